@@ -1,0 +1,76 @@
+// Input: keys (held, went down this frame), pointer and touches, and the virtual input layer
+// of named buttons and axes that on-screen controls, keys, game controllers, scripted input
+// and the autopilot all feed. Game code reads only this header, never SDL.
+#pragma once
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/loop/world.h"
+
+namespace ir {
+
+// Keys by name, lower case as SDL names them: "r", "escape", "space", "left shift", "up", "f11".
+struct Touch {
+    int id = 0;
+    glm::vec2 position{0};  // screen pixels, origin bottom-left (as the UI uses)
+    glm::vec2 delta{0};
+    enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
+};
+
+class InputSystem : public Subsystem {
+public:
+    // --- raw devices (fed by the window backend or a script) ---------------------------------
+    void keyDown(std::string_view key);
+    void keyUp(std::string_view key);
+    bool getKey(std::string_view key) const;
+    bool getKeyDown(std::string_view key) const;  // went down this frame
+    bool getKeyUp(std::string_view key) const;
+
+    void setPointer(glm::vec2 position, bool down);
+    glm::vec2 pointerPosition() const { return m_pointer; }
+    bool pointerHeld() const { return m_pointerDown; }
+    bool pointerPressed() const { return m_pointerDown && !m_pointerWasDown; }
+    bool pointerReleased() const { return !m_pointerDown && m_pointerWasDown; }
+    void addMouseDelta(glm::vec2 d) { m_mouseDeltaNext += d; }
+    glm::vec2 mouseDelta() const { return m_mouseDelta; }
+
+    void setTouches(std::vector<Touch> touches) { m_touches = std::move(touches); }
+    const std::vector<Touch>& touches() const { return m_touches; }
+
+    // --- the virtual input layer ------------------------------------------------------------
+    void setButtonDown(std::string_view name);
+    void setButtonUp(std::string_view name);
+    bool getButton(std::string_view name) const;
+    bool getButtonDown(std::string_view name) const;  // pressed this frame
+    bool getButtonUp(std::string_view name) const;    // released this frame
+    void setAxis(std::string_view name, float value);
+    float getAxis(std::string_view name) const;  // 0 for an axis never set
+    // Releases every virtual button and zeroes the axes (the mission screens do this).
+    void releaseAll();
+
+    // Frame edges: "this frame" means since the previous beginFrame.
+    void beginFrame() override;
+
+private:
+    struct Edge {
+        bool held = false, down = false, up = false;
+        bool pendingDown = false, pendingUp = false;
+    };
+    Edge* edge(std::unordered_map<std::string, Edge>& map, std::string_view name);
+    static const Edge* find(const std::unordered_map<std::string, Edge>& map, std::string_view n);
+    std::unordered_map<std::string, Edge> m_keys;
+    std::unordered_map<std::string, Edge> m_buttons;
+    std::unordered_map<std::string, float> m_axes;
+    glm::vec2 m_pointer{0};
+    bool m_pointerDown = false, m_pointerWasDown = false, m_pointerNext = false;
+    glm::vec2 m_mouseDelta{0}, m_mouseDeltaNext{0};
+    std::vector<Touch> m_touches;
+};
+
+// The input system of the current world. Every world made by the engine has one.
+InputSystem& input();
+
+}  // namespace ir

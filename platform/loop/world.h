@@ -1,0 +1,253 @@
+// The world: every live scene object, the frame loop in design.md's order, the game clock,
+// delayed calls by name, timed sequences, spawning and destruction, and the engine subsystems
+// (physics, animation, audio, UI, rendering) that plug into fixed points of the frame.
+//
+// One frame: 0 subsystems' beginFrame (input, UI events) · 1 Start · 2 physics steps
+// (fixedUpdate callbacks, then each subsystem's fixedStep: simulation and its messages)
+// · 3 update · 4 queued messages, delayed calls, then sequences · 5 animate · 6 lateUpdate
+// · lateFrame · 7 render · 8 pending destructions, then the end-of-frame action (scene change).
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/loop/sequence.h"
+#include "platform/object/object.h"
+
+namespace ir {
+
+struct MethodInfo;
+
+struct TimeState {
+    double time = 0;            // scaled game clock, seconds since the program started
+    double unscaledTime = 0;
+    double fixedTime = 0;       // the physics clock
+    float deltaTime = 0;        // scaled frame time
+    float unscaledDeltaTime = 0;
+    float smoothDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    float maximumDeltaTime = 1.0f / 3.0f;  // cap on the unscaled part of a frame
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// Engine subsystems: hooks at fixed points of the frame. Registration order is call order.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void beginFrame() {}
+    virtual void fixedStep(float /*dt*/) {}
+    virtual void animate(float /*dt*/) {}
+    virtual void lateFrame(float /*dt*/) {}
+    virtual void render() {}
+    // After a scene change replaced the objects (survivors kept).
+    virtual void sceneChanged() {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this process (exactly one at a time).
+    static World* current();
+
+    // --- objects ---------------------------------------------------------------------------
+    // A live object: components added to it wake at once. Under a dormant parent it stays
+    // dormant until that parent is brought to life.
+    Object& createObject(std::string name, Transform* parent = nullptr);
+    // A dormant object: no callbacks until bringToLife (scene loading builds trees this way).
+    Object& createDormantObject(std::string name, Transform* parent = nullptr);
+    // Runs the first activation pass over a dormant tree: Awake and OnEnable where active.
+    void bringToLife(Object& root);
+    // Marks a dormant tree as a template: kept outside the scene, never alive, never found.
+    void makeTemplate(Object& root);
+    // Copies a template (or any object) with all components and field values; references into
+    // the copied tree are remapped to the copy. Awake and OnEnable of the copy run here.
+    Object& instantiate(const Object& original, Transform* parent = nullptr);
+    Object& instantiate(const Object& original, const glm::vec3& position,
+                        const glm::quat& rotation, Transform* parent = nullptr);
+    // Removal at the end of the frame in which the delay runs out.
+    void destroy(Object& object, float delay = 0);
+    void destroy(Component& component, float delay = 0);
+    void surviveSceneChange(Object& root);
+    // Destroys every non-template root except survivors, now (used between frames).
+    void clearScene(bool keepSurvivors = true);
+
+    // Active objects by exact name, in hierarchy order; nullptr if none.
+    Object* find(std::string_view name) const;
+    template <class T>
+    T* findObjectOfType() const {
+        T* found = nullptr;
+        forEachActive([&](Object& o) {
+            if (found) return;
+            for (auto* c : o.getComponents<T>()) {
+                if constexpr (std::is_base_of_v<Behaviour, T>) {
+                    if (!c->enabled()) continue;
+                }
+                found = c;
+                return;
+            }
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        forEachActive([&](Object& o) {
+            for (auto* c : o.getComponents<T>()) out.push_back(c);
+        });
+        return out;
+    }
+    const std::vector<Object*>& roots() const { return m_roots; }
+    void forEachActive(const std::function<void(Object&)>& fn) const;
+    size_t objectCount() const { return m_objects.size(); }
+
+    // --- time and the frame ----------------------------------------------------------------
+    const TimeState& time() const { return m_time; }
+    void setTimeScale(float scale);
+    void setFixedDeltaTime(float dt) { m_time.fixedDeltaTime = dt; }
+    // Runs one frame whose unscaled length is `unscaledDt` seconds.
+    void step(double unscaledDt);
+    // Runs frames of `dt` until the scaled clock has advanced by `seconds` (tests).
+    void runFor(double seconds, double dt = 1.0 / 60.0);
+    void runFrames(int frames, double dt = 1.0 / 60.0);
+    // Runs once at the end of the current frame, after pending destructions.
+    void atEndOfFrame(std::function<void()> action);
+
+    // --- subsystems ------------------------------------------------------------------------
+    template <class T>
+    T& addSubsystem(std::unique_ptr<T> s) {
+        T& ref = *s;
+        m_subsystems.push_back({std::type_index(typeid(T)), std::move(s)});
+        return ref;
+    }
+    template <class T>
+    T* subsystem() const {
+        for (auto& [type, s] : m_subsystems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- delayed calls, sequences, messages (Behaviour's helpers call these) -------------------
+    void scheduleInvoke(Behaviour& owner, std::string_view method, float delay, float interval,
+                        bool repeating);
+    void cancelInvokes(Behaviour& owner, std::string_view method = {});
+    bool isInvoking(const Behaviour& owner, std::string_view method) const;
+    SequenceRef startSequence(Behaviour& owner, Sequence sequence);
+    void stopSequences(Behaviour& owner);
+    // Thread-safe: calls `method` with the text on every component of the active object named
+    // `objectName`, at the next delayed-call phase on the main thread.
+    void queueMessage(std::string objectName, std::string method, std::string text);
+    size_t pendingInvokeCount() const { return m_invokes.size(); }
+    size_t runningSequenceCount() const { return m_sequences.size(); }
+
+    // Runs a callback, catching and logging anything it throws with object, component and name.
+    template <class F>
+    void guarded(Component& c, const char* callback, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            reportCallbackError(c, callback, e.what());
+        } catch (...) {
+            reportCallbackError(c, callback, "unknown error");
+        }
+    }
+    void reportCallbackError(Component& c, std::string_view callback, std::string_view what);
+
+private:
+    friend class Object;
+    friend class Behaviour;
+    friend class Transform;
+    struct Invoke {
+        double due;
+        uint64_t seq;
+        uint64_t frame;  // scheduled in this frame; runs in a later one
+        Handle<Behaviour> owner;
+        const MethodInfo* method;
+        float interval;
+        bool repeating;
+        bool cancelled = false;
+    };
+    struct InvokeLater {
+        bool operator()(const Invoke& a, const Invoke& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    struct RunningSequence {
+        Sequence::Handle handle;
+        Handle<Behaviour> owner;
+        std::shared_ptr<SequenceState> state;
+    };
+    struct PendingDestroy {
+        double due;
+        Handle<Object> object;
+        Handle<Component> component;
+    };
+    struct Message {
+        std::string object, method, text;
+    };
+
+    void registerObject(Object& o, Transform* parent, bool dormant);
+    void unregisterRoot(Object& o);
+    void addRoot(Object& o);
+    void componentAdded(Component& c);
+    void componentRemoved(Component& c);
+    void queueStart(Behaviour& b);
+    void runStartPhase();
+    void runPhysicsSteps();
+    void runMessages();
+    void runInvokes();
+    void runSequences();
+    void resumeSequence(RunningSequence& s);
+    void runPendingDestroys();
+    void destroyNow(Object& o);
+    void destroyComponentNow(Component& c);
+    void finishSequence(RunningSequence& s);
+    void compactBehaviours();
+    template <class F>
+    void forEachStartedBehaviour(const char* name, F&& fn);
+
+    TimeState m_time;
+    std::unordered_set<Object*> m_objects;
+    std::vector<Object*> m_roots;
+    std::vector<Behaviour*> m_behaviours;  // creation order; null slots compacted at frame end
+    bool m_behavioursHaveHoles = false;
+    std::vector<Handle<Behaviour>> m_startQueue;
+    std::vector<Invoke> m_invokes;  // a min-heap on (due, seq)
+    uint64_t m_invokeSeq = 0;
+    std::vector<RunningSequence> m_sequences;
+    std::vector<PendingDestroy> m_pendingDestroys;
+    std::vector<std::function<void()>> m_endOfFrame;
+    std::mutex m_messageMutex;
+    std::deque<Message> m_messages;
+    std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> m_subsystems;
+};
+
+// Shorthands for the current world's clock, as game code reads it.
+namespace Time {
+double time();
+float deltaTime();
+float unscaledDeltaTime();
+float smoothDeltaTime();
+float fixedDeltaTime();
+float timeScale();
+void setTimeScale(float scale);
+uint64_t frameCount();
+}  // namespace Time
+
+// Shorthands for spawning and destroying in the current world.
+Object& Instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation);
+void Destroy(Object& object, float delay = 0);
+
+}  // namespace ir

@@ -1,0 +1,230 @@
+// Reflection: each component class declares, in one place, its fields (name, type, default) and
+// its methods callable by name. Scene files, template copies, delayed calls, animation events,
+// button bindings and messages by name all go through these declarations.
+//
+//   class LevelStats : public Component {
+//       IR_COMPONENT(LevelStats)
+//   public:
+//       float levelTime = 0;
+//       static void reflect(Reflector<LevelStats>& r) { r.field("levelTime", &LevelStats::levelTime); }
+//   };
+//   // once, in a registration function the executable calls: registerClass<LevelStats>();
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object/object.h"
+#include "platform/object/value.h"
+
+namespace ir {
+
+using Json = nlohmann::json;
+
+// Thrown by field readers; the scene loader adds file and object path.
+class LoadError : public std::runtime_error {
+public:
+    explicit LoadError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// What a field reader needs from the loader: resolving references written in the file.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // "@id", "@id/Child/Leaf" or null; throws LoadError when it resolves to nothing.
+    virtual Object* resolveObject(const Json& ref) = 0;
+};
+
+// Maps template objects and components to their copies while spawning.
+class RemapTable {
+public:
+    void add(const Referable* from, Referable* to) { m_map[from] = to; }
+    Referable* find(const Referable* from) const {
+        auto it = m_map.find(from);
+        return it == m_map.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<const Referable*, Referable*> m_map;
+};
+
+// Every reference a component holds, for validation and the missing-reference tests.
+struct RefSlot {
+    std::string field;          // "objectives[2]" or "settings.target"
+    std::function<bool()> isSet;
+    std::function<void()> clear;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(void* obj, const Json&, ReadContext&)> read;
+    std::function<void(const void* src, void* dst, const RemapTable&)> copy;
+    std::function<void(void* obj, const std::string& prefix, std::vector<RefSlot>&)> refs;
+};
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const Value&)> call;
+};
+
+class ClassInfo {
+public:
+    std::string name;
+    bool isBehaviour = false;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* findField(std::string_view n) const;
+    const MethodInfo* findMethod(std::string_view n) const;
+    // Copies every declared field from src to dst, remapping references through `remap`.
+    void copyFields(const Component& src, Component& dst, const RemapTable& remap) const;
+    std::vector<RefSlot> references(Component& c) const;
+};
+
+// Lookup of registered classes by name (scene files name their components this way).
+const ClassInfo* findClass(std::string_view name);
+std::vector<const ClassInfo*> allClasses();
+void registerClassInfo(ClassInfo* info);
+
+// Field codecs: read from JSON, copy with remapping, list references.
+template <class T, class = void>
+struct FieldTraits;
+
+template <class T>
+struct Record;  // nested record support, see Reflector::field on a struct with reflect()
+
+template <class T>
+concept Reflectable = requires(T t) { T::reflect; };
+
+std::string jsonTypeName(const Json& j);
+
+// Converts a method-call argument; false when the kinds do not fit.
+template <class T>
+bool valueAs(const Value& v, T& out);
+
+template <class T>
+class Reflector {
+public:
+    explicit Reflector(std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods)
+        : m_fields(fields), m_methods(methods) {}
+
+    template <class F>
+    Reflector& field(std::string name, F T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldTraits<F>::name();
+        f.read = [member](void* obj, const Json& j, ReadContext& ctx) {
+            FieldTraits<F>::read(j, static_cast<T*>(obj)->*member, ctx);
+        };
+        f.copy = [member](const void* src, void* dst, const RemapTable& remap) {
+            FieldTraits<F>::copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member,
+                                 remap);
+        };
+        f.refs = [member, name](void* obj, const std::string& prefix, std::vector<RefSlot>& out) {
+            FieldTraits<F>::refs(static_cast<T*>(obj)->*member, prefix + name, out);
+        };
+        replaceOrAdd(std::move(f));
+        return *this;
+    }
+
+    // Includes the fields and methods a base class declares.
+    template <class B>
+    Reflector& base() {
+        Reflector<B> r(m_fields, m_methods);
+        B::reflect(r);
+        return *this;
+    }
+
+    Reflector& method(std::string name, void (T::*fn)()) {
+        return addMethod(std::move(name), ArgKind::None,
+                         [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+    }
+    template <class A>
+    Reflector& method(std::string name, void (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        return addMethod(std::move(name), kindOf<Arg>(), [fn](Component& c, const Value& v) {
+            Arg a{};
+            if (!valueAs(v, a)) throw std::invalid_argument("wrong argument type");
+            (static_cast<T&>(c).*fn)(a);
+        });
+    }
+
+private:
+    template <class A>
+    static constexpr ArgKind kindOf() {
+        if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
+        else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
+        else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_same_v<A, std::string>) return ArgKind::Text;
+        else if constexpr (std::is_same_v<A, Handle<Object>>) return ArgKind::Object;
+        else static_assert(sizeof(A) == 0, "methods by name take int, float, bool, text or object");
+    }
+    Reflector& addMethod(std::string name, ArgKind kind,
+                         std::function<void(Component&, const Value&)> call) {
+        if (!m_methods) return *this;
+        for (auto& m : *m_methods)
+            if (m.name == name) {
+                m.arg = kind;
+                m.call = std::move(call);
+                return *this;
+            }
+        m_methods->push_back({std::move(name), kind, std::move(call)});
+        return *this;
+    }
+    void replaceOrAdd(FieldInfo f) {
+        for (auto& e : m_fields)
+            if (e.name == f.name) {
+                e = std::move(f);
+                return;
+            }
+        m_fields.push_back(std::move(f));
+    }
+    std::vector<FieldInfo>& m_fields;
+    std::vector<MethodInfo>* m_methods;
+};
+
+// The class info of T, built on first use and registered by name.
+template <class T>
+const ClassInfo& classInfoOf() {
+    static ClassInfo* info = [] {
+        auto* ci = new ClassInfo;
+        ci->name = std::string(T::kClassName);
+        ci->isBehaviour = std::is_base_of_v<Behaviour, T>;
+        ci->create = [] { return std::unique_ptr<Component>(new T()); };
+        Reflector<T> r(ci->fields, &ci->methods);
+        T::reflect(r);
+        registerClassInfo(ci);
+        return ci;
+    }();
+    return *info;
+}
+
+template <class T>
+void registerClass() {
+    (void)classInfoOf<T>();
+}
+
+// Inside a component class: its name and class info. A class with nothing to declare may leave
+// out reflect() only if a base class has one.
+#define IR_COMPONENT(ClassName)                                                         \
+public:                                                                                 \
+    static constexpr std::string_view kClassName = #ClassName;                          \
+    static const ::ir::ClassInfo& staticClass() { return ::ir::classInfoOf<ClassName>(); } \
+    const ::ir::ClassInfo& classInfo() const override { return staticClass(); }         \
+                                                                                        \
+private:
+
+}  // namespace ir
+
+#include "platform/object/field_traits.h"
