@@ -1,0 +1,34 @@
+// Host messages on their way to the main thread: any thread posts, the relay subsystem takes
+// them at the start of a frame, checks that the named object and method exist, and hands the
+// good ones to the world's message queue (run at that frame's delayed-call phase).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <utility>  // before world.h: sequence.h uses std::exchange without including it
+
+#include "platform/loop/world.h"
+
+namespace ir {
+
+// Longest object or method name, and longest text, that a host message may carry.
+inline constexpr size_t kHostNameLimit = 256;
+inline constexpr size_t kHostTextLimit = 64 * 1024;
+
+class HostMessageRelay final : public Subsystem {
+public:
+    explicit HostMessageRelay(World& world) : m_world(world) {}
+    void beginFrame() override;
+
+private:
+    World& m_world;
+};
+
+struct HostMessage {
+    std::string object, method, text;
+};
+// Messages posted and not yet taken by a relay (tests; the relay uses it).
+std::vector<HostMessage> takeHostMessages();
+
+}  // namespace ir

@@ -1,0 +1,10 @@
+// Platform services: host bridge, leaderboard, network status, notifications, web addresses.
+#pragma once
+
+namespace ir {
+class World;
+
+void registerServicesClasses();
+// Adds the services' subsystem (host message relay) to the world.
+void installServices(World& world);
+}  // namespace ir
