@@ -1,0 +1,189 @@
+// The 3D view: cameras, meshes with materials, one directional light with shadows, sky, ambient
+// light and fog, water surfaces, particles as billboards, and the UI overlay drawn on top. Scene
+// code only sets fields on these components; the RenderSystem gathers them once per frame into a
+// plan of instanced batches that a backend executes (OpenGL ES 3.0 feature set, or the null
+// backend of headless runs, which counts the same draw calls without a device).
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop/world.h"
+#include "platform/object/reflect.h"
+
+namespace ir {
+
+class RenderBackend;
+class MeshLibrary;
+
+// What the camera clears its viewport to before drawing.
+enum class CameraClear { Sky = 0, SolidColour = 1, DepthOnly = 2, Nothing = 3 };
+
+// A view into the scene. Enabled cameras on active objects draw in ascending `depth` (equal
+// depths in scene order), each into its viewport rectangle, given in fractions of the screen
+// with the origin bottom-left: a minimap is a second camera with depth 1 and a viewport of
+// (0.72, 0.68) + (0.26, 0.3) that clears to a solid colour.
+class Camera : public Behaviour {
+    IR_COMPONENT(Camera)
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    bool orthographic = false;
+    float orthographicSize = 20;  // half the view height in metres, for orthographic cameras
+    CameraClear clearFlags = CameraClear::Sky;
+    Color clearColour{0.19f, 0.3f, 0.47f, 1};
+    float depth = 0;
+    glm::vec2 viewportPosition{0, 0};  // fractions of the screen, origin bottom-left
+    glm::vec2 viewportSize{1, 1};
+    int cullingMask = -1;  // bit n set: objects on layer n are drawn
+
+    static void reflect(Reflector<Camera>& r);
+
+    // Matrices for a target of `pixels` (the whole screen; the viewport is applied inside).
+    // The view matrix flips z so the left-handed scene maps onto GL's right-handed clip space.
+    glm::mat4 viewMatrix() const;
+    glm::mat4 projectionMatrix(glm::ivec2 pixels) const;
+    float aspect(glm::ivec2 pixels) const;
+};
+
+// The shape a MeshRenderer draws: a procedural mesh by name ("box", "cylinder", "sphere",
+// "capsule", "plane", "wedge"), or a glTF 2.0 file under the content root ("models/car.glb",
+// "models/tree.gltf"). Every procedural shape fits a 1 m cube centred on the origin, except the
+// capsule (radius 0.5, height 2, like a standing person) and the plane (1 x 1 in x-z, facing +y).
+// The wedge is a ramp: full height at +z, sloping down to the ground at -z.
+class MeshFilter : public Component {
+    IR_COMPONENT(MeshFilter)
+public:
+    std::string mesh = "box";
+    static void reflect(Reflector<MeshFilter>& r);
+};
+
+// Draws its object's MeshFilter mesh with a simple lit material: colour (multiplied with the
+// texture and any vertex colours from the model), an optional texture (a PNG or JPEG under the
+// content root), and an emissive colour added after lighting (lamps, markers, muzzle flashes).
+class MeshRenderer : public Behaviour {
+    IR_COMPONENT(MeshRenderer)
+public:
+    Color colour{1, 1, 1, 1};
+    std::string texture;
+    Color emissive{0, 0, 0, 1};
+    bool castShadows = true;
+
+    static void reflect(Reflector<MeshRenderer>& r);
+};
+
+// The scene's sun: shines along its object's forward axis. The first enabled one is used.
+class Light : public Behaviour {
+    IR_COMPONENT(Light)
+public:
+    Color colour{1, 0.96f, 0.88f, 1};
+    float intensity = 1;
+    bool shadows = true;
+    float shadowDistance = 80;  // metres around the camera's focus that receive shadows
+
+    static void reflect(Reflector<Light>& r);
+};
+
+// Sky, ambient light and fog for the whole scene; the first enabled one is used, defaults
+// otherwise. Fog is linear in the distance from the camera.
+class RenderSettings : public Behaviour {
+    IR_COMPONENT(RenderSettings)
+public:
+    Color skyColour{0.33f, 0.55f, 0.85f, 1};
+    Color horizonColour{0.78f, 0.86f, 0.93f, 1};
+    Color groundColour{0.36f, 0.38f, 0.36f, 1};
+    Color ambientColour{0.38f, 0.42f, 0.48f, 1};
+    bool fog = true;
+    Color fogColour{0.72f, 0.8f, 0.88f, 1};
+    float fogStart = 120;
+    float fogEnd = 600;
+
+    static void reflect(Reflector<RenderSettings>& r);
+};
+
+// A rectangle of water centred on its object, in its x-z plane, with moving waves. Drawn
+// translucent after the opaque scene.
+class WaterSurface : public Behaviour {
+    IR_COMPONENT(WaterSurface)
+public:
+    glm::vec2 size{100, 100};  // metres along x and z
+    Color colour{0.1f, 0.35f, 0.5f, 0.8f};
+    float waveHeight = 0.15f;  // metres
+    float waveLength = 8;      // metres
+    float waveSpeed = 1;       // metres per second
+
+    static void reflect(Reflector<WaterSurface>& r);
+};
+
+// One camera-facing particle quad, in world space.
+struct Billboard {
+    glm::vec3 position{0};
+    float size = 0.2f;  // metres, edge length
+    Color colour{1, 1, 1, 1};
+};
+
+// The UI overlay in screen pixels, origin bottom-left, drawn in list order over every camera.
+struct OverlayItem {
+    enum class Kind { Rect, Image, Text };
+    Kind kind = Kind::Rect;
+    glm::vec2 min{0}, max{0};  // the rectangle; text is laid out inside it
+    Color colour{1, 1, 1, 1};
+    std::string image;          // Image: a texture under the content root
+    std::string text;           // Text: UTF-8
+    float fontSize = 24;        // Text: pixel height of a line
+    int alignX = 0, alignY = 0; // Text: -1 left/bottom, 0 centre, 1 right/top
+    bool wrap = false;          // Text: break lines at the rectangle's width
+    glm::vec2 clipMin{-1e9f}, clipMax{1e9f};  // scissor rectangle (masks, scroll views)
+};
+using OverlayList = std::vector<OverlayItem>;
+
+// What one frame drew; the null backend counts the same calls a GPU would receive.
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;     // mesh instances drawn in the main passes, after culling
+    int views = 0;         // cameras drawn
+    int shadowCasters = 0;
+    int overlayItems = 0;
+};
+
+class RenderSystem : public Subsystem {
+public:
+    RenderSystem(World& world, std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+
+    void render() override;
+    void sceneChanged() override;
+
+    // The size of the drawable in pixels; the window reports it on every resize.
+    void setTargetSize(glm::ivec2 pixels);
+    glm::ivec2 targetSize() const { return m_target; }
+    bool headless() const;
+
+    // Where UI and particles come from. Called once per rendered frame.
+    void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
+    void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
+
+    const RenderStats& lastFrameStats() const { return m_stats; }
+    // The camera that draws the whole screen (lowest depth among full-viewport cameras);
+    // nullptr if no camera is enabled. Audio puts its listener here.
+    Camera* mainCamera() const;
+    MeshLibrary& meshes() { return *m_meshes; }
+
+private:
+    World& m_world;
+    std::unique_ptr<RenderBackend> m_backend;
+    std::unique_ptr<MeshLibrary> m_meshes;
+    glm::ivec2 m_target{1280, 720};
+    RenderStats m_stats;
+    std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
+    std::function<void(std::vector<Billboard>&)> m_particleSource;
+};
+
+// The render system of the current world; nullptr before installRender.
+RenderSystem* renderer();
+
+}  // namespace ir
