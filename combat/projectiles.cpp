@@ -1,0 +1,151 @@
+// Player and enemy projectiles: launch, hits by tag, explosions.
+#include "combat/projectiles.h"
+
+#include "combat/combat_rules.h"
+#include "combat/enemies.h"
+#include "combat/walking_robot.h"
+#include "core/vocabulary.h"
+
+using namespace ir;
+namespace tags = core::tags;
+
+namespace combat {
+
+void launchProjectile(Behaviour& self, int lifetime, float speed) {
+    Destroy(self.object(), float(lifetime));
+    need<Rigidbody>(self).addForce(self.transform().forward() * speed, ForceMode::Impulse);
+}
+
+bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
+    // Bullets test robot, destructible, helicopter; missiles helicopter, destructible, robot.
+    // One object has one tag, so the order only matters for reading the rules side by side.
+    auto robot = [&] {
+        if (!hit.compareTag(tags::Enemy)) return false;
+        if (auto* e = enemyComponentFor<EnemyFireGroundedRobot>(hit, tags::Enemy))
+            e->ReduceEnemyHealth(damage);
+        return true;
+    };
+    auto car = [&] {
+        if (!hit.compareTag(tags::EnemyCar)) return false;
+        if (auto* e = enemyComponentFor<EnemyDamage>(hit, tags::EnemyCar)) e->ReduceEnemyHealth(damage);
+        return true;
+    };
+    auto heli = [&] {
+        if (!hit.compareTag(tags::EnemyTank)) return false;
+        if (auto* e = enemyComponentFor<EnemyHeliShooter>(hit, tags::EnemyTank))
+            e->ReduceEnemyHeliHealth(damage);
+        return true;
+    };
+    return missileOrder ? (heli() || car() || robot()) : (robot() || car() || heli());
+}
+
+void completeShootTarget(Object& hit) {
+    core::GameManager& gm = director();
+    gm.updateOnce = true;
+    gm.updateObjective();
+    Destroy(hit);
+}
+
+// --- BulletScript --------------------------------------------------------------------------
+
+void BulletScript::start() {
+    part = &need<ParticleSystem>(*this);
+    collisionEvents.clear();
+}
+
+void BulletScript::onParticleCollision(Object& other) {
+    part->getCollisionEvents(other, collisionEvents);
+    if (other.compareTag(tags::ShootTarget)) completeShootTarget(other);
+    // Once per callback, however many particles of the burst hit this body.
+    damageEnemyByTag(other, damage, false);
+    if (hitEffect && !collisionEvents.empty()) {
+        hitEffect->transform().setPosition(collisionEvents.front().intersection);
+        need<ParticleSystem>(*hitEffect).play();
+    }
+}
+
+void BulletScript::reflect(Reflector<BulletScript>& r) {
+    r.field("damage", &BulletScript::damage).field("hitEffect", &BulletScript::hitEffect);
+}
+
+// --- MissileMover --------------------------------------------------------------------------
+
+void MissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
+
+void MissileMover::onCollisionEnter(const Collision& collision) {
+    Object& hit = hitObject(collision);
+    if (!damageEnemyByTag(hit, damage, true) && hit.compareTag(tags::DummyDestroy)) Destroy(hit);
+    bool target = hit.compareTag(tags::ShootTarget);
+    if (target) completeShootTarget(hit);
+    if (collisionEffect && !target && !collision.contacts.empty())
+        spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
+    Destroy(object());
+}
+
+void MissileMover::reflect(Reflector<MissileMover>& r) {
+    r.field("Lifetime", &MissileMover::Lifetime)
+        .field("Speed", &MissileMover::Speed)
+        .field("damage", &MissileMover::damage)
+        .field("collisionEffect", &MissileMover::collisionEffect);
+}
+
+// --- MoverBullet ---------------------------------------------------------------------------
+
+void MoverBullet::start() { launchProjectile(*this, Lifetime, Speed); }
+
+void MoverBullet::onTriggerEnter(Collider&) { Destroy(object()); }
+
+void MoverBullet::reflect(Reflector<MoverBullet>& r) {
+    r.field("Lifetime", &MoverBullet::Lifetime).field("Speed", &MoverBullet::Speed);
+}
+
+// --- EnemyBulletMover ----------------------------------------------------------------------
+
+void EnemyBulletMover::start() { launchProjectile(*this, Lifetime, Speed); }
+
+void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
+    // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
+    if (hitObject(collision).compareTag(tags::CharPlayer)) director().ReducePlayerHealth(damage);
+    Destroy(object());
+}
+
+void EnemyBulletMover::onTriggerEnter(Collider& other) {
+    if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
+        director().ReducePlayerHealth(damage);
+    Destroy(object());
+}
+
+void EnemyBulletMover::reflect(Reflector<EnemyBulletMover>& r) {
+    r.field("Lifetime", &EnemyBulletMover::Lifetime)
+        .field("Speed", &EnemyBulletMover::Speed)
+        .field("damage", &EnemyBulletMover::damage);
+}
+
+// --- EnemyMissileMover ---------------------------------------------------------------------
+
+void EnemyMissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
+
+void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
+    Object& hit = hitObject(collision);
+    if (hit.compareTag(tags::Player)) director().ReducePlayerHealth(damage);
+    if (hit.compareTag(tags::CharPlayer)) director().ReducePlayerHealth(damage);
+    if (collisionEffect && !collision.contacts.empty())
+        spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
+    Destroy(object());
+}
+
+void EnemyMissileMover::onTriggerEnter(Collider& other) {
+    if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
+        director().ReducePlayerHealth(damage);
+    if (collisionEffect) spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
+    Destroy(object());
+}
+
+void EnemyMissileMover::reflect(Reflector<EnemyMissileMover>& r) {
+    r.field("Lifetime", &EnemyMissileMover::Lifetime)
+        .field("Speed", &EnemyMissileMover::Speed)
+        .field("damage", &EnemyMissileMover::damage)
+        .field("collisionEffect", &EnemyMissileMover::collisionEffect);
+}
+
+}  // namespace combat

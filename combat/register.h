@@ -1,0 +1,4 @@
+// Registers the combat component classes (projectiles, enemies) so scene files can name them.
+#pragma once
+
+void registerCombatClasses();
