@@ -61,6 +61,7 @@ public:
 
     // The world of this process (exactly one at a time).
     static World* current();
+    void makeCurrent();
 
     // --- objects ---------------------------------------------------------------------------
     // A live object: components added to it wake at once. Under a dormant parent it stays
@@ -80,9 +81,12 @@ public:
     // Removal at the end of the frame in which the delay runs out.
     void destroy(Object& object, float delay = 0);
     void destroy(Component& component, float delay = 0);
+    // Removes an object and its children now, with OnDisable and OnDestroy (loaders and tools;
+    // game code uses destroy).
+    void destroyImmediate(Object& object) { destroyNow(object); }
     void surviveSceneChange(Object& root);
-    // Destroys every non-template root except survivors, now (used between frames).
-    void clearScene(bool keepSurvivors = true);
+    // Destroys every non-template root except survivors and `keep`, now (used between frames).
+    void clearScene(bool keepSurvivors = true, const std::vector<Object*>& keep = {});
 
     // Active objects by exact name, in hierarchy order; nullptr if none.
     Object* find(std::string_view name) const;
@@ -124,6 +128,8 @@ public:
     void runFrames(int frames, double dt = 1.0 / 60.0);
     // Runs once at the end of the current frame, after pending destructions.
     void atEndOfFrame(std::function<void()> action);
+    // True while step() runs a frame.
+    bool inFrame() const { return m_inFrame; }
 
     // --- subsystems ------------------------------------------------------------------------
     template <class T>
@@ -131,6 +137,10 @@ public:
         T& ref = *s;
         m_subsystems.push_back({std::type_index(typeid(T)), std::move(s)});
         return ref;
+    }
+    // Tells every subsystem that a scene change replaced the objects.
+    void notifySceneChanged() {
+        for (auto& [type, s] : m_subsystems) s->sceneChanged();
     }
     template <class T>
     T* subsystem() const {
@@ -202,6 +212,9 @@ private:
     void unregisterRoot(Object& o);
     void addRoot(Object& o);
     void componentAdded(Component& c);
+    void activateBehaviour(Behaviour& b);    // object became active or behaviour enabled
+    void deactivateBehaviour(Behaviour& b);  // object became inactive: OnDisable, sequences stop
+    void disableBehaviour(Behaviour& b);     // behaviour disabled: OnDisable only
     void componentRemoved(Component& c);
     void queueStart(Behaviour& b);
     void runStartPhase();
@@ -219,6 +232,7 @@ private:
     void forEachStartedBehaviour(const char* name, F&& fn);
 
     TimeState m_time;
+    bool m_inFrame = false;
     std::unordered_set<Object*> m_objects;
     std::vector<Object*> m_roots;
     std::vector<Behaviour*> m_behaviours;  // creation order; null slots compacted at frame end
@@ -227,6 +241,14 @@ private:
     std::vector<Invoke> m_invokes;  // a min-heap on (due, seq)
     uint64_t m_invokeSeq = 0;
     std::vector<RunningSequence> m_sequences;
+    // Sequences being resumed right now (a body can start another), each with a flag set when
+    // it was stopped from inside: it is destroyed once it has suspended.
+    std::vector<std::pair<Sequence::Handle, bool>> m_resumeStack;
+    const Invoke* m_runningInvoke = nullptr;
+    bool m_runningInvokeCancelled = false;
+    bool m_invokesNeedPruning = false;
+    void pruneInvokes();
+    void forEachInSubtree(Object& root, const std::function<void(Object&)>& fn);
     std::vector<PendingDestroy> m_pendingDestroys;
     std::vector<std::function<void()>> m_endOfFrame;
     std::mutex m_messageMutex;

@@ -4,6 +4,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,7 @@ public:
 
 private:
     friend class Object;
+    friend class World;
     void markDirty();
     void detachFromParent();
 
@@ -271,6 +273,7 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_running = false;  // OnEnable delivered and OnDisable not yet
+    size_t m_loopIndex = SIZE_MAX;  // slot in the world's behaviour list
 };
 
 template <class T>

@@ -15,6 +15,7 @@
 // by names; "template:name" a template (content/templates/name.json). Ids are unique per file.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,19 +75,20 @@ public:
 
 private:
     struct Pending;
-    void switchTo(const std::string& name, std::shared_ptr<SceneData> data,
+    const Json* templateSource(std::string_view name);
+    std::shared_ptr<SceneData> readScene(const std::string& name, std::string* error) const;
+    bool switchTo(const std::string& name, std::shared_ptr<SceneData> data,
                   std::shared_ptr<AsyncOperation> op);
     World& m_world;
     std::vector<BuildEntry> m_build;
     std::string m_activeName;
     std::vector<std::unique_ptr<Pending>> m_pending;
     std::vector<std::pair<std::string, Handle<Object>>> m_templates;
+    std::map<std::string, std::unique_ptr<Json>, std::less<>> m_templateSources;
     bool m_switchQueued = false;
 };
 
 // The scene manager of the current world (nullptr if none registered).
 SceneManager* scenes();
 
-// Builds one object tree from JSON (the "objects" entry format) under `parent` (dormant).
-// Used by the loader and by tests that write small fixtures inline.
 }  // namespace ir

@@ -5,6 +5,7 @@
 // folder cannot be written the store keeps values in memory and says so in the log.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,14 @@ public:
     Db* db() const { return m_db.get(); }
 
 private:
+    enum class OpenResult { Ok, Damaged, Unwritable };
+    OpenResult openDb(const std::filesystem::path& file);
+    void moveAside(const std::filesystem::path& file, const std::string& why);
+    void loadReadOnly(const std::filesystem::path& file);
+    void write(const Entry& e);
     std::unique_ptr<Db> m_db;
     std::filesystem::path m_file;
+    std::map<std::string, Entry, std::less<>> m_values;  // every value, read from here
 };
 
 // Default file: $XDG_DATA_HOME/ironshift/progress.db, else ~/.local/share/ironshift/progress.db.

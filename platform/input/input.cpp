@@ -1,0 +1,110 @@
+// Keys, pointer and the virtual input layer. Presses and releases are latched as they arrive
+// and become this frame's edges at the next beginFrame, so a press and release between two
+// frames is still seen as one press.
+#include "platform/input/input.h"
+
+#include <cmath>
+
+namespace ir {
+
+InputSystem::Edge* InputSystem::edge(std::unordered_map<std::string, Edge>& map, std::string_view n) {
+    auto it = map.find(std::string(n));
+    if (it == map.end()) it = map.emplace(std::string(n), Edge{}).first;
+    return &it->second;
+}
+
+const InputSystem::Edge* InputSystem::find(const std::unordered_map<std::string, Edge>& map,
+                                           std::string_view n) {
+    auto it = map.find(std::string(n));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+void InputSystem::keyDown(std::string_view key) { edge(m_keys, key)->pendingDown = true; }
+void InputSystem::keyUp(std::string_view key) { edge(m_keys, key)->pendingUp = true; }
+bool InputSystem::getKey(std::string_view key) const {
+    auto* e = find(m_keys, key);
+    return e && e->held;
+}
+bool InputSystem::getKeyDown(std::string_view key) const {
+    auto* e = find(m_keys, key);
+    return e && e->down;
+}
+bool InputSystem::getKeyUp(std::string_view key) const {
+    auto* e = find(m_keys, key);
+    return e && e->up;
+}
+
+void InputSystem::setPointer(glm::vec2 position, bool down) {
+    m_pointer = position;
+    m_pointerNext = down;
+}
+
+void InputSystem::setButtonDown(std::string_view name) { edge(m_buttons, name)->pendingDown = true; }
+void InputSystem::setButtonUp(std::string_view name) { edge(m_buttons, name)->pendingUp = true; }
+bool InputSystem::getButton(std::string_view name) const {
+    auto* e = find(m_buttons, name);
+    return e && e->held;
+}
+bool InputSystem::getButtonDown(std::string_view name) const {
+    auto* e = find(m_buttons, name);
+    return e && e->down;
+}
+bool InputSystem::getButtonUp(std::string_view name) const {
+    auto* e = find(m_buttons, name);
+    return e && e->up;
+}
+
+void InputSystem::setAxis(std::string_view name, float value) {
+    if (!std::isfinite(value)) value = 0;
+    m_axes[std::string(name)] = std::fmax(-1.0f, std::fmin(1.0f, value));
+}
+
+float InputSystem::getAxis(std::string_view name) const {
+    auto it = m_axes.find(std::string(name));
+    return it == m_axes.end() ? 0.0f : it->second;
+}
+
+void InputSystem::releaseAll() {
+    for (auto& [name, e] : m_buttons)
+        if (e.held || e.pendingDown) {
+            e.pendingDown = false;
+            e.pendingUp = true;
+        }
+    for (auto& [name, v] : m_axes) v = 0;
+}
+
+namespace {
+template <class Map>
+void advance(Map& map) {
+    for (auto& [name, e] : map) {
+        e.down = e.up = false;
+        if (e.pendingDown && !e.held) {
+            e.down = true;
+            e.held = true;
+        }
+        if (e.pendingUp && (e.held || e.down)) {
+            e.up = true;
+            e.held = false;
+        }
+        e.pendingDown = e.pendingUp = false;
+    }
+}
+}  // namespace
+
+void InputSystem::beginFrame() {
+    advance(m_keys);
+    advance(m_buttons);
+    m_pointerWasDown = m_pointerDown;
+    m_pointerDown = m_pointerNext;
+    m_mouseDelta = m_mouseDeltaNext;
+    m_mouseDeltaNext = {0, 0};
+}
+
+InputSystem& input() {
+    static InputSystem fallback;  // only when no world exists (tools); never fed
+    World* w = World::current();
+    InputSystem* s = w ? w->subsystem<InputSystem>() : nullptr;
+    return s ? *s : fallback;
+}
+
+}  // namespace ir

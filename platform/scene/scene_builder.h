@@ -1,0 +1,63 @@
+// Builds object trees from scene JSON in two passes: first every object and component (so any
+// reference can resolve), then the field values. Objects are built dormant; the caller brings
+// them to life. Errors are collected with file, object path and field.
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/loop/world.h"
+#include "platform/object/reflect.h"
+
+namespace ir {
+
+class SceneBuilder : public ReadContext {
+public:
+    // Loads (or returns) the template named in a "template:name" reference.
+    using TemplateLookup = std::function<Object*(std::string_view name)>;
+    // Gives the parsed JSON of a template file, for template instances in a scene.
+    using TemplateSource = std::function<const Json*(std::string_view name)>;
+
+    SceneBuilder(World& world, std::string fileLabel, TemplateLookup templates, TemplateSource sources);
+
+    // Builds the entries of an "objects" array under `parent`; returns the roots it made.
+    std::vector<Object*> build(const Json& objects, Transform* parent = nullptr);
+    const std::vector<std::string>& errors() const { return m_errors; }
+
+    Object* resolveObject(const Json& ref) override;
+
+private:
+    struct PendingFields {
+        Handle<Component> component;
+        const Json* entry;
+        std::string where;
+        size_t scope;
+    };
+    struct PendingOverride {
+        Handle<Object> root;
+        const Json* set;
+        size_t scope;
+    };
+    Object* buildEntry(const Json& e, Transform* parent, int depth);
+    Object* buildInstance(const Json& e, Transform* parent, int depth);
+    void applyPlacement(Object& o, const Json& e, bool isInstance);
+    void addComponents(Object& o, const Json& list);
+    void readFields(const PendingFields& p);
+    void applyOverrides(const PendingOverride& p);
+    void error(const std::string& where, const std::string& what);
+
+    World& m_world;
+    std::string m_file;
+    TemplateLookup m_templates;
+    TemplateSource m_sources;
+    // Ids are per file: a template instance resolves its own ids in its own table.
+    std::vector<std::unordered_map<std::string, Object*>> m_idScopes;
+    size_t m_scope = 0;
+    std::vector<PendingFields> m_fields;
+    std::vector<PendingOverride> m_overrides;
+    std::vector<std::string> m_errors;
+    std::vector<std::string> m_instanceStack;  // guards against a template that contains itself
+};
+
+}  // namespace ir
