@@ -1,0 +1,179 @@
+// The director's start-up and the objective progression up to the win.
+#include "core/game_manager.h"
+
+#include "core/level_timer.h"
+#include "core/rig.h"
+#include "core/vocabulary.h"
+#include "platform/input/input.h"
+#include "platform/log/events.h"
+#include "platform/log/log.h"
+#include "platform/loop/world.h"
+#include "screens/ui_manager.h"
+
+using namespace ir;
+
+namespace core {
+
+Handle<GameManager> GameManager::instance;
+
+void GameManager::reflect(Reflector<GameManager>& r) {
+    r.field("levels", &GameManager::levels)
+        .field("controllers", &GameManager::controllers)
+        .field("objectives", &GameManager::objectives)
+        .field("objVehicle", &GameManager::objVehicle)
+        .field("activePlayer", &GameManager::activePlayer)
+        .field("activeLevel", &GameManager::activeLevel)
+        .field("activeObjective", &GameManager::activeObjective)
+        .field("car_cam", &GameManager::car_cam)
+        .field("ship_cam", &GameManager::ship_cam)
+        .field("robot_cam", &GameManager::robot_cam)
+        .field("plane_cam", &GameManager::plane_cam)
+        .field("dummyTruck", &GameManager::dummyTruck)
+        .field("ThrottleInput", &GameManager::ThrottleInput)
+        .field("gtrToRobBtn", &GameManager::gtrToRobBtn)
+        .field("robToGTRBtn", &GameManager::robToGTRBtn)
+        .field("fordToRobBtn", &GameManager::fordToRobBtn)
+        .field("robToFordBtn", &GameManager::robToFordBtn)
+        .field("carAudio", &GameManager::carAudio)
+        .field("gameOver", &GameManager::gameOver)
+        .field("updateOnce", &GameManager::updateOnce)
+        .field("gamePaused", &GameManager::gamePaused)
+        .field("transformedOnce", &GameManager::transformedOnce)
+        .field("objCount", &GameManager::objCount)
+        .field("parkCount", &GameManager::parkCount)
+        .field("playerHealth", &GameManager::playerHealth)
+        .field("playerHealthSlider", &GameManager::playerHealthSlider)
+        .field("levelnoText", &GameManager::levelnoText)
+        .field("enemyWayPoints", &GameManager::enemyWayPoints)
+        .field("transformations", &GameManager::transformations)
+        .field("blast", &GameManager::blast)
+        .field("miniMap", &GameManager::miniMap)
+        .field("HealthSlider", &GameManager::HealthSlider)
+        .field("robotJoystick", &GameManager::robotJoystick)
+        .field("planeJoystick", &GameManager::planeJoystick);
+    r.method("updateObjective", &GameManager::updateObjective)
+        .method("CheckDelayUpdate", &GameManager::CheckDelayUpdate)
+        .method("UpdateSubObjective", &GameManager::UpdateSubObjective)
+        .method("GameWinDelay", &GameManager::GameWinDelay)
+        .method("GameLoseDelay", &GameManager::GameLoseDelay)
+        .method("ReducePlayerHealth", &GameManager::ReducePlayerHealth)
+        .method("SetControllers", &GameManager::SetControllers)
+        .method("StartTimerNow", &GameManager::StartTimerNow)
+        .method("updateVehicle", &GameManager::updateVehicle)
+        .method("deActiveControllers", &GameManager::deActiveControllers)
+        .method("DisablePlayerControls", &GameManager::DisablePlayerControls)
+        .method("DelayCharacterAppear", &GameManager::DelayCharacterAppear)
+        .method("updateCarCam", &GameManager::updateCarCam)
+        .method("DisableAllCamera", &GameManager::DisableAllCamera)
+        .method("DisAbleAllPlayers", &GameManager::DisAbleAllPlayers)
+        .method("ReverseTransform", &GameManager::ReverseTransform)
+        .method("StopTransformation", &GameManager::StopTransformation)
+        .method("GroundShootingMode", &GameManager::GroundShootingMode)
+        .method("ChangeMapTarget", &GameManager::ChangeMapTarget);
+}
+
+void GameManager::awake() { instance = this; }
+
+void GameManager::onDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void GameManager::start() {
+    TimerScript = getComponent<LevelTimer>();
+    uiMan = getComponent<screens::UIManager>();
+    activateLevel();
+    activatePlayer();
+}
+
+void GameManager::activateLevel() {
+    levelno = progress::readInt(keys::OpenSelectedLevel);
+    if (levelno < 0 || levelno >= levels->transform().childCount()) {
+        // A damaged or edited save must not stop the game: play the first level instead.
+        logError("saved level index " + std::to_string(levelno) + " has no level under " +
+                 levels->path() + "; starting level 0");
+        levelno = 0;
+    }
+    activeLevel = &levels->transform().child(levelno).object();
+    activeLevel->setActive(true);
+    levelStats = activeLevel->getComponent<LevelStats>();
+    objectives = levelStats->objectives;
+    if (levelStats->healthBar) playerHealthSlider->setActive(true);
+    rig::setText(*levelnoText, "任务 " + std::to_string(levelno + 1));
+    activeObjective = objectives.at(objCount);
+    activeObjective->setActive(true);
+    carAudio = false;
+    if (levelno != 0)
+        uiMan->showInstructions();
+    else
+        uiMan->ShowStory();
+    TargetTime = levelStats->levelTime;
+    uiMan->StopOtherVehiclesSounds();
+    levelForGA = levelno + 1;
+}
+
+void GameManager::activatePlayer() {
+    objVehicle = levelStats->objVehicles;
+    activePlayer = objVehicle.at(objCount);
+    activePlayer->setActive(true);
+    dummyTruck = &activeLevel->transform().child(0).child(0).object();
+    if (levelStats->loadVehicle) dummyTruck->setActive(true);
+    rig::setMinimapTarget(*miniMap, *activePlayer);
+}
+
+void GameManager::StartTimerNow() {
+    TimerScript->StartTimer(TargetTime);
+    uiMan->ResumeAllAudios();
+    carAudio = true;
+}
+
+void GameManager::updateObjective() {
+    if (!updateOnce) return;
+    // Past the last objective there is nothing to close; ignoring keeps the won state.
+    if (objCount >= int(objectives.size())) return;
+    updateOnce = false;
+    objCount += 1;
+    if (levelStats->updateVehicle) DisablePlayerControls();
+    Object& finished = *objectives[objCount - 1];
+    rig::hideMinimapMarker(finished);
+    finished.setActive(false);
+    emitEvent("objective", std::to_string(objCount) + "/" + std::to_string(objectives.size()));
+    if (objCount >= int(objectives.size())) {
+        deActiveControllers();
+        GameWinDelay();
+        return;
+    }
+    activeObjective = objectives[objCount];
+    activeObjective->setActive(true);
+    if (levelStats->updateVehicle) {
+        updateVehicle();
+        SetControllers();
+    }
+}
+
+void GameManager::CheckDelayUpdate() { invoke(calls::UpdateSubObjective, 3.0f); }
+
+void GameManager::UpdateSubObjective() {
+    Transform& marker = activeObjective->transform();
+    if (marker.childCount() >= 1) {
+        marker.child(0).object().setActive(true);
+        return;
+    }
+    updateOnce = true;
+    deActiveControllers();
+    updateObjective();
+}
+
+void GameManager::GameWinDelay() { startSequence(uiMan->GameOver(true, 0.2f)); }
+
+void GameManager::GroundShootingMode() { rig::activateShootingMode(*activePlayer); }
+
+void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePlayer); }
+
+void GameManager::update() {
+    if (input().getKeyDown("r")) {
+        logInfo("点击游戏结束");
+        GameLoseDelay();
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,31 @@
+// The player's single health value and the one entry of every loss.
+#include "core/game_manager.h"
+
+#include "core/rig.h"
+#include "core/vocabulary.h"
+#include "platform/loop/world.h"
+#include "screens/ui_manager.h"
+
+using namespace ir;
+
+namespace core {
+
+void GameManager::ReducePlayerHealth(float damage) {
+    playerHealth -= damage;
+    rig::setSliderValue(*HealthSlider, playerHealth);
+    if (playerHealth > 0 || !deadOnce) return;
+    deadOnce = false;
+    gameOver = true;
+    Object& player = *activePlayer;
+    if (rig::hasPlayerController(player)) {
+        rig::setAnimTrigger(player, anim::Dead);
+    } else {
+        Object& explosion = Instantiate(*blast, player.transform().position(), player.transform().rotation());
+        Destroy(explosion, 2.0f);
+    }
+    invoke(calls::GameLoseDelay, 3.0f);
+}
+
+void GameManager::GameLoseDelay() { startSequence(uiMan->GameOver(false, 0.2f)); }
+
+}  // namespace core

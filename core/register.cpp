@@ -1,0 +1,16 @@
+// Scene-nameable classes of the mission core.
+#include "core/register.h"
+
+#include "core/game_manager.h"
+#include "core/level_stats.h"
+#include "core/level_timer.h"
+#include "core/transformation_script.h"
+
+void registerCoreClasses() {
+    ir::registerClass<core::GameManager>();
+    ir::registerClass<core::LevelStats>();
+    ir::registerClass<core::ObjVehicles>();
+    ir::registerClass<core::TransformSpot>();
+    ir::registerClass<core::LevelTimer>();
+    ir::registerClass<core::TransformationScript>();
+}

@@ -1,0 +1,138 @@
+// The fixed strings through which the game's components find each other, the scene's content
+// and the player's progress: saved-progress keys, tags, compared object names, scene names,
+// animator parameters, names of delayed calls and virtual input names. Every comparison is
+// exact (case matters, no trimming), so every component spells them from here.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Saved progress (the platform store, prefs()). An absent key reads 0.
+namespace keys {
+inline constexpr std::string_view OpenSelectedLevel = "OpenSelectedLevel";  // int, level index
+inline constexpr std::string_view UnlockedLevels = "UnlockedLevels";        // int, never above 11
+inline constexpr std::string_view LevelStarReward = "LevelStarReward";      // float, + level index
+inline constexpr std::string_view ShootingStatus = "ShootingStatus";        // int, non-zero unlocked
+inline constexpr std::string_view IsFirsttime = "IsFirsttime";              // int, consent given
+inline constexpr std::string_view Reward = "Reward";                        // int, points shown
+}  // namespace keys
+
+// "LevelStarReward" directly followed by the decimal level index: level 11 -> "LevelStarReward11".
+std::string starKey(int levelIndex);
+
+// The saved-progress operations the game uses, over the platform store.
+namespace progress {
+int readInt(std::string_view key);
+float readFloat(std::string_view key);
+void writeInt(std::string_view key, int value);
+void writeFloat(std::string_view key, float value);
+void writeThrough();
+}  // namespace progress
+
+// Level indices: twelve missions, 0 to 11; the last one is special for unlocking.
+inline constexpr int kLevelCount = 12;
+inline constexpr int kLastLevel = 11;
+
+// Object tags.
+namespace tags {
+inline constexpr std::string_view Player = "Player";          // drivable vehicles
+inline constexpr std::string_view CharPlayer = "CharPlayer";  // the walking robot
+inline constexpr std::string_view Enemy = "Enemy";
+inline constexpr std::string_view EnemyCar = "EnemyCar";
+inline constexpr std::string_view EnemyTank = "EnemyTank";
+inline constexpr std::string_view ShootTarget = "ShootTarget";
+inline constexpr std::string_view DummyDestroy = "DummyDestroy";
+inline constexpr std::string_view Rings = "Rings";
+inline constexpr std::string_view Waypoints = "Waypoints";
+inline constexpr std::string_view Door = "Door";
+inline constexpr std::string_view RobToFord = "RobToFord";
+inline constexpr std::string_view FordToRob = "FordToRob";
+inline constexpr std::string_view RobToGTR = "RobToGTR";
+inline constexpr std::string_view GTRToRob = "GTRToRob";
+inline constexpr std::string_view Destroy = "Destroy";
+}  // namespace tags
+
+// Object names compared by the water hazard.
+namespace names {
+inline constexpr std::string_view Ford_Mustang = "Ford_Mustang";
+inline constexpr std::string_view Nissan_GTR = "Nissan_GTR";
+inline constexpr std::string_view Police_Robot = "Police_Robot";
+}  // namespace names
+
+// Scenes loaded by name.
+namespace scenesByName {
+inline constexpr std::string_view MainMenu = "MainMenu";
+inline constexpr std::string_view GamePlay = "GamePlay";
+}  // namespace scenesByName
+
+// Animator parameters.
+namespace anim {
+inline constexpr std::string_view Dead = "Dead";                  // trigger
+inline constexpr std::string_view RobToFord = "RobToFord";        // trigger
+inline constexpr std::string_view FordToRob = "FordToRob";        // trigger
+inline constexpr std::string_view RobToGTR = "RobToGTR";          // trigger
+inline constexpr std::string_view GTRToRob = "GTRToRob";          // trigger
+inline constexpr std::string_view OpenDoor = "OpenDoor";          // trigger
+inline constexpr std::string_view CloseDoor = "CloseDoor";        // trigger
+inline constexpr std::string_view Shoot = "Shoot";                // bool
+inline constexpr std::string_view Aim = "Aim";                    // bool
+inline constexpr std::string_view GearUp = "GearUp";              // bool
+inline constexpr std::string_view GearDown = "GearDown";          // bool
+inline constexpr std::string_view EnemyShoot = "EnemyShoot";      // bool
+inline constexpr std::string_view EnemyDead = "EnemyDead";        // trigger
+inline constexpr std::string_view HitByCar = "HitByCar";          // trigger
+inline constexpr std::string_view Idle = "Idle";                  // float
+inline constexpr std::string_view StartWalk = "StartWalk";        // bool
+inline constexpr std::string_view Reload = "Reload";              // bool
+inline constexpr std::string_view Electricuted = "Electricuted";  // bool, only read
+inline constexpr std::string_view Move = "Move";                  // float
+inline constexpr std::string_view RampDoorsOpen = "RampDoorsOpen";  // legacy clip
+}  // namespace anim
+
+// Names of methods called after a delay, repeatedly, or cancelled; each must be declared under
+// exactly this name on the component named beside it.
+namespace calls {
+inline constexpr std::string_view DelayCharacterAppear = "DelayCharacterAppear";  // GameManager
+inline constexpr std::string_view UpdateSubObjective = "UpdateSubObjective";      // GameManager
+inline constexpr std::string_view GameLoseDelay = "GameLoseDelay";                // GameManager
+inline constexpr std::string_view Call = "Call";                            // TransformationScript
+inline constexpr std::string_view Park = "Park";                            // CheckParkingSpot
+inline constexpr std::string_view NewObjective = "NewObjective";            // CheckParkingSpot
+inline constexpr std::string_view CheckRefeul = "CheckRefeul";              // RefeulingAnim
+inline constexpr std::string_view CallUpdate = "CallUpdate";                // EnterCar
+inline constexpr std::string_view DestroyBlast = "DestroyBlast";            // WaterScript
+inline constexpr std::string_view playLandingSound = "playLandingSound";    // ActivateLanding
+inline constexpr std::string_view Landed = "Landed";                        // ActivateLanding
+inline constexpr std::string_view DecreasePlaneMusic = "DecreasePlaneMusic";  // ActivateLanding
+inline constexpr std::string_view HandSwipe = "HandSwipe";                  // PlayerController
+inline constexpr std::string_view EnableTouch = "EnableTouch";              // SmoothMouseLook
+inline constexpr std::string_view DelayInClearList = "DelayInClearList";    // WayPoints
+inline constexpr std::string_view CheckDestinationDistance = "CheckDestinationDistance";  // TriggerDetector
+inline constexpr std::string_view CallGameOver = "CallGameOver";            // TriggerDetector
+inline constexpr std::string_view DisableComplete = "DisableComplete";      // EnemyFireGroundedRobot
+inline constexpr std::string_view WalkingWayPoints = "WalkingWayPoints";    // EnemyRobotShooter
+inline constexpr std::string_view DelayForReload = "DelayForReload";        // EnemyRobotShooter
+inline constexpr std::string_view CheckIfTargetChanged = "CheckIfTargetChanged";  // EnemyRobotShooter
+inline constexpr std::string_view Reload = "Reload";                        // EnemyRobotShooter
+inline constexpr std::string_view ResetReloading = "ResetReloading";        // EnemyRobotShooter
+}  // namespace calls
+
+// Virtual input names fed by the on-screen controls.
+namespace inputs {
+inline constexpr std::string_view FireBullets = "FireBullets";  // button
+inline constexpr std::string_view FireMissile = "FireMissile";  // button
+inline constexpr std::string_view Left = "Left";                // button
+inline constexpr std::string_view Right = "Right";              // button
+inline constexpr std::string_view MouseX = "Mouse X";           // axis
+}  // namespace inputs
+
+// Class names of the avatar components the mission core recognises a vehicle's kind by
+// (they live in the avatars module, which depends on the core, not the other way round).
+namespace classes {
+inline constexpr std::string_view PlayerController = "PlayerController";
+inline constexpr std::string_view ShipMovement = "ShipMovement";
+inline constexpr std::string_view VehicleSoundController = "VehicleSoundController";
+}  // namespace classes
+
+}  // namespace core

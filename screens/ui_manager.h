@@ -1,0 +1,82 @@
+// The gameplay scene's mission screens: the story box and mission dialog with their
+// typewriter, pause and resume with sound muting, and the game-over sequence with the star
+// reward, level unlock and the buttons that leave the mission behind a loading screen.
+// Sits on the director's object; UIScreens: 0 pause, 1 win, 2 fail, 3 loading.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/loop/sequence.h"
+#include "platform/object/reflect.h"
+
+namespace screens {
+
+enum Screen { kPauseScreen = 0, kWinScreen = 1, kFailScreen = 2, kLoadingScreen = 3 };
+
+class UIManager : public ir::Behaviour {
+    IR_COMPONENT(UIManager)
+public:
+    std::vector<ir::Handle<ir::Object>> UIScreens;
+    ir::Handle<ir::Object> car_controlCanvas;  // held for the scene
+    std::vector<ir::Handle<ir::Object>> stopAudios;  // objects whose audio source is muted
+    ir::AudioClip gameWinAudio, gameLoseAudio;       // jingles
+    ir::Handle<ir::Object> nextLevelBtn;
+    ir::Handle<ir::Object> StartingStory;   // the story box
+    ir::Handle<ir::Object> instructionBox;  // the mission dialog
+    ir::Handle<ir::Object> textbox;         // UI text of the dialog, with a typing-tick source
+    ir::Handle<ir::Object> rewardTxt;       // shown when the last level is won
+    ir::Handle<ir::Object> StoryText;       // UI text of the story box, with a typing-tick source
+    ir::Handle<ir::Object> shipAccelSlider;
+    float shipfrwdValue = 0;  // the throttle slider's last value; the ship reads it
+
+    static void reflect(ir::Reflector<UIManager>& r);
+
+    void awake() override;
+    void start() override;
+
+    // Briefing.
+    void ShowStory();
+    void showInstructions();
+    ir::Sequence Typer(std::string instruction, ir::Handle<ir::Object> textBox);
+    void CloseStoryBox();
+    void CloseMissionDialog();
+
+    // Pause, resume and audio.
+    void OnPause();
+    void OnResume();
+    void StopAllAudios();
+    void ResumeAllAudios();
+    void StopOtherVehiclesSounds();
+    void MuteActiveVehicleSFX();
+    void UnMuteActiveVehicleSFX();
+    void SetShootUp();
+    void PlaySound();
+    void ShipForwardMove();
+
+    // Game over and leaving the mission.
+    ir::Sequence GameOver(bool status, float delay);
+    void UnlockLevel();
+    void NextLevel();
+    void OnRestart();
+    void GotoHome();
+    ir::Sequence Loading(std::string sceneName);
+    void DeActiveAllScreens();
+
+    bool gameOverStarted() const { return m_gameOverStarted; }
+
+private:
+    void setVehicleMuted(bool muted);
+    void setScreen(int index, bool active);
+
+    std::shared_ptr<ir::AsyncOperation> loadScene;
+    ir::Handle<ir::Object> myAudio;  // this object: click sound and jingles
+    int totalLevels = 15;            // bound of the next-level button
+    std::string instructions;        // declared for the scene; unused
+    bool m_gameOverStarted = false;  // a mission has one outcome
+    bool m_paused = false;
+    bool m_timerRunningAtPause = false;
+};
+
+}  // namespace screens

@@ -1,0 +1,93 @@
+// Pause and resume, and muting the game's sounds by the active vehicle's kind.
+#include "screens/ui_manager.h"
+
+#include "core/game_manager.h"
+#include "core/level_timer.h"
+#include "core/rig.h"
+#include "host/send_msg_android_util.h"
+#include "platform/loop/world.h"
+
+using namespace ir;
+using core::GameManager;
+using core::VehicleKind;
+
+namespace screens {
+
+namespace {
+// The active vehicle, or nullptr before the director has one (scene data may leave it unset).
+Object* activeVehicle() {
+    GameManager* director = GameManager::instance.get();
+    return director ? director->activePlayer.get() : nullptr;
+}
+VehicleKind activeKind() {
+    Object* vehicle = activeVehicle();
+    return vehicle ? core::vehicleKindOf(*vehicle) : VehicleKind::None;
+}
+}  // namespace
+
+void UIManager::setScreen(int index, bool active) { UIScreens.at(index)->setActive(active); }
+
+void UIManager::OnPause() {
+    core::LevelTimer& timer = *GameManager::instance->TimerScript;
+    // Remember the countdown as it was, once per pause: a second press must not forget it.
+    if (!m_paused) m_timerRunningAtPause = !timer.stop;
+    m_paused = true;
+    timer.stop = true;
+    StopAllAudios();
+    PlaySound();
+    Time::setTimeScale(0);
+    setScreen(kPauseScreen, true);
+    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickPauseBtn(true);
+}
+
+void UIManager::OnResume() {
+    Time::setTimeScale(1);
+    // The countdown comes back as it was paused: a timer stopped by the briefing, a timeout or
+    // the game over stays stopped (restarting it would lose a finished mission on time).
+    if (m_paused) GameManager::instance->TimerScript->stop = !m_timerRunningAtPause || m_gameOverStarted;
+    m_paused = false;
+    PlaySound();
+    ResumeAllAudios();
+    setScreen(kPauseScreen, false);
+    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickPauseBtn(false);
+}
+
+void UIManager::setVehicleMuted(bool muted) {
+    for (auto& source : stopAudios) core::rig::setAudioMuted(*source, muted);
+    switch (activeKind()) {
+    case VehicleKind::Aeroplane:
+        core::rig::setPlaneAudioMuted(*activeVehicle(), muted);
+        break;
+    case VehicleKind::Car:
+    case VehicleKind::Ship:
+        core::rig::setAudioMuted(*activeVehicle(), muted);
+        break;
+    default:
+        break;
+    }
+}
+
+void UIManager::StopAllAudios() { setVehicleMuted(true); }
+void UIManager::ResumeAllAudios() { setVehicleMuted(false); }
+
+void UIManager::StopOtherVehiclesSounds() {
+    GameManager& director = *GameManager::instance;
+    if (!director.objVehicle.empty() && activeKind() == VehicleKind::Aeroplane)
+        core::rig::setPlaneAudioMuted(*activeVehicle(), true);
+}
+
+void UIManager::MuteActiveVehicleSFX() {
+    if (activeKind() == VehicleKind::Aeroplane) core::rig::setPlaneAudioMuted(*activeVehicle(), true);
+}
+
+void UIManager::UnMuteActiveVehicleSFX() {
+    if (activeKind() == VehicleKind::Aeroplane) core::rig::setPlaneAudioMuted(*activeVehicle(), false);
+}
+
+void UIManager::SetShootUp() { core::rig::releaseFireButtons(); }
+
+void UIManager::PlaySound() { core::rig::playAudio(*myAudio); }
+
+void UIManager::ShipForwardMove() { shipfrwdValue = core::rig::sliderValue(*shipAccelSlider); }
+
+}  // namespace screens
