@@ -160,7 +160,11 @@ public:
     // `objectName`, at the next delayed-call phase on the main thread.
     void queueMessage(std::string objectName, std::string method, std::string text);
     size_t pendingInvokeCount() const { return m_invokes.size(); }
-    size_t runningSequenceCount() const { return m_sequences.size(); }
+    size_t runningSequenceCount() const {
+        size_t n = 0;
+        for (auto& s : m_sequences) n += s.handle ? 1 : 0;
+        return n;
+    }
 
     // Runs a callback, catching and logging anything it throws with object, component and name.
     template <class F>

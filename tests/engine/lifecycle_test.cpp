@@ -1,0 +1,145 @@
+// Lifecycle callbacks, frame order, activation, destruction, references and error isolation.
+#include <gtest/gtest.h>
+
+#include "tests/engine/probe.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir::test {
+namespace {
+
+class Lifecycle : public WorldTest {
+protected:
+    Lifecycle() {
+        registerClass<Probe>();
+        journal().clear();
+    }
+    Probe& probe(const char* name, Transform* parent = nullptr) {
+        auto& o = world.createDormantObject(name, parent);
+        auto& p = o.addComponent<Probe>();
+        p.label = name;
+        world.bringToLife(o);
+        return p;
+    }
+    std::vector<std::string> take() { return std::exchange(journal(), {}); }
+};
+
+TEST_F(Lifecycle, FrameRunsCallbacksInOrderAndStartsOnce) {
+    world.setFixedDeltaTime(1.0f / 60.0f);
+    probe("a");
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourAwakensButDoesNotRunUntilEnabled) {
+    auto& o = world.createDormantObject("d");
+    auto& p = o.addComponent<Probe>();
+    p.label = "d";
+    p.setEnabled(false);
+    world.bringToLife(o);
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"d.Awake"}));
+    p.setEnabled(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"d.OnEnable"}));
+    step();
+    EXPECT_EQ(take().front(), "d.Start");
+}
+
+TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndReactivationEnablesThem) {
+    auto& parent = probe("parent");
+    probe("child", &parent.transform());
+    take();
+    parent.object().setActive(false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"parent.OnDisable", "child.OnDisable"}));
+    EXPECT_EQ(world.find("child"), nullptr);
+    step();
+    EXPECT_TRUE(take().empty());
+    parent.object().setActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"parent.OnEnable", "child.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DestroyHappensAtEndOfFrameAndEmptiesHandles) {
+    auto& p = probe("victim");
+    probe("child", &p.transform());
+    Handle<Object> h(&p.object());
+    world.destroy(p.object(), 0.5f);
+    step();
+    EXPECT_TRUE(h);
+    take();
+    runFor(0.5);
+    auto j = take();
+    EXPECT_FALSE(h);
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(j.end() - 4, j.end()),
+              (std::vector<std::string>{"victim.OnDisable", "child.OnDisable", "victim.OnDestroy",
+                                        "child.OnDestroy"}));
+    EXPECT_THROW((void)h->name(), MissingReference);
+}
+
+TEST_F(Lifecycle, CreatedDuringUpdateStartsNextFrame) {
+    struct Spawner : Probe {};  // same journal, spawns in its first update
+    auto& a = probe("a");
+    step();
+    take();
+    probe("late");
+    (void)a;
+    step();
+    auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "late.Update"), 1);
+    EXPECT_LT(std::find(j.begin(), j.end(), "late.Start"), std::find(j.begin(), j.end(), "late.Update"));
+}
+
+TEST_F(Lifecycle, ThrowingCallbackIsLoggedWithNamesAndOthersStillRun) {
+    auto& bad = probe("bad");
+    bad.throwInUpdate = true;
+    probe("good");
+    step(2);
+    EXPECT_EQ(logs.count(LogLevel::Error, "/bad (Probe) Update: reference not set"), 2);
+    auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "good.Update"), 2);
+}
+
+TEST_F(Lifecycle, InstantiateCopiesFieldsAndRemapsInternalReferences) {
+    auto& root = world.createDormantObject("tpl");
+    auto& kid = world.createDormantObject("kid", &root.transform());
+    auto& outside = world.createObject("outside");
+    auto& p = root.addComponent<Probe>();
+    p.label = "copy";
+    p.other = &kid;
+    auto& q = kid.addComponent<Probe>();
+    q.label = "kidcopy";
+    q.other = &outside;
+    world.makeTemplate(root);
+    EXPECT_EQ(world.find("tpl"), nullptr);
+    take();
+
+    Object& c = world.instantiate(root, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(take(), (std::vector<std::string>{"copy.Awake", "copy.OnEnable", "kidcopy.Awake",
+                                                "kidcopy.OnEnable"}));
+    auto* cp = c.getComponent<Probe>();
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->other.get(), &c.transform().child(0).object());  // remapped into the copy
+    EXPECT_EQ(c.transform().child(0).object().getComponent<Probe>()->other.get(), &outside);
+    EXPECT_EQ(c.transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(world.find("tpl"), &c);
+}
+
+TEST_F(Lifecycle, TransformsComposeAndReparentKeepsWorldPlacement) {
+    auto& a = world.createObject("a");
+    auto& b = world.createObject("b");
+    a.transform().setPosition({10, 0, 0});
+    a.transform().setEulerAngles({0, 90, 0});
+    b.transform().setPosition({10, 0, 5});
+    b.transform().setParent(&a.transform());
+    EXPECT_NEAR(glm::distance(b.transform().position(), glm::vec3(10, 0, 5)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(b.transform().localPosition(), glm::vec3(-5, 0, 0)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(a.transform().forward(), glm::vec3(1, 0, 0)), 0, 1e-5);
+    EXPECT_NEAR(a.transform().eulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(world.find("a/b"), &b);
+    EXPECT_THROW(a.transform().child(3), MissingReference);
+}
+
+}  // namespace
+}  // namespace ir::test
