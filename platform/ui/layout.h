@@ -72,5 +72,9 @@ public:
 
 // The canvas an object is drawn on: the outermost Canvas among its ancestors, or nullptr.
 Canvas* canvasOf(const Object& o);
+// The rectangle of any object under a canvas, in canvas units and on screen. An object without
+// a RectTransform covers its parent's rectangle; one under no canvas is placed on the screen.
+UiRect canvasRectOf(const Object& o);
+UiRect screenRectOf(const Object& o);
 
 }  // namespace ir

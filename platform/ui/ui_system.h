@@ -72,7 +72,9 @@ public:
     std::vector<Graphic*> graphicsInDrawOrder(const Canvas& canvas) const;
 
 private:
+    enum class Source { Mouse, Touch, Script };
     struct PointerState {
+        Source source = Source::Touch;
         glm::vec2 position{0};
         glm::vec2 pressPosition{0};
         Handle<Component> target;  // the handler pressed (a component implementing it)
@@ -83,7 +85,9 @@ private:
         int id;
         int framesLeft;  // 1: press this frame; 0: release this frame
     };
-    void routePointer(int id, glm::vec2 pos, bool down, glm::vec2 delta);
+    void routePointer(int id, glm::vec2 pos, bool down, Source source);
+    Object* findByPath(std::string_view path) const;
+    std::vector<Canvas*> allCanvasesInDrawOrder() const;
     void updateHover(glm::vec2 pos);
     static PointerHandler* asHandler(Component* c);
     Component* handlerComponentAt(glm::vec2 screenPos) const;
@@ -95,6 +99,8 @@ private:
     std::shared_ptr<TextMeasurer> m_measurer;
     std::map<int, PointerState> m_pointers;
     Handle<Component> m_hovered;
+    glm::vec2 m_lastMouse{0};
+    bool m_mouseSeen = false;
     std::vector<ScriptedTap> m_taps;
     int m_nextScriptedId = 1000000;
     UiDrawList m_drawList;

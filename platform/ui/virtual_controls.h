@@ -37,6 +37,7 @@ public:
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
+    void awake() override;  // a joystick that starts disabled hides its images
     void onEnable() override;
     void onDisable() override;
 

@@ -183,7 +183,7 @@ public:
 
     static void reflect(Reflector<Slider>& r);
 
-    float value() const { return m_value; }
+    float value() const { return clampValue(m_value); }
     // Clamps to the range (rounded for whole numbers); notifies when the value changes.
     void setValue(float v);
     void setValueWithoutNotify(float v);

@@ -1,0 +1,151 @@
+// Rectangle layout under canvases, canvas scaling and the safe-area fitter.
+#include "platform/ui/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/ui_system.h"
+
+namespace ir {
+
+namespace {
+
+constexpr glm::vec2 kDefaultScreen{1280, 720};
+
+glm::vec2 currentScreenSize() {
+    UiSystem* u = ui();
+    return u ? u->screenSize() : kDefaultScreen;
+}
+
+// A rectangle in canvas units with the scale accumulated down the tree.
+struct Placed {
+    UiRect rect;
+    glm::vec2 scale{1};
+};
+
+Placed place(const Object& o);
+
+Placed placeIn(const Placed& parent, const RectTransform& rt) {
+    const UiRect& p = parent.rect;
+    glm::vec2 refMin = p.min + p.size() * rt.anchorMin;
+    glm::vec2 refMax = p.min + p.size() * rt.anchorMax;
+    glm::vec2 size = (refMax - refMin) + rt.sizeDelta * parent.scale;
+    glm::vec2 pivotPos = refMin + (refMax - refMin) * rt.pivot + rt.anchoredPosition * parent.scale;
+    glm::vec2 own{rt.transform().localScale()};
+    size *= own;
+    Placed out;
+    out.rect.min = pivotPos - size * rt.pivot;
+    out.rect.max = out.rect.min + size;
+    out.scale = parent.scale * own;
+    return out;
+}
+
+Placed place(const Object& o) {
+    if (auto* c = o.getComponent<Canvas>(); c && canvasOf(o) == c) return {c->rootRect(), {1, 1}};
+    Placed parent;
+    if (Object* po = o.parentObject()) {
+        parent = place(*po);
+    } else {
+        // Not under a canvas: place it on the screen as a default canvas would.
+        parent.rect = {{0, 0}, currentScreenSize()};
+    }
+    auto* rt = o.getComponent<RectTransform>();
+    return rt ? placeIn(parent, *rt) : parent;
+}
+
+float canvasScale(const Object& o) {
+    Canvas* c = canvasOf(o);
+    return c ? c->scaleFactor() : 1.0f;
+}
+
+UiRect scaled(UiRect r, float s) {
+    r.min *= s;
+    r.max *= s;
+    return r;
+}
+
+}  // namespace
+
+void RectTransform::reflect(Reflector<RectTransform>& r) {
+    r.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+void RectTransform::stretchToParent() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    anchoredPosition = {0, 0};
+    sizeDelta = {0, 0};
+}
+
+UiRect RectTransform::canvasRect() const { return canvasRectOf(object()); }
+UiRect RectTransform::screenRect() const { return screenRectOf(object()); }
+
+glm::vec2 RectTransform::rectSize() const {
+    Placed parent;
+    if (Object* po = object().parentObject()) parent = place(*po);
+    else parent.rect = {{0, 0}, currentScreenSize()};
+    glm::vec2 parentLocal = parent.rect.size() / glm::max(glm::abs(parent.scale), glm::vec2(1e-6f));
+    return parentLocal * (anchorMax - anchorMin) + sizeDelta;
+}
+
+void Canvas::reflect(Reflector<Canvas>& r) {
+    r.field("renderMode", &Canvas::renderMode)
+        .field("sortingOrder", &Canvas::sortingOrder)
+        .field("uiScaleMode", &Canvas::uiScaleMode)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("constantScaleFactor", &Canvas::constantScaleFactor);
+}
+
+float Canvas::scaleFactor() const {
+    if (!isScreenSpace()) return 1;
+    if (uiScaleMode == ScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    glm::vec2 screen = currentScreenSize();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    float logW = std::log2(screen.x / referenceResolution.x);
+    float logH = std::log2(screen.y / referenceResolution.y);
+    float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logW + (logH - logW) * t);
+}
+
+UiRect Canvas::rootRect() const {
+    if (isScreenSpace()) return {{0, 0}, currentScreenSize() / scaleFactor()};
+    glm::vec2 size{100, 100}, pivot{0.5f, 0.5f};
+    if (auto* rt = getComponent<RectTransform>()) {
+        size = rt->sizeDelta;
+        pivot = rt->pivot;
+    }
+    return {-pivot * size, (glm::vec2(1) - pivot) * size};
+}
+
+void SafeArea::apply() {
+    auto* rt = getComponent<RectTransform>();
+    UiSystem* u = ui();
+    if (!rt || !u) return;
+    glm::vec2 screen = u->screenSize();
+    if (screen.x <= 0 || screen.y <= 0) return;
+    UiRect safe = u->safeArea();
+    rt->anchorMin = safe.min / screen;
+    rt->anchorMax = safe.max / screen;
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {0, 0};
+}
+
+Canvas* canvasOf(const Object& o) {
+    Canvas* found = nullptr;
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (auto* c = t->object().getComponent<Canvas>()) found = c;
+    return found;
+}
+
+UiRect canvasRectOf(const Object& o) { return place(o).rect; }
+
+UiRect screenRectOf(const Object& o) { return scaled(place(o).rect, canvasScale(o)); }
+
+}  // namespace ir
