@@ -29,7 +29,7 @@ class AutoCameraRig : public Behaviour {
     IR_COMPONENT(AutoCameraRig)
 public:
     Handle<Object> target;
-    float moveSpeed = 3;         // per second: how fast the rig catches its target's position
+    float moveSpeed = 4;         // per second: how fast the camera settles into its offset
     float turnSpeed = 1.5f;      // per second: how fast it swings round to the target's heading
     float rollSpeed = 0.2f;      // per second: how much of the target's bank it takes up
     bool followTilt = true;      // take up the target's pitch too
@@ -42,7 +42,9 @@ public:
 
 private:
     glm::quat m_heading{1, 0, 0, 0};
+    glm::vec3 m_rel{0};
     bool m_haveHeading = false;
+    bool m_haveRel = false;
 };
 
 }  // namespace ir

@@ -40,7 +40,8 @@ public:
     float downforce = 3;           // N per (m/s)², keeps the car planted at speed
     float airResistance = 0.35f;   // N per (m/s)²
     float rollingResistance = 120; // N, while rolling without engine
-    glm::vec3 centerOfMassOffset{0, -0.35f, 0.1f};  // from the colliders' centre; low = no roll-overs
+    // The centre of mass, from the middle of the four wheel hubs; low keeps the car on its wheels.
+    glm::vec3 centerOfMassOffset{0, -0.12f, 0.05f};
 
     float wheelRadius = 0.36f;
     float suspensionRestLength = 0.25f;
@@ -80,7 +81,6 @@ private:
     void readInput();
     void applyForces(float dt);
     void placeWheels();
-    void coast();
 
     std::unique_ptr<RaycastVehicle> m_vehicle;
     Handle<Rigidbody> m_body;

@@ -1,0 +1,92 @@
+// The follow camera and the auto camera rig.
+#include "platform/vehicles/cameras.h"
+
+#include "platform/vehicles/vehicle_util.h"
+
+namespace ir {
+
+using namespace vehicle_detail;
+
+void FollowCamera::reflect(Reflector<FollowCamera>& r) {
+    r.field("target", &FollowCamera::target)
+        .field("distance", &FollowCamera::distance)
+        .field("height", &FollowCamera::height)
+        .field("damping", &FollowCamera::damping)
+        .field("rotationDamping", &FollowCamera::rotationDamping)
+        .field("lookHeight", &FollowCamera::lookHeight)
+        .method("SetTarget", &FollowCamera::SetTarget);
+}
+
+void FollowCamera::lateUpdate() {
+    Object* t = target.get();
+    if (!t) return;
+    const Transform& tt = t->transform();
+    const float dt = Time::deltaTime();
+    float want = yawOf(flat(tt.forward()));
+    glm::vec3 wantedPos;
+    if (!m_haveYaw) {
+        m_yaw = want;
+        m_haveYaw = true;
+        wantedPos = tt.position() - dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
+        transform().setPosition(wantedPos);
+    } else {
+        m_yaw += deltaAngle(m_yaw, want) * damp(rotationDamping, dt);
+        wantedPos = tt.position() - dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
+        glm::vec3 pos = transform().position();
+        transform().setPosition(pos + (wantedPos - pos) * damp(damping, dt));
+    }
+    transform().lookAt(tt.position() + glm::vec3(0, lookHeight, 0));
+}
+
+void AutoCameraRig::reflect(Reflector<AutoCameraRig>& r) {
+    r.field("target", &AutoCameraRig::target)
+        .field("moveSpeed", &AutoCameraRig::moveSpeed)
+        .field("turnSpeed", &AutoCameraRig::turnSpeed)
+        .field("rollSpeed", &AutoCameraRig::rollSpeed)
+        .field("followTilt", &AutoCameraRig::followTilt)
+        .field("offset", &AutoCameraRig::offset)
+        .field("lookDistance", &AutoCameraRig::lookDistance)
+        .method("SetTarget", &AutoCameraRig::SetTarget);
+}
+
+void AutoCameraRig::SetTarget(Handle<Object> t) {
+    target = t;
+    m_haveHeading = false;
+    m_haveRel = false;
+}
+
+// The rig keeps a heading that eases towards the target's (yaw always, pitch when followTilt,
+// a share of the bank), and sits at `offset` in that heading's frame.
+void AutoCameraRig::lateUpdate() {
+    Object* t = target.get();
+    if (!t) return;
+    const Transform& tt = t->transform();
+    const float dt = Time::deltaTime();
+    glm::vec3 fwd = tt.forward();
+    if (!followTilt) fwd = flat(fwd, flat(m_heading * glm::vec3(0, 0, 1)));
+    glm::quat wanted = glm::quatLookAtLH(glm::normalize(fwd), glm::vec3(0, 1, 0));
+    if (rollSpeed > 0) {
+        float roll = glm::radians(eulerFromQuat(tt.rotation()).z);
+        if (roll > glm::pi<float>()) roll -= glm::two_pi<float>();
+        wanted = wanted * glm::angleAxis(roll * std::clamp(rollSpeed, 0.0f, 1.0f), glm::vec3(0, 0, 1));
+    }
+    if (!m_haveHeading) {
+        m_heading = wanted;
+        m_haveHeading = true;
+    } else {
+        m_heading = glm::slerp(m_heading, wanted, damp(turnSpeed, dt));
+    }
+    // The offset from the target eases towards the wanted one; the target's own motion is
+    // followed exactly, so a fast plane does not leave the camera behind.
+    glm::vec3 wantedRel = m_heading * offset;
+    if (!m_haveRel) {
+        m_rel = wantedRel;
+        m_haveRel = true;
+    } else {
+        m_rel += (wantedRel - m_rel) * damp(moveSpeed, dt);
+    }
+    transform().setPosition(tt.position() + m_rel);
+    transform().lookAt(tt.position() + m_heading * glm::vec3(0, 0, lookDistance), m_heading * glm::vec3(0, 1, 0));
+}
+
+}  // namespace ir

@@ -1,0 +1,94 @@
+// The car camera rig: behind the car, damped, looking a little ahead of it.
+#include "platform/vehicles/car_camera_rig.h"
+
+#include "platform/physics/physics.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_input.h"
+#include "platform/vehicles/vehicle_util.h"
+
+namespace ir {
+
+using namespace vehicle_detail;
+
+void CarCameraRig::reflect(Reflector<CarCameraRig>& r) {
+    r.field("target", &CarCameraRig::target)
+        .field("distance", &CarCameraRig::distance)
+        .field("height", &CarCameraRig::height)
+        .field("lookHeight", &CarCameraRig::lookHeight)
+        .field("lookAhead", &CarCameraRig::lookAhead)
+        .field("followDamping", &CarCameraRig::followDamping)
+        .field("turnDamping", &CarCameraRig::turnDamping)
+        .field("snapOnRetarget", &CarCameraRig::snapOnRetarget)
+        .method("Retarget", &CarCameraRig::Retarget)
+        .method("SetTarget", &CarCameraRig::SetTarget)
+        .method("Snap", &CarCameraRig::Snap);
+}
+
+void CarCameraRig::SetTarget(Handle<Object> car) {
+    target = car;
+    m_haveBehind = false;
+    if (snapOnRetarget) Snap();
+}
+
+void CarCameraRig::Retarget() {
+    Object* car = activeVehicle();
+    if (!car) {
+        for (auto* c : world().findObjectsOfType<CarController>())
+            if (c->isActiveAndEnabled() && c->controlEnabled) {
+                car = &c->object();
+                break;
+            }
+    }
+    if (!car) {
+        logWarning("CarCameraRig on " + object().path() + ": no active car to follow");
+        return;
+    }
+    SetTarget(car);
+}
+
+void CarCameraRig::Snap() {
+    Object* car = target.get();
+    if (!car) return;
+    const Transform& t = car->transform();
+    m_behind = -flat(t.forward());
+    m_haveBehind = true;
+    transform().setPosition(wantedPosition(t, m_behind));
+    transform().lookAt(lookPoint(t));
+}
+
+glm::vec3 CarCameraRig::wantedPosition(const Transform& car, const glm::vec3& behind) const {
+    return car.position() + behind * distance + glm::vec3(0, height, 0);
+}
+
+// A point above the car, pushed ahead along its velocity so the view leads into turns.
+glm::vec3 CarCameraRig::lookPoint(const Transform& car) const {
+    glm::vec3 p = car.position() + glm::vec3(0, lookHeight, 0);
+    if (auto* rb = car.object().getComponent<Rigidbody>()) {
+        glm::vec3 v = rb->velocity();
+        if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+            p += glm::vec3(v.x, 0, v.z) * lookAhead;
+    }
+    return p;
+}
+
+void CarCameraRig::lateUpdate() {
+    Object* car = target.get();
+    if (!car) return;
+    const Transform& t = car->transform();
+    const float dt = Time::deltaTime();
+    if (!m_haveBehind) {
+        Snap();
+        return;
+    }
+    // Swing round towards the car's back at turnDamping; the car's heading, not its velocity,
+    // so a reversing car keeps the camera behind it rather than in front.
+    float have = yawOf(m_behind);
+    float want = yawOf(-flat(t.forward(), -m_behind));
+    m_behind = dirOfYaw(have + deltaAngle(have, want) * damp(turnDamping, dt));
+    glm::vec3 pos = transform().position();
+    pos += (wantedPosition(t, m_behind) - pos) * damp(followDamping, dt);
+    transform().setPosition(pos);
+    transform().lookAt(lookPoint(t));
+}
+
+}  // namespace ir
