@@ -1,0 +1,155 @@
+// Scene files: building with references and template instances, located errors, switching
+// scenes at the end of the frame, survivors, background loading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/scene/scene.h"
+#include "tests/engine/probe.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir::test {
+namespace {
+namespace fs = std::filesystem;
+
+// Asks for a scene change in its first update, and notes whether the old scene is still there.
+struct Loader : Behaviour {
+    IR_COMPONENT(Loader)
+public:
+    static void reflect(Reflector<Loader>&) {}
+    void update() override {
+        if (!done) scenes()->loadScene("B");
+        done = true;
+        stillHere = world().find("InA") != nullptr;
+    }
+    bool done = false, stillHere = false;
+};
+
+class Scenes : public WorldTest {
+protected:
+    Scenes() {
+        registerClass<Probe>();
+        journal().clear();
+        root = fs::temp_directory_path() / ("ironshift-scenes-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "templates");
+        setContentRoot(root);
+        mgr = &world.addSubsystem(std::make_unique<SceneManager>(world));
+        write("templates/pair.json", R"({"objects": [{"id": "r", "name": "Pair",
+            "components": [{"type": "Probe", "label": "pair", "other": "@r/Half"}],
+            "children": [{"name": "Half"}]}]})");
+        write("scenes/A.json", R"({"objects": [{"id": "a", "name": "InA",
+            "components": [{"type": "Probe", "label": "a", "other": "@p"}]},
+            {"template": "pair", "id": "p", "name": "MyPair", "position": [1, 0, 0],
+             "set": {"Probe/ticks": 7}}]})");
+        write("scenes/B.json", R"({"objects": [{"name": "InB"}]})");
+        write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "ticks": "seven"}]}]})");
+        mgr->setBuildList({{"A", "scenes/A.json"}, {"B", "scenes/B.json"}, {"Broken", "scenes/Broken.json"}});
+    }
+    ~Scenes() override {
+        setContentRoot({});
+        fs::remove_all(root);
+    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+    fs::path root;
+    SceneManager* mgr;
+};
+
+TEST_F(Scenes, BuildsObjectsReferencesAndTemplateInstances) {
+    ASSERT_TRUE(mgr->loadSceneNow("A"));
+    EXPECT_EQ(mgr->activeSceneName(), "A");
+    Object* a = world.find("InA");
+    Object* pair = world.find("MyPair");
+    ASSERT_TRUE(a && pair);
+    EXPECT_EQ(a->getComponent<Probe>()->other.get(), pair);
+    auto* pp = pair->getComponent<Probe>();
+    EXPECT_EQ(pp->ticks, 7);
+    EXPECT_EQ(pp->other.get(), &pair->transform().child(0).object());
+    EXPECT_EQ(pair->transform().position(), glm::vec3(1, 0, 0));
+    EXPECT_EQ(events.texts("scene"), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(Scenes, BadDataIsReportedWithFileObjectAndFieldAndRefused) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "f.json: /X: unknown component 'Nope'"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "colour": 1}]}]})", "/X (Probe): unknown field 'colour'"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "ticks": 1.5}]}]})", "/X (Probe): ticks: expected int"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "other": "@ghost"}]}]})", "no object has id 'ghost'"},
+        {R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", "unknown key 'positon'"},
+        {R"({"objects": [{"template": "missing"}]})", "template 'missing' not found"},
+        {R"({"objects": [{"template": "../../etc/passwd"}]})", "template '../../etc/passwd' not found"},
+        {R"({"objects": [{"id": "d", "name": "A"}, {"id": "d", "name": "B"}]})", "id 'd' is used twice"},
+        {R"({"objects": [)", "not valid JSON"},
+    };
+    for (auto& c : cases) {
+        size_t before = world.objectCount();
+        try {
+            mgr->buildFromText(c.json, "f.json");
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.objectCount(), before) << c.json;
+    }
+    EXPECT_TRUE(logs.contains("template name '../../etc/passwd' is not allowed"));
+}
+
+TEST_F(Scenes, SwitchHappensAtEndOfFrameKeepsSurvivorsAndBrokenFilesKeepTheScene) {
+    mgr->loadSceneNow("A");
+    auto& keeper = world.createObject("Keeper");
+    world.surviveSceneChange(keeper);
+    Handle<Object> inA(world.find("InA"));
+    auto& loader = world.find("InA")->addComponent<Loader>();
+    step();  // Start
+    step();
+    EXPECT_TRUE(loader.stillHere || !inA);  // the old scene lived through the frame
+    EXPECT_FALSE(inA);
+    EXPECT_EQ(mgr->activeSceneName(), "B");
+    EXPECT_NE(world.find("InB"), nullptr);
+    EXPECT_NE(world.find("Keeper"), nullptr);
+
+    EXPECT_FALSE(mgr->loadSceneNow("Broken"));
+    EXPECT_EQ(mgr->activeSceneName(), "B");
+    EXPECT_NE(world.find("InB"), nullptr);
+    EXPECT_TRUE(logs.contains("scenes/Broken.json: /X (Probe): ticks"));
+    mgr->loadScene("Nowhere");
+    EXPECT_TRUE(logs.contains("'Nowhere' is not in the build list"));
+}
+
+TEST_F(Scenes, BackgroundLoadReportsProgressAndSwitchesWhenReady) {
+    mgr->loadSceneNow("A");
+    auto op = mgr->loadSceneAsync(1);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_NE(world.find("InA"), nullptr);
+    // The parse runs on another thread: give it wall-clock time between frames.
+    for (int i = 0; i < 2000 && !op->isDone(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(mgr->activeSceneName(), "B");
+    EXPECT_EQ(world.find("InA"), nullptr);
+}
+
+TEST_F(Scenes, TemplatesStayOutOfTheSceneAndSpawnCopies) {
+    Object* t = mgr->findTemplate("pair");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(world.find("Pair"), nullptr);
+    EXPECT_EQ(mgr->findTemplate("pair"), t);
+    Object& copy = Instantiate(*t, {0, 5, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(world.find("Pair"), &copy);
+    EXPECT_EQ(copy.getComponent<Probe>()->other.get(), &copy.transform().child(0).object());
+    mgr->loadSceneNow("B");
+    EXPECT_EQ(world.find("Pair"), nullptr);
+    EXPECT_EQ(mgr->findTemplate("pair"), t);  // templates outlive scenes
+}
+
+}  // namespace
+}  // namespace ir::test

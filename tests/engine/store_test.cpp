@@ -1,0 +1,131 @@
+// Saved progress: values persist across reopening, damaged or foreign files are moved aside,
+// unwritable places fall back to memory; none of it crashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/store/store.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir::test {
+namespace {
+namespace fs = std::filesystem;
+
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest() {
+        setLogToStderr(false);
+        dir = fs::temp_directory_path() / ("ironshift-store-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        file = dir / "progress.db";
+    }
+    ~StoreTest() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+        setLogToStderr(true);
+    }
+    int damagedCopies() {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(dir))
+            n += e.path().filename().string().find(".damaged-") != std::string::npos &&
+                 e.path().extension() != ".db-wal";
+        return n;
+    }
+    LogCapture logs;
+    fs::path dir, file;
+};
+
+TEST_F(StoreTest, ValuesPersistAcrossReopenAndAbsentKeysReadZero) {
+    {
+        Store s;
+        ASSERT_TRUE(s.open(file));
+        s.setInt("level3", 2);
+        s.setFloat("volume", 0.25f);
+        s.setInt("gone", 1);
+        s.deleteKey("gone");
+    }
+    Store s;
+    ASSERT_TRUE(s.open(file));
+    EXPECT_EQ(s.getInt("level3"), 2);
+    EXPECT_EQ(s.getFloat("volume"), 0.25f);
+    EXPECT_EQ(s.getInt("missing"), 0);
+    EXPECT_FALSE(s.hasKey("gone"));
+    EXPECT_EQ(s.entries().size(), 2u);
+    s.setInt("key with 'quotes'; DROP TABLE prefs; --", 5);
+    s.close();
+    ASSERT_TRUE(s.open(file));
+    EXPECT_EQ(s.getInt("key with 'quotes'; DROP TABLE prefs; --"), 5);
+    EXPECT_EQ(s.getInt("level3"), 2);
+}
+
+TEST_F(StoreTest, DamagedForeignOrMisplacedFilesAreMovedAsideAndTheStoreStartsFresh) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"random bytes", [](const fs::path& f) { std::ofstream(f) << "this is not a database at all"; }},
+        {"truncated", [](const fs::path& f) {
+             { Store s; s.open(f); for (int i = 0; i < 200; ++i) s.setInt("k" + std::to_string(i), i); s.writeThrough(); }
+             fs::resize_file(f, 1500);
+         }},
+        {"foreign database", [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE other(x)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"folder in its place", [](const fs::path& f) { fs::create_directories(f / "inner"); }},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.damage(file);
+        logs.clear();
+        Store s;
+        EXPECT_TRUE(s.open(file)) << c.name;
+        EXPECT_TRUE(s.persistent()) << c.name;
+        s.setInt("fresh", 1);
+        EXPECT_EQ(s.getInt("fresh"), 1) << c.name;
+        EXPECT_GE(damagedCopies(), 1) << c.name;
+        EXPECT_EQ(logs.count(LogLevel::Error, "moved to"), 1) << c.name;
+    }
+}
+
+TEST_F(StoreTest, ReadOnlyFolderKeepsProgressReadableAndRunsInMemory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    {
+        Store s;
+        ASSERT_TRUE(s.open(file));
+        s.setInt("stars", 3);
+    }
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::remove(dir / "progress.db-wal");
+    Store s;
+    EXPECT_FALSE(s.open(file));
+    EXPECT_EQ(s.getInt("stars"), 3);
+    s.setInt("stars", 4);  // kept for the session
+    EXPECT_EQ(s.getInt("stars"), 4);
+    EXPECT_TRUE(logs.contains("kept in memory"));
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+TEST_F(StoreTest, PlaceThatCannotHoldAFolderRunsInMemory) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "plainfile") << "x";
+    Store s;
+    EXPECT_FALSE(s.open(dir / "plainfile" / "progress.db"));
+    EXPECT_FALSE(s.persistent());
+    s.setInt("stars", 2);
+    EXPECT_EQ(s.getInt("stars"), 2);
+    EXPECT_TRUE(logs.contains("memory only"));
+}
+}  // namespace
+}  // namespace ir::test
