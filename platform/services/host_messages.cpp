@@ -49,9 +49,9 @@ std::vector<HostMessage> takeHostMessages() {
     return out;
 }
 
-void HostMessageRelay::beginFrame() {
+void relayHostMessages(World& world) {
     for (auto& m : takeHostMessages()) {
-        Object* target = m_world.find(m.object);
+        Object* target = world.find(m.object);
         if (!target) {
             logError("host message to unknown object '" + m.object + "' dropped");
             continue;
@@ -61,7 +61,7 @@ void HostMessageRelay::beginFrame() {
                      "'; dropped");
             continue;
         }
-        m_world.queueMessage(std::move(m.object), std::move(m.method), std::move(m.text));
+        world.queueMessage(std::move(m.object), std::move(m.method), std::move(m.text));
     }
 }
 

@@ -1,6 +1,7 @@
-// Host messages on their way to the main thread: any thread posts, the relay subsystem takes
-// them at the start of a frame, checks that the named object and method exist, and hands the
-// good ones to the world's message queue (run at that frame's delayed-call phase).
+// Host messages on their way to the main thread: any thread posts (deliverHostMessage), the
+// services' frame hook takes them at the start of a frame, checks that the named object and
+// method exist, and hands the good ones to the world's message queue (run at that frame's
+// delayed-call phase).
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,19 +17,12 @@ namespace ir {
 inline constexpr size_t kHostNameLimit = 256;
 inline constexpr size_t kHostTextLimit = 64 * 1024;
 
-class HostMessageRelay final : public Subsystem {
-public:
-    explicit HostMessageRelay(World& world) : m_world(world) {}
-    void beginFrame() override;
-
-private:
-    World& m_world;
-};
-
 struct HostMessage {
     std::string object, method, text;
 };
-// Messages posted and not yet taken by a relay (tests; the relay uses it).
+// Messages posted and not yet relayed.
 std::vector<HostMessage> takeHostMessages();
+// Main thread: hands every posted message whose object and method exist to the world.
+void relayHostMessages(World& world);
 
 }  // namespace ir

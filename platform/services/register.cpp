@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/services/host_messages.h"
+#include "platform/services/main_thread.h"
 
 namespace ir {
 
@@ -11,7 +11,7 @@ namespace ir {
 void registerServicesClasses() {}
 
 void installServices(World& world) {
-    if (!world.subsystem<HostMessageRelay>()) world.addSubsystem(std::make_unique<HostMessageRelay>(world));
+    if (!world.subsystem<ServicesPump>()) world.addSubsystem(std::make_unique<ServicesPump>(world));
 }
 
 }  // namespace ir

@@ -5,6 +5,6 @@ namespace ir {
 class World;
 
 void registerServicesClasses();
-// Adds the services' subsystem (host message relay) to the world.
+// Adds the services' frame hook (completions, host messages) to the world.
 void installServices(World& world);
 }  // namespace ir
