@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/input/input.h"
+#include "platform/window/bindings.h"
 
 namespace ir {
 
@@ -55,8 +56,12 @@ public:
     // Called with false when the window loses focus and true when it gets it back. The game
     // installs one that pauses (sets the time scale to 0 and opens the pause screen).
     void setFocusHandler(std::function<void(bool focused)> handler);
+    // Called with a control's name when a key or controller button bound under "presses" goes
+    // down (UI buttons such as the shooting-mode toggle; the game clicks the button by name).
+    void setPressHandler(std::function<void(const std::string& control)> handler);
     // Replaces the bindings (default: content/input/bindings.json, loaded by open()).
     bool loadBindings(const std::filesystem::path& file);
+    const InputBindings& bindings() const;
 
     // True when a window could be opened here (a display, or a driver SDL accepts).
     static bool displayAvailable();

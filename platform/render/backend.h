@@ -1,0 +1,86 @@
+// The frame plan that the render system builds from the scene each frame, and the backend
+// interface that executes it. Both backends count draw calls by the same rules (one call per
+// batch per pass), so headless runs report the figures a GPU run would.
+#pragma once
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/render/render.h"
+
+namespace ir {
+
+class MeshLibrary;
+
+// Per-instance data, laid out as the instanced vertex attributes read it.
+struct InstanceData {
+    glm::mat4 model{1};
+    glm::vec4 colour{1};
+    glm::vec4 emissive{0};
+};
+
+// Every instance of one mesh with one texture, drawn with one instanced call.
+struct Batch {
+    int mesh = -1;
+    int texture = -1;
+    bool translucent = false;
+    std::vector<InstanceData> instances;
+};
+
+struct WaterDraw {
+    glm::mat4 model{1};  // scales the unit grid to the surface's size
+    glm::vec4 colour{1};
+    float waveHeight = 0, waveLength = 1, waveSpeed = 0;
+};
+
+struct ViewPlan {
+    glm::mat4 view{1}, projection{1};
+    glm::vec3 eye{0};
+    glm::ivec4 viewport{0};  // x, y, width, height in pixels
+    CameraClear clear = CameraClear::Sky;
+    glm::vec4 clearColour{0};
+    std::vector<Batch> batches;  // opaque first, then translucent
+    std::vector<WaterDraw> water;
+    bool drawParticles = true;
+};
+
+struct ShadowPlan {
+    bool enabled = false;
+    glm::mat4 viewProjection{1};
+    std::vector<Batch> casters;
+};
+
+struct EnvironmentPlan {
+    glm::vec3 sky{0}, horizon{0}, ground{0}, ambient{0}, fogColour{0};
+    bool fog = false;
+    float fogStart = 0, fogEnd = 1;
+    glm::vec3 lightDirection{0, -1, 0};  // the way the light travels
+    glm::vec3 lightColour{0};
+};
+
+struct FramePlan {
+    glm::ivec2 target{0};
+    float time = 0;
+    EnvironmentPlan environment;
+    ShadowPlan shadow;
+    std::vector<ViewPlan> views;
+    std::vector<Billboard> billboards;
+    OverlayList overlay;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual bool isNull() const = 0;
+    virtual void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) = 0;
+};
+
+// Counts what a GPU backend would draw for `plan`, without a device.
+std::unique_ptr<RenderBackend> makeNullBackend();
+// The OpenGL (ES 3.0 / 3.3 core) backend; nullptr (logged) when the current context lacks it.
+std::unique_ptr<RenderBackend> makeGlBackend();
+
+// Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle.
+int overlayDrawCalls(const OverlayList& overlay);
+
+}  // namespace ir

@@ -1,0 +1,588 @@
+// The OpenGL backend: OpenGL ES 3.0 or OpenGL 3.3 core through libepoxy. Meshes and textures are
+// uploaded on first use; all instance data of a frame goes up in one buffer; each batch is one
+// instanced draw. Passes: shadow map, then per camera sky, opaque, water, translucent,
+// particles; the overlay last.
+#include <epoxy/gl.h>
+#include <stb/stb_image.h>
+
+#include <cstring>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <unordered_map>
+
+#include "platform/log/log.h"
+#include "platform/render/backend.h"
+#include "platform/render/font.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/mesh.h"
+
+namespace ir {
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr int kWaterGrid = 96;
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct Texture {
+    GLuint id = 0;
+};
+
+class Program {
+public:
+    GLuint id = 0;
+    GLint loc(const char* name) {
+        auto it = m_locs.find(name);
+        if (it != m_locs.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        m_locs.emplace(name, l);
+        return l;
+    }
+    void set(const char* n, const glm::mat4& m) { glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(m)); }
+    void set(const char* n, const glm::vec4& v) { glUniform4fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, const glm::vec3& v) { glUniform3fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, const glm::vec2& v) { glUniform2fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, float v) { glUniform1f(loc(n), v); }
+    void set(const char* n, int v) { glUniform1i(loc(n), v); }
+
+private:
+    std::unordered_map<std::string, GLint> m_locs;
+};
+
+class GlBackend : public RenderBackend {
+public:
+    bool init();
+    ~GlBackend() override;
+    bool isNull() const override { return false; }
+    void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) override;
+
+private:
+    bool build(Program& p, const char* vs, const char* fs, bool common, const char* label);
+    GLuint compile(GLenum type, const std::string& src, const char* label);
+    GpuMesh* mesh(int id, MeshLibrary& lib);
+    GLuint texture(int id, MeshLibrary& lib);
+    GLuint imageTexture(const std::string& path);
+    GLuint loadTexture(const std::string& path);
+    void setInstanceAttributes(GLsizeiptr offset);
+    void drawBatch(const Batch& b, GLsizeiptr offset, MeshLibrary& lib, bool textured, RenderStats& stats);
+    void setEnvironment(Program& p, const FramePlan& plan, const ViewPlan& v);
+    void drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIndex, MeshLibrary& lib, RenderStats& stats);
+    void drawOverlay(const FramePlan& plan, RenderStats& stats);
+
+    bool m_es = false;
+    std::string m_header;
+    Program m_mesh, m_depth, m_sky, m_water, m_particles, m_overlay;
+    std::unordered_map<int, GpuMesh> m_meshes;
+    std::unordered_map<int, GLuint> m_textures;
+    std::unordered_map<std::string, GLuint> m_images;
+    GLuint m_white = 0;
+    GLuint m_instanceVbo = 0;
+    GLuint m_shadowFbo = 0, m_shadowTex = 0;
+    GLuint m_emptyVao = 0;
+    GpuMesh m_waterGrid;
+    GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
+    GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
+    FontAtlas m_font;
+    bool m_fontTried = false;
+    std::vector<InstanceData> m_frameInstances;
+    std::vector<GLsizeiptr> m_offsets;  // per batch, in plan order: shadow casters, then views
+};
+
+GLuint GlBackend::compile(GLenum type, const std::string& src, const char* label) {
+    GLuint s = glCreateShader(type);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        logError(std::string("shader ") + label + ": " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, const char* label) {
+    GLuint v = compile(GL_VERTEX_SHADER, m_header + vs, label);
+    GLuint f = compile(GL_FRAGMENT_SHADER, m_header + (common ? shaders::kCommon : "") + fs, label);
+    if (!v || !f) return false;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        logError(std::string("shader program ") + label + ": " + log);
+        return false;
+    }
+    return true;
+}
+
+bool GlBackend::init() {
+    m_es = !epoxy_is_desktop_gl();
+    int version = epoxy_gl_version();
+    if ((m_es && version < 30) || (!m_es && version < 33)) {
+        logWarning("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                   " is too old: the renderer needs OpenGL ES 3.0 or OpenGL 3.3");
+        return false;
+    }
+    m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+                    : "#version 330 core\n";
+    if (!build(m_mesh, shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh") ||
+        !build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
+        !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
+        !build(m_water, shaders::kWaterVertex, shaders::kWaterFragment, true, "water") ||
+        !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
+        !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay"))
+        return false;
+
+    glGenBuffers(1, &m_instanceVbo);
+    glGenVertexArrays(1, &m_emptyVao);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // The shadow map: a depth texture compared in the shader (2x2 filtered by the sampler).
+    glGenTextures(1, &m_shadowTex);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        logWarning("shadow map framebuffer incomplete: shadows are off");
+        glDeleteFramebuffers(1, &m_shadowFbo);
+        m_shadowFbo = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // The water grid: kWaterGrid² cells over the unit square in x-z, for the wave displacement.
+    MeshData grid;
+    for (int z = 0; z <= kWaterGrid; ++z)
+        for (int x = 0; x <= kWaterGrid; ++x)
+            grid.vertices.push_back({{float(x) / kWaterGrid - 0.5f, 0, float(z) / kWaterGrid - 0.5f}, {0, 1, 0}, {}, glm::vec4(1)});
+    for (int z = 0; z < kWaterGrid; ++z)
+        for (int x = 0; x < kWaterGrid; ++x) {
+            uint32_t a = uint32_t(z * (kWaterGrid + 1) + x), b = a + 1, c = a + kWaterGrid + 1, d = c + 1;
+            grid.indices.insert(grid.indices.end(), {a, c, d, a, d, b});
+        }
+    glGenVertexArrays(1, &m_waterGrid.vao);
+    glBindVertexArray(m_waterGrid.vao);
+    glGenBuffers(1, &m_waterGrid.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_waterGrid.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.vertices.size() * sizeof(Vertex)), grid.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glGenBuffers(1, &m_waterGrid.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_waterGrid.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(grid.indices.size() * 4), grid.indices.data(), GL_STATIC_DRAW);
+    m_waterGrid.indexCount = GLsizei(grid.indices.size());
+
+    // Particles: one quad, instanced with position, size and colour.
+    const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &m_particleVao);
+    glBindVertexArray(m_particleVao);
+    glGenBuffers(1, &m_particleQuad);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glGenBuffers(1, &m_particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), nullptr);
+    glVertexAttribDivisor(4, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(offsetof(Billboard, colour)));
+    glVertexAttribDivisor(8, 1);
+
+    glGenVertexArrays(1, &m_overlayVao);
+    glBindVertexArray(m_overlayVao);
+    glGenBuffers(1, &m_overlayVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, colour)));
+    glGenTextures(1, &m_atlasTex);
+    glBindTexture(GL_TEXTURE_2D, m_atlasTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+GlBackend::~GlBackend() {
+    // The context may already be gone when the world is torn down after the window; GL objects
+    // die with their context, so nothing is deleted here.
+}
+
+GpuMesh* GlBackend::mesh(int id, MeshLibrary& lib) {
+    if (auto it = m_meshes.find(id); it != m_meshes.end()) return it->second.vao ? &it->second : nullptr;
+    GpuMesh& g = m_meshes[id];
+    const MeshData* d = lib.get(id);
+    if (!d) return nullptr;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d->vertices.size() * sizeof(Vertex)), d->vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, colour)));
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d->indices.size() * 4), d->indices.data(), GL_STATIC_DRAW);
+    g.indexCount = GLsizei(d->indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    for (GLuint a = 4; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return &g;
+}
+
+GLuint GlBackend::loadTexture(const std::string& path) {
+    std::filesystem::path file;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = nullptr;
+    if (resolveContentFile(path, file)) pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (!pixels) {
+        logWarning("texture '" + path + "' cannot be read; drawn white");
+        return m_white;
+    }
+    // Image rows run top to bottom; GL's texture rows bottom to top.
+    std::vector<unsigned char> flipped(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&flipped[size_t(h - 1 - y) * size_t(w) * 4], pixels + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+    stbi_image_free(pixels);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return id;
+}
+
+GLuint GlBackend::texture(int id, MeshLibrary& lib) {
+    if (id < 0) return m_white;
+    if (auto it = m_textures.find(id); it != m_textures.end()) return it->second;
+    GLuint t = loadTexture(lib.texturePath(id));
+    m_textures.emplace(id, t);
+    return t;
+}
+
+GLuint GlBackend::imageTexture(const std::string& path) {
+    if (path.empty()) return m_white;
+    if (auto it = m_images.find(path); it != m_images.end()) return it->second;
+    GLuint t = loadTexture(path);
+    m_images.emplace(path, t);
+    return t;
+}
+
+void GlBackend::setInstanceAttributes(GLsizeiptr offset) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    for (GLuint a = 0; a < 6; ++a)
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(offset + GLsizeiptr(a * sizeof(glm::vec4))));
+}
+
+void GlBackend::drawBatch(const Batch& b, GLsizeiptr offset, MeshLibrary& lib, bool textured, RenderStats& stats) {
+    GpuMesh* g = mesh(b.mesh, lib);
+    if (!g || b.instances.empty()) return;
+    glBindVertexArray(g->vao);
+    setInstanceAttributes(offset);
+    if (textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture(b.texture, lib));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
+    ++stats.drawCalls;
+}
+
+void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan& v) {
+    const EnvironmentPlan& e = plan.environment;
+    p.set("uViewProj", v.projection * v.view);
+    p.set("uLightDir", -e.lightDirection);
+    p.set("uLightColour", e.lightColour);
+    p.set("uAmbient", e.ambient);
+    p.set("uGround", e.ground);
+    p.set("uFogColour", e.fogColour);
+    p.set("uFog", glm::vec3(e.fogStart, e.fogEnd, e.fog ? 1.0f : 0.0f));
+    p.set("uEye", v.eye);
+}
+
+void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIndex, MeshLibrary& lib,
+                         RenderStats& stats) {
+    ++stats.views;
+    glViewport(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
+    glDepthMask(GL_TRUE);
+    const EnvironmentPlan& e = plan.environment;
+    if (v.clear == CameraClear::SolidColour) {
+        glClearColor(v.clearColour.r, v.clearColour.g, v.clearColour.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (v.clear != CameraClear::Nothing) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (v.clear == CameraClear::Sky) {
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(m_sky.id);
+        m_sky.set("uInvViewProj", glm::inverse(v.projection * v.view));
+        m_sky.set("uSky", e.sky);
+        m_sky.set("uHorizon", e.horizon);
+        m_sky.set("uGroundSky", e.fog ? e.fogColour : e.horizon);
+        m_sky.set("uSunDir", -e.lightDirection);
+        m_sky.set("uSunColour", e.lightColour);
+        m_sky.set("uEyeSky", v.eye);
+        glBindVertexArray(m_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view matrix mirrors z, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glUseProgram(m_mesh.id);
+    setEnvironment(m_mesh, plan, v);
+    bool shadows = plan.shadow.enabled && m_shadowFbo;
+    m_mesh.set("uShadowMatrix", plan.shadow.viewProjection);
+    m_mesh.set("uShadowOn", shadows ? 1.0f : 0.0f);
+    m_mesh.set("uTexture", 0);
+    m_mesh.set("uShadowMap", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+
+    size_t batchBase = plan.shadow.casters.size();
+    for (size_t i = 0; i < viewIndex; ++i) batchBase += plan.views[i].batches.size();
+    size_t firstTranslucent = v.batches.size();
+    for (size_t i = 0; i < v.batches.size(); ++i) {
+        if (v.batches[i].translucent) {
+            firstTranslucent = i;
+            break;
+        }
+        drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
+        stats.instances += int(v.batches[i].instances.size());
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!v.water.empty()) {
+        glDisable(GL_CULL_FACE);
+        glUseProgram(m_water.id);
+        setEnvironment(m_water, plan, v);
+        m_water.set("uHorizonWater", e.horizon);
+        glBindVertexArray(m_waterGrid.vao);
+        for (const WaterDraw& w : v.water) {
+            m_water.set("uModel", w.model);
+            m_water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
+            m_water.set("uWaterColour", w.colour);
+            glDrawElements(GL_TRIANGLES, m_waterGrid.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        }
+        glEnable(GL_CULL_FACE);
+    }
+    if (firstTranslucent < v.batches.size()) {
+        glUseProgram(m_mesh.id);
+        for (size_t i = firstTranslucent; i < v.batches.size(); ++i) {
+            drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
+            stats.instances += int(v.batches[i].instances.size());
+        }
+    }
+    if (v.drawParticles && !plan.billboards.empty()) {
+        glUseProgram(m_particles.id);
+        glDisable(GL_CULL_FACE);
+        m_particles.set("uViewProj", v.projection * v.view);
+        glm::mat4 inv = glm::inverse(v.view);
+        m_particles.set("uRight", glm::vec3(inv[0]));
+        m_particles.set("uUp", glm::vec3(inv[1]));
+        glBindVertexArray(m_particleVao);
+        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, GLsizei(plan.billboards.size()));
+        ++stats.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
+    stats.overlayItems = int(plan.overlay.size());
+    if (plan.overlay.empty()) return;
+    bool wantsText = false;
+    for (auto& it : plan.overlay) wantsText |= it.kind == OverlayItem::Kind::Text;
+    if (wantsText && !m_fontTried) {
+        m_fontTried = true;
+        m_font.load();
+    }
+    m_font.beginFrame();
+
+    // One vertex list; runs of items that share a texture and clip become one draw.
+    struct Run {
+        GLuint texture;
+        bool mask;
+        glm::vec2 clipMin, clipMax;
+        size_t first, count;
+    };
+    std::vector<OverlayVertex> verts;
+    std::vector<Run> runs;
+    const OverlayItem* prev = nullptr;
+    for (const OverlayItem& it : plan.overlay) {
+        bool image = it.kind == OverlayItem::Kind::Image;
+        bool same = prev && (prev->kind == OverlayItem::Kind::Image) == image && (!image || prev->image == it.image) &&
+                    prev->clipMin == it.clipMin && prev->clipMax == it.clipMax;
+        if (!same) runs.push_back({image ? imageTexture(it.image) : m_atlasTex, !image, it.clipMin, it.clipMax, verts.size(), 0});
+        prev = &it;
+        glm::vec4 c{it.colour.r, it.colour.g, it.colour.b, it.colour.a};
+        if (it.kind == OverlayItem::Kind::Text) {
+            m_font.layout(it, verts);
+        } else {
+            glm::vec2 uv0 = image ? glm::vec2(0, 0) : m_font.whiteUv(), uv1 = image ? glm::vec2(1, 1) : m_font.whiteUv();
+            OverlayVertex q[4] = {{it.min, uv0, c}, {{it.max.x, it.min.y}, {uv1.x, uv0.y}, c}, {it.max, uv1, c}, {{it.min.x, it.max.y}, {uv0.x, uv1.y}, c}};
+            verts.insert(verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+        }
+        runs.back().count = verts.size() - runs.back().first;
+    }
+    if (m_font.takeDirty()) {
+        glBindTexture(GL_TEXTURE_2D, m_atlasTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
+                        m_font.pixels().data());
+    }
+    glViewport(0, 0, plan.target.x, plan.target.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(m_overlay.id);
+    m_overlay.set("uScreen", glm::vec2(plan.target));
+    m_overlay.set("uTexture", 0);
+    glBindVertexArray(m_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(OverlayVertex)), verts.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Run& r : runs) {
+        glm::ivec2 a = glm::max(glm::ivec2(glm::floor(r.clipMin)), glm::ivec2(0));
+        glm::ivec2 b = glm::min(glm::ivec2(glm::ceil(r.clipMax)), plan.target);
+        // Counted even when clipped away or empty, so the figure matches the null backend's.
+        ++stats.drawCalls;
+        if (b.x <= a.x || b.y <= a.y || r.count == 0) continue;
+        glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        m_overlay.set("uMask", r.mask ? 1.0f : 0.0f);
+        glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+}
+
+void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& stats) {
+    // All instance data of the frame in one upload; offsets per batch in plan order.
+    m_frameInstances.clear();
+    m_offsets.clear();
+    auto addBatches = [&](const std::vector<Batch>& batches) {
+        for (const Batch& b : batches) {
+            m_offsets.push_back(GLsizeiptr(m_frameInstances.size() * sizeof(InstanceData)));
+            m_frameInstances.insert(m_frameInstances.end(), b.instances.begin(), b.instances.end());
+        }
+    };
+    addBatches(plan.shadow.casters);
+    for (const ViewPlan& v : plan.views) addBatches(v.batches);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_frameInstances.size() * sizeof(InstanceData)), m_frameInstances.data(),
+                 GL_STREAM_DRAW);
+    if (!plan.billboards.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.billboards.size() * sizeof(Billboard)), plan.billboards.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    if (plan.shadow.enabled && m_shadowFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(m_depth.id);
+        m_depth.set("uViewProj", plan.shadow.viewProjection);
+        for (size_t i = 0; i < plan.shadow.casters.size(); ++i) {
+            drawBatch(plan.shadow.casters[i], m_offsets[i], lib, false, stats);
+            stats.shadowCasters += int(plan.shadow.casters[i].instances.size());
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, plan.target.x, plan.target.y);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (size_t i = 0; i < plan.views.size(); ++i) drawView(plan, plan.views[i], i, lib, stats);
+    glDisable(GL_SCISSOR_TEST);
+    drawOverlay(plan, stats);
+    glBindVertexArray(0);
+    GLenum err = glGetError();
+    static bool reported = false;
+    if (err != GL_NO_ERROR && !reported) {
+        reported = true;
+        logWarning("OpenGL error " + std::to_string(err) + " during the frame");
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeGlBackend() {
+    auto b = std::make_unique<GlBackend>();
+    if (!b->init()) return nullptr;
+    return b;
+}
+
+}  // namespace ir

@@ -1,0 +1,223 @@
+// GLSL sources shared by the OpenGL ES 3.0 and OpenGL 3.3 core paths; the backend puts the
+// matching #version line (and precision statements for ES) in front of each.
+#pragma once
+
+namespace ir::shaders {
+
+// Lighting and fog, shared by meshes and water.
+inline const char* kCommon = R"(
+uniform vec3 uLightDir;    // towards the light
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform vec3 uGround;
+uniform vec3 uFogColour;
+uniform vec3 uFog;         // x start, y end, z on (0 or 1)
+uniform vec3 uEye;
+vec3 applyFog(vec3 c, vec3 world) {
+    float d = length(world - uEye);
+    float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * uFog.z;
+    return mix(c, uFogColour, f);
+}
+vec3 ambientAt(vec3 n) { return mix(uGround * 0.6 + uAmbient * 0.4, uAmbient, n.y * 0.5 + 0.5); }
+)";
+
+inline const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColour;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iColour;
+layout(location = 9) in vec4 iEmissive;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+out vec3 vEmissive;
+out vec4 vShadow;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    // Normals through the inverse transpose of a rotation-and-scale matrix: divide by scale².
+    mat3 r = mat3(m);
+    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+    vNormal = r * (aNormal / max(s2, vec3(1e-8)));
+    vWorld = w.xyz;
+    vUv = aUv;
+    vColour = aColour * iColour;
+    vEmissive = iEmissive.rgb;
+    vShadow = uShadowMatrix * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColour;
+in vec3 vEmissive;
+in vec4 vShadow;
+uniform sampler2D uTexture;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+out vec4 fragColour;
+float lit() {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+}
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColour;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 c = base.rgb * (ambientAt(n) + uLightColour * ndl * lit()) + vEmissive;
+    fragColour = vec4(applyFog(c, vWorld), base.a);
+}
+)";
+
+inline const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+inline const char* kDepthFragment = R"(
+out vec4 fragColour;
+void main() { fragColour = vec4(1.0); }
+)";
+
+// A full-screen triangle; the view ray picks the colour between ground, horizon and zenith.
+inline const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGroundSky;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+uniform vec3 uEyeSky;
+out vec4 fragColour;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - uEyeSky);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(clamp(d.y, 0.0, 1.0), 0.6))
+                        : mix(uHorizon, uGroundSky, clamp(-d.y * 4.0, 0.0, 1.0));
+    float sun = max(dot(d, uSunDir), 0.0);
+    c += uSunColour * (pow(sun, 800.0) * 2.0 + pow(sun, 12.0) * 0.15);
+    fragColour = vec4(c, 1.0);
+}
+)";
+
+inline const char* kWaterVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec4 uWave;  // x height, y length, z speed, w time
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    float k = 6.2831853 / uWave.y, t = uWave.w * uWave.z * k;
+    float a = k * w.x + t, b = k * 0.8 * w.z - t * 0.9 + 1.3;
+    w.y += uWave.x * (sin(a) + 0.6 * sin(b));
+    vec3 slope = vec3(uWave.x * k * cos(a), 0.0, uWave.x * 0.6 * k * 0.8 * cos(b));
+    vNormal = normalize(vec3(-slope.x, 1.0, -slope.z));
+    vWorld = w.xyz;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kWaterFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uWaterColour;
+uniform vec3 uHorizonWater;
+out vec4 fragColour;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uEye - vWorld);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec3 h = normalize(uLightDir + v);
+    float spec = pow(max(dot(n, h), 0.0), 120.0);
+    vec3 c = uWaterColour.rgb * (ambientAt(n) + uLightColour * max(dot(n, uLightDir), 0.0) * 0.6);
+    c = mix(c, uHorizonWater, fresnel * 0.6) + uLightColour * spec;
+    fragColour = vec4(applyFog(c, vWorld), mix(uWaterColour.a, 1.0, fresnel * 0.5));
+}
+)";
+
+inline const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 4) in vec4 iPosSize;
+layout(location = 8) in vec4 iColour;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColour;
+void main() {
+    vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    vCorner = aCorner * 2.0;
+    vColour = iColour;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+inline const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColour;
+out vec4 fragColour;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    fragColour = vec4(vColour.rgb, vColour.a * (1.0 - r * r));
+}
+)";
+
+inline const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kOverlayFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform float uMask;  // 1: the font atlas (coverage in red), 0: an RGBA image
+out vec4 fragColour;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    fragColour = uMask > 0.5 ? vec4(vColour.rgb, vColour.a * t.r) : t * vColour;
+}
+)";
+
+}  // namespace ir::shaders

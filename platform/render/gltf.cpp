@@ -1,0 +1,367 @@
+// glTF 2.0 reading: containers, buffers, accessors, primitives and the node tree.
+#include "platform/render/gltf.h"
+
+#include <cstring>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace ir {
+namespace {
+
+using Json = nlohmann::json;
+
+struct GltfError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& what) { throw GltfError(what); }
+
+constexpr uint32_t kGlbMagic = 0x46546C67, kChunkJson = 0x4E4F534A, kChunkBin = 0x004E4942;
+constexpr size_t kMaxVertices = 4'000'000;
+
+uint32_t readU32(std::string_view b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+std::string decodeBase64(std::string_view in) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+' || c == '-') return 62;
+        if (c == '/' || c == '_') return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(in.size() * 3 / 4);
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : in) {
+        if (c == '=') break;
+        if (c == '\n' || c == '\r' || c == ' ') continue;
+        int v = value(c);
+        if (v < 0) fail("bad base64 data in a buffer URI");
+        acc = (acc << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(char((acc >> bits) & 0xff));
+        }
+    }
+    return out;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) fail("cannot read " + file.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Document {
+    Json json;
+    std::vector<std::string> buffers;
+};
+
+std::string loadBuffer(const Json& buffer, const std::filesystem::path& folder,
+                       const std::string* glbBin) {
+    namespace fs = std::filesystem;
+    if (!buffer.contains("uri")) {
+        if (!glbBin) fail("a buffer without a URI outside a .glb file");
+        return *glbBin;
+    }
+    std::string uri = buffer.at("uri").get<std::string>();
+    if (uri.rfind("data:", 0) == 0) {
+        auto comma = uri.find(',');
+        if (comma == std::string::npos || uri.substr(0, comma).find(";base64") == std::string::npos)
+            fail("only base64 data URIs are read");
+        return decodeBase64(std::string_view(uri).substr(comma + 1));
+    }
+    fs::path rel(uri);
+    if (uri.find("://") != std::string::npos || rel.is_absolute() || rel.has_root_name())
+        fail("buffer URI '" + uri + "' must be a file beside the model");
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(folder, ec);
+    fs::path full = fs::weakly_canonical(base / rel, ec);
+    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    if (ec || b != base.end()) fail("buffer URI '" + uri + "' leaves the model's folder");
+    return readFile(full);
+}
+
+Document parseContainer(std::string_view bytes, const std::filesystem::path& folder) {
+    Document doc;
+    std::string bin;
+    bool hasBin = false;
+    if (bytes.size() >= 12 && readU32(bytes, 0) == kGlbMagic) {
+        if (readU32(bytes, 4) != 2) fail("only glTF 2 binary files are read");
+        size_t total = std::min<size_t>(readU32(bytes, 8), bytes.size());
+        size_t at = 12;
+        std::string_view jsonText;
+        while (at + 8 <= total) {
+            size_t len = readU32(bytes, at), type = readU32(bytes, at + 4);
+            if (len > total - at - 8) fail("a .glb chunk runs past the end of the file");
+            std::string_view chunk = bytes.substr(at + 8, len);
+            if (type == kChunkJson && jsonText.empty()) jsonText = chunk;
+            else if (type == kChunkBin && !hasBin) bin = std::string(chunk), hasBin = true;
+            at += 8 + ((len + 3) & ~size_t(3));
+        }
+        if (jsonText.empty()) fail("a .glb file without a JSON chunk");
+        doc.json = Json::parse(jsonText);
+    } else {
+        doc.json = Json::parse(bytes);
+    }
+    if (!doc.json.is_object()) fail("the top level is not a JSON object");
+    if (auto asset = doc.json.find("asset"); asset != doc.json.end() && asset->contains("version")) {
+        std::string v = asset->at("version").get<std::string>();
+        if (v.empty() || v[0] != '2') fail("glTF version " + v + " is not read");
+    }
+    for (auto& b : doc.json.value("buffers", Json::array()))
+        doc.buffers.push_back(loadBuffer(b, folder, hasBin ? &bin : nullptr));
+    return doc;
+}
+
+int componentSize(int type) {
+    switch (type) {
+        case 5120: case 5121: return 1;
+        case 5122: case 5123: return 2;
+        case 5125: case 5126: return 4;
+        default: fail("unknown accessor component type " + std::to_string(type));
+    }
+}
+
+int componentCount(const std::string& type) {
+    if (type == "SCALAR") return 1;
+    if (type == "VEC2") return 2;
+    if (type == "VEC3") return 3;
+    if (type == "VEC4") return 4;
+    fail("accessor type " + type + " is not read here");
+}
+
+// One accessor read into floats (`comps` per element), bounds-checked against its view.
+std::vector<float> readAccessor(const Document& doc, int index, int& comps) {
+    const Json& accessors = doc.json.at("accessors");
+    if (index < 0 || size_t(index) >= accessors.size()) fail("accessor index out of range");
+    const Json& a = accessors[size_t(index)];
+    if (a.contains("sparse")) fail("sparse accessors are not read");
+    int ctype = a.at("componentType").get<int>();
+    comps = componentCount(a.at("type").get<std::string>());
+    size_t count = a.at("count").get<size_t>();
+    if (count > kMaxVertices * 3) fail("accessor too large");
+    bool normalized = a.value("normalized", false);
+    std::vector<float> out(count * size_t(comps), 0.0f);
+    if (!a.contains("bufferView")) return out;  // all zeros, as the format says
+    const Json& views = doc.json.at("bufferViews");
+    size_t vi = a.at("bufferView").get<size_t>();
+    if (vi >= views.size()) fail("buffer view index out of range");
+    const Json& v = views[vi];
+    size_t bi = v.at("buffer").get<size_t>();
+    if (bi >= doc.buffers.size()) fail("buffer index out of range");
+    const std::string& buf = doc.buffers[bi];
+    size_t viewOffset = v.value("byteOffset", size_t(0)), viewLength = v.at("byteLength").get<size_t>();
+    if (viewOffset > buf.size() || viewLength > buf.size() - viewOffset) fail("buffer view outside its buffer");
+    size_t csize = size_t(componentSize(ctype)), elem = csize * size_t(comps);
+    size_t stride = v.value("byteStride", size_t(0));
+    if (stride == 0) stride = elem;
+    size_t offset = a.value("byteOffset", size_t(0));
+    if (count > 0 && (offset > viewLength || (count - 1) * stride + elem > viewLength - offset))
+        fail("accessor reads past its buffer view");
+    const char* base = buf.data() + viewOffset + offset;
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < comps; ++c) {
+            const char* p = base + i * stride + size_t(c) * csize;
+            float f = 0;
+            switch (ctype) {
+                case 5126: std::memcpy(&f, p, 4); break;
+                case 5121: f = float(uint8_t(*p)); if (normalized) f /= 255.0f; break;
+                case 5120: f = float(int8_t(*p)); if (normalized) f = std::max(f / 127.0f, -1.0f); break;
+                case 5123: { uint16_t u; std::memcpy(&u, p, 2); f = float(u); if (normalized) f /= 65535.0f; break; }
+                case 5122: { int16_t s; std::memcpy(&s, p, 2); f = float(s); if (normalized) f = std::max(f / 32767.0f, -1.0f); break; }
+                case 5125: { uint32_t u; std::memcpy(&u, p, 4); f = float(u); break; }
+            }
+            out[i * size_t(comps) + size_t(c)] = f;
+        }
+    return out;
+}
+
+std::vector<uint32_t> readIndices(const Document& doc, int index) {
+    const Json& a = doc.json.at("accessors").at(size_t(index));
+    int ctype = a.at("componentType").get<int>();
+    if (ctype != 5121 && ctype != 5123 && ctype != 5125) fail("indices must be unsigned integers");
+    int comps = 0;
+    std::vector<float> f = readAccessor(doc, index, comps);
+    if (ctype == 5125) {
+        // Floats lose precision above 2^24; read 32-bit indices again exactly.
+        const Json& v = doc.json.at("bufferViews").at(a.at("bufferView").get<size_t>());
+        const std::string& buf = doc.buffers.at(v.at("buffer").get<size_t>());
+        size_t stride = v.value("byteStride", size_t(0));
+        if (stride == 0) stride = 4;
+        const char* base = buf.data() + v.value("byteOffset", size_t(0)) + a.value("byteOffset", size_t(0));
+        std::vector<uint32_t> out(f.size());
+        for (size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], base + i * stride, 4);
+        return out;
+    }
+    return std::vector<uint32_t>(f.begin(), f.end());
+}
+
+glm::mat4 nodeMatrix(const Json& node) {
+    if (auto m = node.find("matrix"); m != node.end()) {
+        if (!m->is_array() || m->size() != 16) fail("a node matrix needs 16 numbers");
+        float v[16];
+        for (size_t i = 0; i < 16; ++i) v[i] = (*m)[i].get<float>();
+        return glm::make_mat4(v);  // column-major, like glTF
+    }
+    glm::vec3 t(0), s(1);
+    glm::quat r(1, 0, 0, 0);
+    if (auto j = node.find("translation"); j != node.end()) t = {(*j).at(0).get<float>(), (*j).at(1).get<float>(), (*j).at(2).get<float>()};
+    if (auto j = node.find("scale"); j != node.end()) s = {(*j).at(0).get<float>(), (*j).at(1).get<float>(), (*j).at(2).get<float>()};
+    if (auto j = node.find("rotation"); j != node.end())
+        r = glm::quat((*j).at(3).get<float>(), (*j).at(0).get<float>(), (*j).at(1).get<float>(), (*j).at(2).get<float>());
+    return glm::translate(glm::mat4(1), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1), s);
+}
+
+glm::vec4 materialColour(const Document& doc, const Json& prim) {
+    if (!prim.contains("material")) return glm::vec4(1);
+    const Json& mats = doc.json.value("materials", Json::array());
+    size_t mi = prim.at("material").get<size_t>();
+    if (mi >= mats.size()) fail("material index out of range");
+    const Json& pbr = mats[mi].value("pbrMetallicRoughness", Json::object());
+    if (auto f = pbr.find("baseColorFactor"); f != pbr.end() && f->size() == 4)
+        return {(*f)[0].get<float>(), (*f)[1].get<float>(), (*f)[2].get<float>(), (*f)[3].get<float>()};
+    return glm::vec4(1);
+}
+
+void appendPrimitive(const Document& doc, const Json& prim, const glm::mat4& xf, MeshData& out) {
+    if (prim.value("mode", 4) != 4) return;  // points and lines are not drawn
+    const Json& attr = prim.at("attributes");
+    if (!attr.contains("POSITION")) fail("a primitive without POSITION");
+    int comps = 0;
+    std::vector<float> pos = readAccessor(doc, attr.at("POSITION").get<int>(), comps);
+    if (comps != 3) fail("POSITION must be VEC3");
+    size_t n = pos.size() / 3;
+    if (out.vertices.size() + n > kMaxVertices) fail("model too large");
+    auto optional = [&](const char* name, int want) {
+        std::vector<float> v;
+        if (!attr.contains(name)) return v;
+        int c = 0;
+        v = readAccessor(doc, attr.at(name).get<int>(), c);
+        if (c < std::min(want, 3) || v.size() / size_t(c) != n) fail(std::string(name) + " does not match POSITION");
+        if (c != want) {  // COLOR_0 as VEC3 gets alpha 1
+            std::vector<float> w;
+            for (size_t i = 0; i < n; ++i) {
+                for (int k = 0; k < want; ++k) w.push_back(k < c ? v[i * size_t(c) + size_t(k)] : 1.0f);
+            }
+            v = w;
+        }
+        return v;
+    };
+    std::vector<float> nor = optional("NORMAL", 3), uv = optional("TEXCOORD_0", 2);
+    std::vector<float> col = optional("COLOR_0", 4);
+    glm::vec4 base = materialColour(doc, prim);
+    glm::mat3 nxf = glm::transpose(glm::inverse(glm::mat3(xf)));
+    uint32_t first = uint32_t(out.vertices.size());
+    for (size_t i = 0; i < n; ++i) {
+        Vertex v;
+        if (nor.empty()) v.normal = glm::vec3(0);  // summed from the faces below
+        glm::vec3 p = glm::vec3(xf * glm::vec4(pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], 1));
+        v.position = {-p.x, p.y, p.z};
+        if (!nor.empty()) {
+            glm::vec3 q = glm::normalize(nxf * glm::vec3(nor[i * 3], nor[i * 3 + 1], nor[i * 3 + 2]));
+            v.normal = {-q.x, q.y, q.z};
+        }
+        if (!uv.empty()) v.uv = {uv[i * 2], uv[i * 2 + 1]};
+        v.colour = base;
+        if (!col.empty()) v.colour *= glm::vec4(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+        out.vertices.push_back(v);
+    }
+    std::vector<uint32_t> idx;
+    if (prim.contains("indices")) idx = readIndices(doc, prim.at("indices").get<int>());
+    else for (uint32_t i = 0; i < n; ++i) idx.push_back(i);
+    if (idx.size() % 3) fail("triangle indices not a multiple of 3");
+    bool mirrored = glm::determinant(glm::mat3(xf)) < 0;
+    for (size_t t = 0; t < idx.size(); t += 3) {
+        uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (a >= n || b >= n || c >= n) fail("an index points past the vertices");
+        // Negating x mirrors the model, which reverses the winding; a mirrored node undoes it.
+        if (mirrored) out.indices.insert(out.indices.end(), {first + a, first + b, first + c});
+        else out.indices.insert(out.indices.end(), {first + a, first + c, first + b});
+    }
+    if (nor.empty()) {
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            Vertex* v[3] = {&out.vertices[first + idx[t]], &out.vertices[first + idx[t + 1]], &out.vertices[first + idx[t + 2]]};
+            glm::vec3 fn = glm::cross(v[2]->position - v[0]->position, v[1]->position - v[0]->position);
+            if (mirrored) fn = -fn;
+            for (auto* x : v) x->normal += fn;
+        }
+        for (uint32_t i = first; i < out.vertices.size(); ++i) {
+            glm::vec3 s = out.vertices[i].normal;
+            out.vertices[i].normal = glm::length(s) > 1e-12f ? glm::normalize(s) : glm::vec3(0, 1, 0);
+        }
+    }
+}
+
+void appendMesh(const Document& doc, size_t meshIndex, const glm::mat4& xf, MeshData& out) {
+    const Json& meshes = doc.json.at("meshes");
+    if (meshIndex >= meshes.size()) fail("mesh index out of range");
+    for (auto& prim : meshes[meshIndex].at("primitives")) appendPrimitive(doc, prim, xf, out);
+}
+
+void appendNode(const Document& doc, size_t index, const glm::mat4& parent, MeshData& out, int depth) {
+    const Json& nodes = doc.json.at("nodes");
+    if (index >= nodes.size()) fail("node index out of range");
+    if (depth > 64) fail("node tree too deep (a cycle?)");
+    const Json& node = nodes[index];
+    glm::mat4 xf = parent * nodeMatrix(node);
+    if (node.contains("mesh")) appendMesh(doc, node.at("mesh").get<size_t>(), xf, out);
+    for (auto& c : node.value("children", Json::array())) appendNode(doc, c.get<size_t>(), xf, out, depth + 1);
+}
+
+}  // namespace
+
+bool parseGltf(std::string_view bytes, const std::filesystem::path& folder, MeshData& out,
+               std::string& error) {
+    out = MeshData{};
+    try {
+        Document doc = parseContainer(bytes, folder);
+        const Json& scenes = doc.json.value("scenes", Json::array());
+        if (!scenes.empty()) {
+            size_t si = doc.json.value("scene", size_t(0));
+            if (si >= scenes.size()) fail("scene index out of range");
+            for (auto& n : scenes[si].value("nodes", Json::array()))
+                appendNode(doc, n.get<size_t>(), glm::mat4(1), out, 0);
+        } else {
+            size_t count = doc.json.value("meshes", Json::array()).size();
+            for (size_t m = 0; m < count; ++m) appendMesh(doc, m, glm::mat4(1), out);
+        }
+        if (out.indices.empty()) fail("no triangles in the model");
+        out.computeBounds();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        out = MeshData{};
+        return false;
+    }
+}
+
+bool loadGltf(const std::filesystem::path& file, MeshData& out, std::string& error) {
+    try {
+        std::string bytes = readFile(file);
+        if (!parseGltf(bytes, file.parent_path(), out, error)) {
+            error = file.filename().string() + ": " + error;
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace ir

@@ -1,0 +1,311 @@
+// The render system: gathers the scene's cameras, meshes, light, settings and water once per
+// frame into a plan of instanced batches, culled per camera, and hands it to the backend.
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+
+#include "platform/render/backend.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render.h"
+
+namespace ir {
+namespace {
+
+RenderSystem* g_renderer = nullptr;
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+glm::vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+struct Item {
+    int mesh, texture, layer;
+    bool castShadows, translucent;
+    InstanceData instance;
+    glm::vec3 centre;
+    float radius;
+};
+
+struct Gathered {
+    std::vector<Camera*> cameras;
+    std::vector<Item> items;
+    std::vector<WaterSurface*> water;
+    Light* light = nullptr;
+    RenderSettings* settings = nullptr;
+};
+
+// Planes of the view volume (inward normals), from the combined matrix.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sees(const glm::vec3& c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+float maxScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+// Groups items into batches keyed by mesh, texture and translucency; opaque batches first.
+class Batcher {
+public:
+    void add(const Item& it, bool byTexture) {
+        uint64_t key = (uint64_t(uint32_t(it.mesh)) << 33) | (uint64_t(uint32_t(byTexture ? it.texture + 1 : 0)) << 1) |
+                       uint64_t(it.translucent);
+        auto [pos, fresh] = m_index.try_emplace(key, m_batches.size());
+        if (fresh) m_batches.push_back({it.mesh, byTexture ? it.texture : -1, it.translucent, {}});
+        m_batches[pos->second].instances.push_back(it.instance);
+    }
+    std::vector<Batch> take() {
+        std::stable_partition(m_batches.begin(), m_batches.end(), [](const Batch& b) { return !b.translucent; });
+        return std::move(m_batches);
+    }
+
+private:
+    std::unordered_map<uint64_t, size_t> m_index;
+    std::vector<Batch> m_batches;
+};
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
+    : m_world(world), m_backend(std::move(backend)), m_meshes(std::make_unique<MeshLibrary>()) {
+    g_renderer = this;
+}
+
+RenderSystem::~RenderSystem() {
+    if (g_renderer == this) g_renderer = nullptr;
+}
+
+RenderSystem* renderer() { return g_renderer; }
+
+bool RenderSystem::headless() const { return m_backend->isNull(); }
+void RenderSystem::setTargetSize(glm::ivec2 pixels) { m_target = glm::max(pixels, glm::ivec2(1)); }
+void RenderSystem::sceneChanged() {}
+
+void RenderSystem::setOverlaySource(std::function<void(OverlayList&, glm::ivec2)> source) {
+    m_overlaySource = std::move(source);
+}
+void RenderSystem::setParticleSource(std::function<void(std::vector<Billboard>&)> source) {
+    m_particleSource = std::move(source);
+}
+
+namespace {
+
+std::vector<Camera*> sortedCameras(std::vector<Camera*> cams) {
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return cams;
+}
+
+Gathered gather(World& world, MeshLibrary& meshes) {
+    Gathered g;
+    world.forEachActive([&](Object& o) {
+        MeshFilter* filter = nullptr;
+        MeshRenderer* renderer = nullptr;
+        for (auto& c : o.components()) {
+            Component* comp = c.get();
+            if (auto* f = dynamic_cast<MeshFilter*>(comp)) filter = f;
+            else if (auto* r = dynamic_cast<MeshRenderer*>(comp)) { if (r->enabled() && !renderer) renderer = r; }
+            else if (auto* cam = dynamic_cast<Camera*>(comp)) { if (cam->enabled()) g.cameras.push_back(cam); }
+            else if (auto* w = dynamic_cast<WaterSurface*>(comp)) { if (w->enabled()) g.water.push_back(w); }
+            else if (auto* l = dynamic_cast<Light*>(comp)) { if (l->enabled() && !g.light) g.light = l; }
+            else if (auto* s = dynamic_cast<RenderSettings*>(comp)) { if (s->enabled() && !g.settings) g.settings = s; }
+        }
+        if (!filter || !renderer) return;
+        int mesh = meshes.find(filter->mesh);
+        const MeshData* data = meshes.get(mesh);
+        if (!data) return;
+        Item it;
+        it.mesh = mesh;
+        it.texture = meshes.findTexture(renderer->texture);
+        it.layer = o.layer();
+        it.castShadows = renderer->castShadows;
+        it.translucent = renderer->colour.a < 0.999f;
+        it.instance.model = o.transform().localToWorld();
+        it.instance.colour = rgba(renderer->colour);
+        it.instance.emissive = glm::vec4(rgb(renderer->emissive), 0);
+        it.centre = glm::vec3(it.instance.model * glm::vec4(data->boundsCentre(), 1));
+        it.radius = data->boundingRadius() * maxScale(it.instance.model);
+        g.items.push_back(it);
+    });
+    g.cameras = sortedCameras(std::move(g.cameras));
+    return g;
+}
+
+EnvironmentPlan environmentOf(const Gathered& g) {
+    RenderSettings defaults;
+    const RenderSettings& s = g.settings ? *g.settings : defaults;
+    EnvironmentPlan e;
+    e.sky = rgb(s.skyColour);
+    e.horizon = rgb(s.horizonColour);
+    e.ground = rgb(s.groundColour);
+    e.ambient = rgb(s.ambientColour);
+    e.fog = s.fog;
+    e.fogColour = rgb(s.fogColour);
+    e.fogStart = s.fogStart;
+    e.fogEnd = std::max(s.fogEnd, s.fogStart + 0.01f);
+    if (g.light) {
+        e.lightDirection = glm::normalize(g.light->transform().forward());
+        e.lightColour = rgb(g.light->colour) * g.light->intensity;
+    } else {
+        e.lightDirection = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
+        e.lightColour = glm::vec3(0);
+    }
+    return e;
+}
+
+// An orthographic box along the light around the main camera's focus, snapped to shadow-map
+// texels so shadows do not shimmer as the camera moves.
+ShadowPlan shadowOf(const Gathered& g, const Camera* main) {
+    ShadowPlan s;
+    if (!g.light || !g.light->shadows || !main) return s;
+    constexpr float kMapSize = 2048;
+    float r = std::max(g.light->shadowDistance, 1.0f) * 0.5f;
+    glm::vec3 dir = glm::normalize(g.light->transform().forward());
+    glm::vec3 centre = main->transform().position() + main->transform().forward() * r * 0.8f;
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 rot = glm::lookAt(glm::vec3(0), dir, up);
+    glm::vec3 c = glm::vec3(rot * glm::vec4(centre, 1));
+    float texel = 2 * r / kMapSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float d = -c.z;
+    s.viewProjection = glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, d - 4 * r, d + r) * rot;
+    s.enabled = true;
+    Batcher casters;
+    for (const Item& it : g.items) {
+        if (!it.castShadows || it.translucent) continue;
+        glm::vec3 p = glm::vec3(rot * glm::vec4(it.centre, 1));
+        if (std::abs(p.x - c.x) > r + it.radius || std::abs(p.y - c.y) > r + it.radius) continue;
+        if (-p.z > d + r + it.radius || -p.z < d - 4 * r - it.radius) continue;
+        casters.add(it, false);
+    }
+    s.casters = casters.take();
+    return s;
+}
+
+}  // namespace
+
+Camera* RenderSystem::mainCamera() const {
+    Camera* best = nullptr;
+    m_world.forEachActive([&](Object& o) {
+        for (auto* c : o.getComponents<Camera>()) {
+            if (!c->enabled()) continue;
+            bool full = c->viewportSize.x >= 0.999f && c->viewportSize.y >= 0.999f;
+            if (!full) continue;
+            if (!best || c->depth < best->depth) best = c;
+        }
+    });
+    return best;
+}
+
+void RenderSystem::render() {
+    FramePlan plan;
+    plan.target = m_target;
+    plan.time = float(m_world.time().time);
+    Gathered g = gather(m_world, *m_meshes);
+    plan.environment = environmentOf(g);
+
+    const Camera* main = nullptr;
+    for (Camera* cam : g.cameras)
+        if (cam->viewportSize.x >= 0.999f && cam->viewportSize.y >= 0.999f) { main = cam; break; }
+    if (!main && !g.cameras.empty()) main = g.cameras.front();
+    plan.shadow = shadowOf(g, main);
+
+    for (Camera* cam : g.cameras) {
+        ViewPlan v;
+        v.view = cam->viewMatrix();
+        v.projection = cam->projectionMatrix(m_target);
+        v.eye = cam->transform().position();
+        glm::vec2 p = glm::clamp(cam->viewportPosition, glm::vec2(0), glm::vec2(1));
+        glm::vec2 sz = glm::clamp(cam->viewportSize, glm::vec2(0), glm::vec2(1) - p);
+        v.viewport = {int(p.x * m_target.x), int(p.y * m_target.y), int(sz.x * m_target.x), int(sz.y * m_target.y)};
+        if (v.viewport.z <= 0 || v.viewport.w <= 0) continue;
+        v.clear = cam->clearFlags;
+        v.clearColour = rgba(cam->clearColour);
+        Frustum frustum(v.projection * v.view);
+        Batcher batches;
+        uint32_t mask = uint32_t(cam->cullingMask);
+        for (const Item& it : g.items) {
+            if (it.layer >= 0 && it.layer < 32 && !((mask >> it.layer) & 1u)) continue;
+            if (!frustum.sees(it.centre, it.radius)) continue;
+            batches.add(it, true);
+        }
+        v.batches = batches.take();
+        for (WaterSurface* w : g.water) {
+            if (w->object().layer() >= 0 && w->object().layer() < 32 && !((mask >> w->object().layer()) & 1u)) continue;
+            WaterDraw d;
+            const Transform& t = w->transform();
+            d.model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                      glm::scale(glm::mat4(1), glm::vec3(w->size.x, 1, w->size.y));
+            d.colour = rgba(w->colour);
+            d.waveHeight = w->waveHeight;
+            d.waveLength = std::max(w->waveLength, 0.1f);
+            d.waveSpeed = w->waveSpeed;
+            v.water.push_back(d);
+        }
+        v.drawParticles = (mask & 1u) != 0;
+        plan.views.push_back(std::move(v));
+    }
+    if (m_particleSource) m_particleSource(plan.billboards);
+    if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
+
+    m_stats = RenderStats{};
+    m_backend->execute(plan, *m_meshes, m_stats);
+}
+
+// --- the null backend ------------------------------------------------------------------------
+
+int overlayDrawCalls(const OverlayList& overlay) {
+    int calls = 0;
+    const OverlayItem* prev = nullptr;
+    for (const OverlayItem& it : overlay) {
+        bool image = it.kind == OverlayItem::Kind::Image;
+        bool same = prev && (prev->kind == OverlayItem::Kind::Image) == image && (!image || prev->image == it.image) &&
+                    prev->clipMin == it.clipMin && prev->clipMax == it.clipMax;
+        if (!same) ++calls;
+        prev = &it;
+    }
+    return calls;
+}
+
+namespace {
+
+class NullBackend : public RenderBackend {
+public:
+    bool isNull() const override { return true; }
+    void execute(const FramePlan& plan, MeshLibrary&, RenderStats& stats) override {
+        for (auto& b : plan.shadow.casters) {
+            ++stats.drawCalls;
+            stats.shadowCasters += int(b.instances.size());
+        }
+        for (auto& v : plan.views) {
+            ++stats.views;
+            if (v.clear == CameraClear::Sky) ++stats.drawCalls;
+            for (auto& b : v.batches) {
+                ++stats.drawCalls;
+                stats.instances += int(b.instances.size());
+            }
+            stats.drawCalls += int(v.water.size());
+            if (v.drawParticles && !plan.billboards.empty()) ++stats.drawCalls;
+        }
+        stats.drawCalls += overlayDrawCalls(plan.overlay);
+        stats.overlayItems = int(plan.overlay.size());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeNullBackend() { return std::make_unique<NullBackend>(); }
+
+}  // namespace ir

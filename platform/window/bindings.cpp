@@ -1,0 +1,145 @@
+// The binding table: reading it, and turning device state into virtual input.
+#include "platform/window/bindings.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/log/log.h"
+
+namespace ir {
+namespace {
+
+using Json = nlohmann::json;
+
+std::vector<std::string> names(const Json& j, const char* key) {
+    std::vector<std::string> out;
+    if (!j.contains(key)) return out;
+    const Json& v = j.at(key);
+    if (v.is_string()) out.push_back(v.get<std::string>());
+    else for (auto& s : v) out.push_back(s.get<std::string>());
+    return out;
+}
+
+std::string join(const std::vector<std::string>& v, const char* sep) {
+    std::string s;
+    for (auto& x : v) s += (s.empty() ? "" : sep) + x;
+    return s;
+}
+
+}  // namespace
+
+bool InputBindings::load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        logWarning("input bindings " + file.string() + " cannot be read; keys and controllers feed no virtual input");
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return parse(s.str(), file.string());
+}
+
+bool InputBindings::parse(std::string_view text, std::string_view label) {
+    std::vector<Button> buttons, presses;
+    std::vector<Axis> axes;
+    try {
+        Json j = Json::parse(text);
+        if (!j.is_object()) throw std::runtime_error("the top level must be an object");
+        auto readButtons = [&](const char* key, std::vector<Button>& out) {
+            for (auto& b : j.value(key, Json::array())) {
+                Button x;
+                x.name = b.at("name").get<std::string>();
+                x.label = b.value("label", x.name);
+                x.keys = names(b, "keys");
+                x.controller = names(b, "controller");
+                out.push_back(std::move(x));
+            }
+        };
+        readButtons("buttons", buttons);
+        readButtons("presses", presses);
+        for (auto& a : j.value("axes", Json::array())) {
+            Axis x;
+            x.name = a.at("name").get<std::string>();
+            x.label = a.value("label", x.name);
+            x.negative = names(a, "negative");
+            x.positive = names(a, "positive");
+            x.controller = a.value("controller", std::string());
+            x.mouse = a.value("mouse", std::string());
+            x.deadZone = a.value("deadZone", 0.2f);
+            x.mouseScale = a.value("mouseScale", 0.1f);
+            x.invert = a.value("invert", false);
+            axes.push_back(std::move(x));
+        }
+    } catch (const std::exception& e) {
+        logWarning("input bindings " + std::string(label) + ": " + e.what());
+        return false;
+    }
+    m_buttons = std::move(buttons);
+    m_presses = std::move(presses);
+    m_axes = std::move(axes);
+    return true;
+}
+
+bool InputBindings::buttonHeld(const Button& b, const DeviceState& d) const {
+    for (auto& k : b.keys)
+        if (d.keys.count(k)) return true;
+    for (auto& c : b.controller) {
+        if (d.controllerButtons.count(c)) return true;
+        // Triggers are axes in SDL; half-way pressed counts as held.
+        if (auto it = d.controllerAxes.find(c); it != d.controllerAxes.end() && it->second > 0.5f) return true;
+    }
+    return false;
+}
+
+void InputBindings::apply(const DeviceState& d, InputSystem& input,
+                          const std::function<void(const std::string&)>& press) {
+    for (Button& b : m_buttons) {
+        bool held = buttonHeld(b, d);
+        if (held && !b.held) input.setButtonDown(b.name);
+        if (!held && b.held) input.setButtonUp(b.name);
+        b.held = held;
+    }
+    for (Button& b : m_presses) {
+        bool held = buttonHeld(b, d);
+        if (held && !b.held && press) press(b.name);
+        b.held = held;
+    }
+    for (Axis& a : m_axes) {
+        float v = 0;
+        for (auto& k : a.positive) if (d.keys.count(k)) { v += 1; break; }
+        for (auto& k : a.negative) if (d.keys.count(k)) { v -= 1; break; }
+        if (!a.controller.empty())
+            if (auto it = d.controllerAxes.find(a.controller); it != d.controllerAxes.end()) {
+                float s = it->second;
+                if (std::abs(s) > a.deadZone)
+                    v += (s - std::copysign(a.deadZone, s)) / (1 - a.deadZone) * (a.invert ? -1.0f : 1.0f);
+            }
+        if (a.mouse == "x") v += d.mouseDelta.x * a.mouseScale;
+        else if (a.mouse == "y") v += d.mouseDelta.y * a.mouseScale;
+        if (a.mouse.empty()) v = std::clamp(v, -1.0f, 1.0f);
+        if (v != 0 || a.last != 0) input.setAxis(a.name, v);
+        a.last = v;
+    }
+}
+
+std::vector<std::string> InputBindings::describe() const {
+    std::vector<std::string> out;
+    auto line = [&](const std::string& label, std::vector<std::string> keys, std::vector<std::string> pad) {
+        std::string s = label + ": " + (keys.empty() ? "-" : join(keys, ", "));
+        if (!pad.empty()) s += " / controller " + join(pad, ", ");
+        out.push_back(s);
+    };
+    for (auto& b : m_buttons) line(b.label, b.keys, b.controller);
+    for (auto& b : m_presses) line(b.label, b.keys, b.controller);
+    for (auto& a : m_axes) {
+        std::vector<std::string> keys;
+        if (!a.negative.empty() || !a.positive.empty()) keys.push_back(join(a.negative, "/") + " - " + join(a.positive, "/"));
+        if (!a.mouse.empty()) keys.push_back("mouse " + a.mouse);
+        line(a.label, keys, a.controller.empty() ? std::vector<std::string>{} : std::vector<std::string>{a.controller});
+    }
+    return out;
+}
+
+}  // namespace ir

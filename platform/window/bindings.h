@@ -1,0 +1,74 @@
+// The binding table from content/input/bindings.json: keys and game-controller inputs mapped onto
+// the virtual buttons and axes that the on-screen controls feed, and onto "press" controls (UI
+// buttons such as the shooting-mode toggle, clicked by name through a handler the game installs).
+// Works on a plain device snapshot, so it is tested without SDL.
+//
+//   { "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger"] } ],
+//     "axes":    [ { "name": "Horizontal", "negative": ["a", "left"], "positive": ["d", "right"],
+//                    "controller": "leftx", "deadZone": 0.2, "invert": false,
+//                    "mouse": "x", "mouseScale": 0.1 } ],
+//     "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"],
+//                    "label": "Shooting mode" } ] }
+// Keys are SDL's lower-case key names; controller names are SDL's game-controller names ("a",
+// "leftshoulder", "dpup", "leftx", "righttrigger"; a trigger also works as a button).
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <glm/glm.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/input/input.h"
+
+namespace ir {
+
+// What the devices hold this frame.
+struct DeviceState {
+    std::set<std::string, std::less<>> keys;               // held keys
+    std::set<std::string, std::less<>> controllerButtons;  // held buttons of any controller
+    std::unordered_map<std::string, float> controllerAxes; // -1..1 (triggers 0..1)
+    glm::vec2 mouseDelta{0};                               // pixels this frame, y up
+};
+
+class InputBindings {
+public:
+    // False (with a located warning) when the file cannot be read or has the wrong shape; the
+    // bindings then stay as they were.
+    bool load(const std::filesystem::path& file);
+    bool parse(std::string_view json, std::string_view label);
+
+    // Feeds the virtual input from the devices. A button goes down when its first source goes
+    // down and up when its last source is released; an axis is written while its sources give a
+    // value and set to 0 once when they stop, so on-screen joysticks keep working beside them.
+    // Presses call `press` with the control's name when their first source goes down.
+    void apply(const DeviceState& devices, InputSystem& input,
+               const std::function<void(const std::string&)>& press = {});
+
+    // "FireBullets: J / controller right trigger", one line per control, for the pause screen
+    // and the README.
+    std::vector<std::string> describe() const;
+    size_t size() const { return m_buttons.size() + m_axes.size() + m_presses.size(); }
+
+private:
+    struct Button {
+        std::string name, label;
+        std::vector<std::string> keys, controller;
+        bool held = false;
+    };
+    struct Axis {
+        std::string name, label;
+        std::vector<std::string> negative, positive;
+        std::string controller, mouse;
+        float deadZone = 0.2f, mouseScale = 0.1f;
+        bool invert = false;
+        float last = 0;
+    };
+    bool buttonHeld(const Button& b, const DeviceState& d) const;
+    std::vector<Button> m_buttons, m_presses;
+    std::vector<Axis> m_axes;
+};
+
+}  // namespace ir
