@@ -231,10 +231,18 @@ private:
     int parameterIndex(std::string_view name, AnimParamType type, const char* op) const;
     void restart();
     void warnOnce(const std::string& key, const std::string& text) const;
+    void ensureBuilt();
+    // Scene bindings and animation events: "SetTrigger", "ResetTrigger", "Play" with a name.
+    void setTriggerByName(std::string name);
+    void resetTriggerByName(std::string name);
+    void playByName(std::string state);
+    bool transitionAllowed(const AnimTransition& t, const LayerState& l, const AnimLayer& def) const;
 
     std::vector<float> m_params;
     std::vector<std::unique_ptr<LayerState>> m_layers;
     std::unique_ptr<detail::PoseBinding> m_binding;
+    const AnimatorController* m_builtFor = nullptr;
+    std::vector<char> m_writeMask;
     mutable std::set<std::string> m_warned;
 };
 
@@ -291,9 +299,16 @@ public:
 
 private:
     void buildStates();
+    void bindPose();
+    // Scene bindings and animation events: "Play" with a clip name ("" for the default), "Stop".
+    void playByName(std::string name);
+    void stopAll();
+    WrapMode effectiveWrap(const ClipState& s) const;
     std::vector<ClipState> m_states;
     std::unique_ptr<detail::PoseBinding> m_binding;
+    std::set<std::string> m_warned;
     bool m_built = false;
+    bool m_fresh = false;  // the playing clip has not been stepped yet
 };
 
 // --- the subsystem ------------------------------------------------------------------------------
