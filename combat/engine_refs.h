@@ -1,9 +1,10 @@
 // What the game's avatars, objectives and enemies use from the engine and the mission core,
 // in one place: the platform headers, the director, and small lookups every Part repeats.
 #pragma once
-#include "combat/nav_adapter.h"
+#include "combat/combat_rules.h"
 #include "core/game_manager.h"
 #include "platform/anim/anim.h"
+#include "platform/nav/nav.h"
 #include "platform/audio/audio.h"
 #include "platform/particles/particles.h"
 #include "platform/physics/physics.h"

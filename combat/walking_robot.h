@@ -29,7 +29,7 @@ public:
     ir::Handle<ir::Object> targetOther;
     ir::Handle<ir::Object> playerTarget;
     bool isWalker = false;
-    ir::Handle<NavMeshAgent> agent;
+    ir::Handle<ir::NavMeshAgent> agent;
     ir::Handle<EnemyRobotMover> eRM;
     bool isTarget = false;
     ir::Handle<EnemyFireGroundedRobot> eFG;

@@ -1,0 +1,213 @@
+// The robot's weapons, shooting mode, footsteps and the shooting-mode unlock.
+#include "avatars/player_controller.h"
+
+#include <algorithm>
+
+#include "avatars/cameras.h"
+#include "combat/combat_rules.h"
+#include "combat/engine_refs.h"
+#include "core/vocabulary.h"
+#include "platform/input/input.h"
+#include "platform/ui/virtual_controls.h"
+#include "platform/vehicles/cameras.h"
+
+using namespace ir;
+namespace anim = core::anim;
+using combat::need;
+
+namespace avatars {
+
+namespace {
+constexpr int kShootingLevel = 6;  // the level whose start unlocks the shooting mode for good
+constexpr int kAimLayer = 1;
+}  // namespace
+
+void PlayerController::start() {
+    anime = getComponent<Animator>();
+    myAudio = getComponent<AudioSource>();
+    normalCam = &dummyUperRotation->transform().child(0).object();
+    shoulderCam = &dummyUperRotation->transform().child(1).object();
+    tpc = getComponent<ThirdPersonCharacter>();
+    tpu = getComponent<ThirdPersonUserControl>();
+    CheckShootingStatus();
+}
+
+void PlayerController::CheckShootingStatus() {
+    if (combat::director().levelno == kShootingLevel)
+        core::progress::writeInt(core::keys::ShootingStatus, 1);
+    shootingModeBtn->setActive(core::progress::readInt(core::keys::ShootingStatus) != 0);
+}
+
+Transform* PlayerController::followCameraTarget() const {
+    Object* pivot = dummyUperRotation.get();
+    if (!pivot || pivot->transform().childCount() == 0) return nullptr;
+    return &pivot->transform().child(0);
+}
+
+void PlayerController::update() {
+    // The weapons work in and out of shooting mode; only the camera steps need it.
+    fireWeapons();
+    if (!shootingMode) return;
+    Transform& cam = mainCam->transform();
+    const float t = std::clamp(Time::deltaTime() * camShakeBackSpeed, 0.0f, 1.0f);
+    cam.setPosition(glm::mix(cam.position(), shoulderCam->transform().position(), t));
+    TouchSwipes();
+}
+
+void PlayerController::fireWeapons() {
+    InputSystem& in = input();
+    const bool held = in.getButton(core::inputs::FireBullets);
+    if (held && !groundShooting) {
+        groundShooting = true;
+        anime->setBool(anim::Shoot, true);
+        bullets->play();
+        muzzle->play();
+    } else if (!held && groundShooting) {
+        groundShooting = false;
+        anime->setBool(anim::Shoot, false);
+        bullets->stop();
+        muzzle->stop();
+    }
+    const double now = Time::time();
+    // A press that comes too early is dropped, not queued.
+    if (in.getButtonDown(core::inputs::FireMissile))
+        combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
+            shake(0.05f, 0.2f);
+            Transform& spawn = bulletSpawnPoint->transform();
+            Instantiate(missile.require(), spawn.position(), spawn.rotation());
+        });
+    if (held)
+        combat::fireOnCadence(nextFireTimeSound, fireRateSound, now, [&] {
+            shake(0.025f, 0.1f);
+            need<AudioSource>(bullets->object()).play();
+        });
+}
+
+void PlayerController::shake(float power, float duration) {
+    need<ShakeObject>(mainCam.require()).ShakeCamera(power, duration);
+}
+
+void PlayerController::TouchSwipes() {
+    const glm::vec3 cam = mainCam->transform().eulerAngles();
+    transform().setEulerAngles({0, cam.y, 0});
+    Transform& pivot = dummyUperRotation->transform();
+    const glm::vec3 own = pivot.eulerAngles();
+    pivot.setEulerAngles({cam.x, own.y, own.z});
+}
+
+void PlayerController::lateUpdate() {
+    // After the animation: the aiming pose overrides the animated bones.
+    if (!shootingMode) return;
+    uperBodyRotation.z = dummyUperRotation->transform().eulerAngles().x;  // 0..360 as read
+    playerUperBody->transform().setLocalEulerAngles(uperBodyRotation);
+    playerUperArm->transform().setLocalEulerAngles(uperArmRotation);
+}
+
+void PlayerController::ActivateShootingMode() {
+    Object& cam = mainCam.require();
+    if (shootingFlipFlop) {
+        shootingFlipFlop = false;
+        shootingMode = true;
+        handSwipeImg->setActive(true);
+        invoke(core::calls::HandSwipe, 4);
+        anime->setLayerWeight(kAimLayer, 1);
+        anime->setBool(anim::Aim, true);
+        orbitX = transform().eulerAngles().y;
+        orbitY = 0;
+        tpu->horizontalInput = false;
+        need<FollowCamera>(cam).setEnabled(false);
+        need<SmoothMouseLook>(cam).setEnabled(true);  // captures the heading before the move
+        cam.transform().setPositionAndRotation(shoulderCam->transform().position(),
+                                               shoulderCam->transform().rotation());
+        muzzle->stop();
+        for (auto* o : {&gunMesh, &crossHair, &fireButton, &missileButton}) (*o)->setActive(true);
+    } else {
+        shootingMode = false;
+        shootingFlipFlop = true;
+        cancelInvoke(core::calls::HandSwipe);
+        handSwipeImg->setActive(false);
+        anime->setLayerWeight(kAimLayer, 0);
+        anime->setBool(anim::Aim, false);
+        tpu->horizontalInput = true;
+        need<FollowCamera>(cam).setEnabled(true);
+        need<SmoothMouseLook>(cam).setEnabled(false);
+        // A finger still on a fire button must not keep firing.
+        need<VirtualButton>(fireButton.require()).setUpState();
+        need<VirtualButton>(missileButton.require()).setUpState();
+        for (auto* o : {&gunMesh, &crossHair, &fireButton, &missileButton}) (*o)->setActive(false);
+        dummyUperRotation->transform().setLocalEulerAngles({0, 0, 0});
+        bullets->transform().setLocalEulerAngles({0, 0, 0});
+    }
+}
+
+void PlayerController::DeActiveShootingMode() {
+    shootingMode = false;
+    anime->setLayerWeight(kAimLayer, 0);
+    anime->setBool(anim::Aim, false);
+}
+
+void PlayerController::HandSwipe() { handSwipeImg->setActive(false); }
+
+void PlayerController::RightFoot() { myAudio->playOneShot(rightFootStep); }
+
+void PlayerController::LeftFoot() { myAudio->playOneShot(leftFootStep); }
+
+void PlayerController::reflect(Reflector<PlayerController>& r) {
+    r.field("mainCam", &PlayerController::mainCam)
+        .field("bulletSpawnPoint", &PlayerController::bulletSpawnPoint)
+        .field("gunMesh", &PlayerController::gunMesh)
+        .field("missile", &PlayerController::missile)
+        .field("muzzle", &PlayerController::muzzle)
+        .field("bullets", &PlayerController::bullets)
+        .field("maxOrbitY", &PlayerController::maxOrbitY)
+        .field("minOrbitY", &PlayerController::minOrbitY)
+        .field("lerpSmoothing", &PlayerController::lerpSmoothing)
+        .field("touchSmoothing", &PlayerController::touchSmoothing)
+        .field("camShakeBackSpeed", &PlayerController::camShakeBackSpeed)
+        .field("uperBodyRotation", &PlayerController::uperBodyRotation)
+        .field("uperArmRotation", &PlayerController::uperArmRotation)
+        .field("playerUperBody", &PlayerController::playerUperBody)
+        .field("playerUperArm", &PlayerController::playerUperArm)
+        .field("dummyUperRotation", &PlayerController::dummyUperRotation)
+        .field("handSwipeImg", &PlayerController::handSwipeImg)
+        .field("crossHair", &PlayerController::crossHair)
+        .field("fireButton", &PlayerController::fireButton)
+        .field("touchPannal", &PlayerController::touchPannal)
+        .field("missileButton", &PlayerController::missileButton)
+        .field("shootingModeBtn", &PlayerController::shootingModeBtn)
+        .field("normalCam", &PlayerController::normalCam)
+        .field("shoulderCam", &PlayerController::shoulderCam)
+        .field("tpu", &PlayerController::tpu)
+        .field("fireRate", &PlayerController::fireRate)
+        .field("missileRate", &PlayerController::missileRate)
+        .field("fireRateSound", &PlayerController::fireRateSound)
+        .field("leftFootStep", &PlayerController::leftFootStep)
+        .field("rightFootStep", &PlayerController::rightFootStep)
+        .method("ActivateShootingMode", &PlayerController::ActivateShootingMode)
+        .method("DeActiveShootingMode", &PlayerController::DeActiveShootingMode)
+        .method("HandSwipe", &PlayerController::HandSwipe)
+        .method("RightFoot", &PlayerController::RightFoot)
+        .method("LeftFoot", &PlayerController::LeftFoot);
+}
+
+// --- ShakeObject ---------------------------------------------------------------------------
+
+void ShakeObject::ShakeCamera(float shakePower, float shakeDuration) {
+    shakeAmount = shakePower;
+    shakeTimer = shakeDuration;
+}
+
+void ShakeObject::update() {
+    // Displacements add up until something else places the camera (pull-back, follow camera).
+    if (shakeTimer < 0) return;
+    const glm::vec2 d = combat::randomInsideUnitCircle() * shakeAmount;
+    transform().setPosition(transform().position() + glm::vec3(d.x, d.y, 0));
+    shakeTimer -= Time::deltaTime();
+}
+
+void ShakeObject::reflect(Reflector<ShakeObject>& r) {
+    r.field("shakeTimer", &ShakeObject::shakeTimer)
+        .field("shakeAmount", &ShakeObject::shakeAmount);
+}
+
+}  // namespace avatars

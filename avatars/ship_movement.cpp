@@ -1,0 +1,64 @@
+// Ship throttle, steering and wake.
+#include "avatars/ship_movement.h"
+
+#include "combat/combat_rules.h"
+#include "combat/engine_refs.h"
+#include "core/vocabulary.h"
+#include "platform/input/input.h"
+#include "screens/ui_manager.h"
+
+using namespace ir;
+
+namespace avatars {
+
+void ShipMovement::start() { rb = getComponent<Rigidbody>(); }
+
+Transform* ShipMovement::followCameraTarget() const {
+    return shipCamTarget ? &shipCamTarget->transform() : nullptr;
+}
+
+void ShipMovement::fixedUpdate() {
+    InputSystem& in = input();
+    frwd = combat::director().uiMan->shipfrwdValue;
+    // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
+    shipMoving = frwd != 0 || in.getKey("up");
+    if (shipMoving) {
+        const float dt = Time::deltaTime();
+        rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);
+        if (in.getButton(core::inputs::Left) || in.getKey("left"))
+            transform().rotate({0, -rotSpeed * dt, 0}, Space::Self);
+        else if (in.getButton(core::inputs::Right) || in.getKey("right"))
+            transform().rotate({0, rotSpeed * dt, 0}, Space::Self);
+    }
+    updateWake();
+}
+
+void ShipMovement::updateWake() {
+    ParticleSystem* wake[] = {waterFXLeft.get(), waterFXRight.get(), waterFXLeft1.get(),
+                              waterFXRight1.get()};
+    bool anyPlaying = false, anyStopped = false;
+    for (auto* w : wake) {
+        if (!w) throw MissingReference(object().path() + ": a wake effect is not set");
+        (w->isPlaying() ? anyPlaying : anyStopped) = true;
+    }
+    if (shipMoving && anyStopped)
+        for (auto* w : wake) w->play();
+    else if (!shipMoving && anyPlaying)
+        for (auto* w : wake) w->stop();
+}
+
+void ShipMovement::reflect(Reflector<ShipMovement>& r) {
+    r.field("speed", &ShipMovement::speed)
+        .field("accel", &ShipMovement::accel)
+        .field("rotSpeed", &ShipMovement::rotSpeed)
+        .field("maxSpeed", &ShipMovement::maxSpeed)
+        .field("frwd", &ShipMovement::frwd)
+        .field("isPressed", &ShipMovement::isPressed)
+        .field("waterFXLeft", &ShipMovement::waterFXLeft)
+        .field("waterFXLeft1", &ShipMovement::waterFXLeft1)
+        .field("waterFXRight", &ShipMovement::waterFXRight)
+        .field("waterFXRight1", &ShipMovement::waterFXRight1)
+        .field("shipCamTarget", &ShipMovement::shipCamTarget);
+}
+
+}  // namespace avatars

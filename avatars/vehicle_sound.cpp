@@ -1,0 +1,64 @@
+// Engine audio gate, pitch by speed, and ramming ground enemies.
+#include "avatars/vehicle_sound.h"
+
+#include "combat/combat_rules.h"
+#include "combat/enemies.h"
+#include "combat/engine_refs.h"
+#include "core/vocabulary.h"
+#include "platform/vehicles/car_controller.h"
+
+using namespace ir;
+using combat::need;
+
+namespace avatars {
+
+namespace {
+constexpr float kRamSpeed = 10;  // the car controller's speed value a run-down needs to exceed
+}
+
+void VehicleSoundController::start() {
+    myAudio = getComponent<AudioSource>();
+    rb = getComponent<Rigidbody>();
+    directionalArrow->setActive(true);
+}
+
+void VehicleSoundController::update() {
+    core::GameManager& gm = combat::director();
+    // Only while the player drives some car; otherwise every car keeps its last audio state.
+    if (gm.activePlayer && gm.activePlayer->getComponent<CarController>()) {
+        if (gm.carAudio) {
+            myAudio->setEnabled(true);
+            if (engineStartSound && engineStart) {
+                engineStart = false;
+                myAudio->playOneShot(engineStartSound);
+            }
+        } else {
+            myAudio->setEnabled(false);
+        }
+    }
+    // Linear and unclamped: below minVelocity the pitch falls under minPitch.
+    const float v = glm::length(rb->velocity());
+    myAudio->pitch = minPitch + (v - minVelocity) * (maxPitch - minPitch) / (maxVelocity - minVelocity);
+}
+
+void VehicleSoundController::onCollisionEnter(const Collision& collision) {
+    Object& other = combat::hitObject(collision);
+    if (!other.compareTag(core::tags::Enemy)) return;
+    const float speed = need<CarController>(*this).currentSpeed();
+    if (!(speed > kRamSpeed)) return;
+    need<Animator>(other).setTrigger(core::anim::HitByCar);
+    if (auto* turret = combat::enemyComponentFor<combat::EnemyFireGrounded>(other, core::tags::Enemy))
+        turret->ReduceEnemyHealth(speed);
+}
+
+void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
+    r.field("rb", &VehicleSoundController::rb)
+        .field("minPitch", &VehicleSoundController::minPitch)
+        .field("maxPitch", &VehicleSoundController::maxPitch)
+        .field("minVelocity", &VehicleSoundController::minVelocity)
+        .field("maxVelocity", &VehicleSoundController::maxVelocity)
+        .field("engineStartSound", &VehicleSoundController::engineStartSound)
+        .field("directionalArrow", &VehicleSoundController::directionalArrow);
+}
+
+}  // namespace avatars

@@ -1,0 +1,33 @@
+// Each drivable car's engine: silent until play starts, a start sound once, pitch that follows
+// the speed, the car's direction arrow, and running down ground enemies above speed 10.
+#pragma once
+#include <utility>  // before world.h: sequence.h uses std::exchange
+
+#include "platform/audio/audio.h"
+#include "platform/object/reflect.h"
+#include "platform/physics/physics.h"
+
+namespace avatars {
+
+class VehicleSoundController : public ir::Behaviour {
+    IR_COMPONENT(VehicleSoundController)
+public:
+    ir::Handle<ir::Rigidbody> rb;
+    float minPitch = 0;
+    float maxPitch = 0;
+    float minVelocity = 0;  // rigid-body speed, units per second
+    float maxVelocity = 0;
+    ir::AudioClip engineStartSound;
+    ir::Handle<ir::Object> directionalArrow;
+
+    void start() override;
+    void update() override;
+    void onCollisionEnter(const ir::Collision& collision) override;
+    static void reflect(ir::Reflector<VehicleSoundController>& r);
+
+private:
+    ir::Handle<ir::AudioSource> myAudio;
+    bool engineStart = true;
+};
+
+}  // namespace avatars
