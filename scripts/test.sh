@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what the tests need, builds, and runs every test. Rendering tests need a display:
+# without one, a virtual X server (Xvfb) is started for the run.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh release
+# Tests and the game write caches and saved progress under these: keep them out of $HOME.
+scratch="$(mktemp -d)"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_CACHE_HOME="$scratch/cache" ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
+mkdir -p "$HOME"
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  export DISPLAY=:97
+  Xvfb "$DISPLAY" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+fi
+status=0
+ctest --preset release -j "$(nproc)" || status=$?
+if [ -f content/build.json ]; then ./build/release/ironshift --check || status=$?; fi
+[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+rm -rf "$scratch"
+exit "$status"
