@@ -8,6 +8,7 @@
 #include "platform/log/events.h"
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
+#include "platform/vehicles/vehicle_input.h"
 #include "screens/ui_manager.h"
 
 using namespace ir;
@@ -72,10 +73,19 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("ChangeMapTarget", &GameManager::ChangeMapTarget);
 }
 
-void GameManager::awake() { instance = this; }
+void GameManager::awake() {
+    instance = this;
+    // The ready-made camera rigs re-target at the vehicle the player drives now.
+    setActiveVehicleSource([] {
+        GameManager* director = instance.get();
+        return director ? director->activePlayer.get() : nullptr;
+    });
+}
 
 void GameManager::onDestroy() {
-    if (instance.get() == this) instance.reset();
+    if (instance.get() != this) return;
+    instance.reset();
+    setActiveVehicleSource(nullptr);
 }
 
 void GameManager::start() {

@@ -1,6 +1,7 @@
 // Scene-nameable classes of the mission core.
 #include "core/register.h"
 
+#include "core/director_follow_target.h"
 #include "core/game_manager.h"
 #include "core/level_stats.h"
 #include "core/level_timer.h"
@@ -8,6 +9,7 @@
 
 void registerCoreClasses() {
     ir::registerClass<core::GameManager>();
+    ir::registerClass<core::DirectorFollowTarget>();
     ir::registerClass<core::LevelStats>();
     ir::registerClass<core::ObjVehicles>();
     ir::registerClass<core::TransformSpot>();

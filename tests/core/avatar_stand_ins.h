@@ -1,0 +1,48 @@
+// Small stand-ins for the avatar components the mission core recognises by class name (the
+// real ones live in the avatars module, which these tests do not link): they record what the
+// director does to them and offer the camera targets the hand-over aims at.
+#pragma once
+#include "core/avatar_hooks.h"
+#include "platform/object/reflect.h"
+
+namespace stand_ins {
+
+class PlayerController : public ir::Behaviour, public core::CameraTargetSource {
+    IR_COMPONENT(PlayerController)
+public:
+    ir::Handle<ir::Object> dummyUperRotation;
+    int shootingModeCalls = 0;
+    void ActivateShootingMode() { ++shootingModeCalls; }
+    ir::Transform* followCameraTarget() const override {
+        ir::Object* upper = dummyUperRotation.get();
+        return upper && upper->transform().childCount() > 0 ? &upper->transform().child(0) : nullptr;
+    }
+    static void reflect(ir::Reflector<PlayerController>& r) {
+        r.field("dummyUperRotation", &PlayerController::dummyUperRotation);
+        r.method("ActivateShootingMode", &PlayerController::ActivateShootingMode);
+    }
+};
+
+class ShipMovement : public ir::Behaviour, public core::CameraTargetSource {
+    IR_COMPONENT(ShipMovement)
+public:
+    ir::Handle<ir::Object> shipCamTarget;
+    ir::Transform* followCameraTarget() const override {
+        return shipCamTarget ? &shipCamTarget->transform() : nullptr;
+    }
+    static void reflect(ir::Reflector<ShipMovement>& r) { r.field("shipCamTarget", &ShipMovement::shipCamTarget); }
+};
+
+class VehicleSoundController : public ir::Behaviour {
+    IR_COMPONENT(VehicleSoundController)
+public:
+    static void reflect(ir::Reflector<VehicleSoundController>&) {}
+};
+
+inline void registerStandIns() {
+    ir::registerClass<PlayerController>();
+    ir::registerClass<ShipMovement>();
+    ir::registerClass<VehicleSoundController>();
+}
+
+}  // namespace stand_ins

@@ -1,0 +1,98 @@
+// Player health and the single lose entry: death by hits, the explosion or death animation,
+// the fail sequence 3.2 s after the killing hit, and the R key.
+#include "tests/core/mission_fixture.h"
+
+#include "platform/anim/anim.h"
+#include "platform/input/input.h"
+#include "platform/ui/widgets.h"
+
+using namespace mission_test;
+
+TEST_F(MissionTest, TheTenthHitOfTenKillsTheRobotAndLosesThreeSecondsLater) {
+    openLevel(1);
+    startPlay();
+    for (int i = 0; i < 9; ++i) gm().ReducePlayerHealth(10);
+    EXPECT_FALSE(gm().gameOver);
+    EXPECT_FLOAT_EQ(named("healthSlider").getComponent<ir::Slider>()->value(), 10.0f);
+    gm().ReducePlayerHealth(10);
+    EXPECT_FLOAT_EQ(gm().playerHealth, 0.0f);
+    EXPECT_TRUE(gm().gameOver);
+    step();
+    EXPECT_TRUE(levelChild(1, "Police_Robot").getComponent<ir::Animator>()->isInState("Dead"));
+    runFor(2.9);
+    EXPECT_TRUE(events.texts("gameover").empty());
+    runFor(0.2);
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+    runFor(0.15);
+    EXPECT_TRUE(named("FailScreen").activeSelf());
+}
+
+TEST_F(MissionTest, HitsAfterTheDeathLowerHealthButDoNotDieAgain) {
+    openLevel(1);
+    startPlay();
+    gm().ReducePlayerHealth(100);
+    gm().ReducePlayerHealth(10);
+    gm().ReducePlayerHealth(10);
+    EXPECT_FLOAT_EQ(gm().playerHealth, -20.0f);
+    runFor(5);
+    EXPECT_EQ(events.texts("gameover").size(), 1u);
+    EXPECT_EQ(events.texts("host"), (std::vector<std::string>{"ClickMissionOKBtn", "GameFail"}));
+}
+
+TEST_F(MissionTest, AKillingHitOnACarSpawnsOneExplosionRemovedTwoSecondsLater) {
+    openLevel(0);
+    startPlay();
+    report();  // robot -> car
+    step();
+    ir::Object& car = levelChild(0, "Ford_Mustang");
+    glm::vec3 carAt = car.transform().position();
+    size_t before = world.objectCount();
+    gm().ReducePlayerHealth(150);
+    EXPECT_EQ(world.objectCount(), before + 1);
+    runFor(1.9);
+    EXPECT_EQ(world.objectCount(), before + 1);
+    runFor(0.2);
+    EXPECT_EQ(world.objectCount(), before);
+    EXPECT_TRUE(car.activeSelf());
+    EXPECT_NEAR(glm::distance(car.transform().position(), carAt), 0.0f, 1e-4f);
+}
+
+TEST_F(MissionTest, DamageOfZeroOrBelowOnlyShiftsHealth) {
+    struct Case {
+        float start, damage, after;
+        bool dead;
+    };
+    for (Case c : {Case{100, 0, 100, false}, Case{50, -25, 75, false}, Case{0, 0, 0, true},
+                   Case{10, 10, 0, true}, Case{5, -10, 15, false}}) {
+        openLevel(1);
+        gm().playerHealth = c.start;
+        gm().ReducePlayerHealth(c.damage);
+        EXPECT_FLOAT_EQ(gm().playerHealth, c.after) << c.start << " - " << c.damage;
+        EXPECT_EQ(gm().gameOver, c.dead) << c.start << " - " << c.damage;
+    }
+}
+
+TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
+    openLevel(1);
+    startPlay();
+    ir::input().keyDown("r");
+    step();
+    ir::input().keyUp("r");
+    EXPECT_TRUE(logs.contains("点击游戏结束"));
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+    EXPECT_TRUE(gm().gameOver);
+}
+
+TEST_F(MissionTest, ADeathAfterAWinRunsTheDeathButNotASecondOutcome) {
+    openLevel(0);
+    startPlay();
+    report();
+    step();
+    report();  // won
+    runFor(0.3);
+    gm().ReducePlayerHealth(1000);
+    runFor(4);
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"win"});
+    EXPECT_FALSE(named("FailScreen").activeSelf());
+    EXPECT_TRUE(logs.contains("report ignored"));
+}

@@ -1,0 +1,105 @@
+// A world with the engine subsystems the gameplay scene needs (headless audio), every class the
+// test scenes name, a fresh saved-progress store and the test build list, in which "GamePlay"
+// is content/test/gameplay_test.json: three tiny levels played through the real frame loop.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "core/game_manager.h"
+#include "core/level_timer.h"
+#include "core/register.h"
+#include "host/register.h"
+#include "host/send_msg_android_util.h"
+#include "platform/anim/register.h"
+#include "platform/audio/register.h"
+#include "platform/physics/register.h"
+#include "platform/scene/scene.h"
+#include "platform/store/store.h"
+#include "platform/ui/register.h"
+#include "platform/vehicles/register.h"
+#include "screens/register.h"
+#include "screens/ui_manager.h"
+#include "tests/core/avatar_stand_ins.h"
+#include "tests/support/world_fixture.h"
+
+namespace mission_test {
+
+class MissionTest : public ir::test::WorldTest {
+protected:
+    MissionTest() {
+        ir::registerPhysicsClasses();
+        ir::registerAnimClasses();
+        ir::registerAudioClasses();
+        ir::registerUiClasses();
+        ir::registerVehiclesClasses();
+        registerHostClasses();
+        registerCoreClasses();
+        registerScreensClasses();
+        stand_ins::registerStandIns();
+        ir::installPhysics(world);
+        ir::installAnim(world);
+        ir::installAudio(world, ir::AudioBackendKind::Null);
+        ir::installUi(world);
+        sceneManager = &world.addSubsystem(std::make_unique<ir::SceneManager>(world));
+        sceneManager->loadBuildList(ir::contentRoot() / "test/build.json");
+        ir::prefs().deleteAll();
+        SendMsgAndroidUtil::resetForTests();
+    }
+    ~MissionTest() override {
+        ir::prefs().deleteAll();
+        ir::Time::setTimeScale(1);
+    }
+
+    // Loads the test gameplay scene with `level` as the saved level and runs its first frame
+    // (every Start, so the briefing is open).
+    void openLevel(int level) {
+        ir::prefs().setInt("OpenSelectedLevel", level);
+        ASSERT_TRUE(sceneManager->loadSceneNow("GamePlay"));
+        step();
+    }
+    // Confirms the briefing (story first where there is one) and runs one frame so the camera
+    // switch, which happens on a later frame, has run.
+    void startPlay() {
+        if (ui().StartingStory->activeSelf()) ui().CloseStoryBox();
+        ui().CloseMissionDialog();
+        step();
+    }
+    // The protocol every objective trigger follows.
+    void report() {
+        gm().updateOnce = true;
+        gm().updateObjective();
+    }
+
+    core::GameManager& gm() { return *core::GameManager::instance; }
+    screens::UIManager& ui() { return *gm().uiMan; }
+    core::LevelTimer& timer() { return *gm().TimerScript; }
+
+    // Any object of the loaded scene by its id-free path, e.g. "Levels/L0/L0_robot" by names:
+    // looks through inactive objects too.
+    ir::Object& named(std::string_view name) {
+        for (ir::Object* root : world.roots())
+            if (ir::Object* o = findIn(*root, name)) return *o;
+        throw std::runtime_error("no object named " + std::string(name));
+    }
+    static ir::Object* findIn(ir::Object& o, std::string_view name) {
+        if (o.name() == name) return &o;
+        for (ir::Transform* c : o.transform().children())
+            if (ir::Object* f = findIn(c->object(), name)) return f;
+        return nullptr;
+    }
+    ir::Object& level(int i) { return named("Levels").transform().child(i).object(); }
+    ir::Object& levelChild(int i, std::string_view name) {
+        ir::Object* o = findIn(level(i), name);
+        if (!o) throw std::runtime_error("level has no " + std::string(name));
+        return *o;
+    }
+    int activeCameras() {
+        int n = 0;
+        for (const char* cam : {"carCam", "shipCam", "robotCam", "planeCam"}) n += named(cam).activeSelf();
+        return n;
+    }
+
+    ir::SceneManager* sceneManager = nullptr;
+};
+
+}  // namespace mission_test

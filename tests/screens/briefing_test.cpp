@@ -1,0 +1,91 @@
+// The briefing: story box and mission dialog typed one UTF-16 code unit every 0.04 s, and the
+// buttons that lead from one to the other and into play.
+#include "tests/core/mission_fixture.h"
+
+#include "platform/ui/utf.h"
+#include "platform/ui/widgets.h"
+
+using namespace mission_test;
+
+namespace {
+std::string shown(ir::Object& o) { return o.getComponent<ir::Text>()->text; }
+}  // namespace
+
+// Character k appears k x 0.04 s after the box opens; frames are 1/60 s, so each check sits
+// half a step after its character is due.
+TEST_F(MissionTest, TheTypewriterShowsOneCodeUnitEveryFortyMilliseconds) {
+    openLevel(0);  // opened at the end of the first frame's start phase
+    const std::string story = core::GameManager::instance->levelStats->storyTxt;
+    const std::u16string units = ir::utf8ToUtf16(story);
+    ir::Object& box = named("StoryText");
+    EXPECT_EQ(shown(box), "");
+    for (size_t k = 1; k <= units.size(); ++k) {
+        runFor(k == 1 ? 0.04 * 1.5 - ir::test::kFrame : 0.04);
+        EXPECT_EQ(ir::utf8ToUtf16(shown(box)), units.substr(0, k)) << "after " << k << " steps";
+    }
+    EXPECT_EQ(shown(box), story);
+}
+
+TEST_F(MissionTest, AFiftyCharacterStoryEndsTwoSecondsAfterItOpens) {
+    openLevel(0);
+    ir::Object& box = named("StoryText");
+    box.getComponent<ir::Text>()->text = "";
+    ui().startSequence(ui().Typer(std::string(50, 'x'), &box));
+    runFor(1.98);
+    EXPECT_EQ(shown(box).size(), 49u);
+    runFor(0.03);
+    EXPECT_EQ(shown(box).size(), 50u);
+}
+
+TEST_F(MissionTest, ACharacterOutsideTheBasicPlaneTakesTwoSteps) {
+    openLevel(1);
+    ir::Object& box = named("StoryText");
+    box.getComponent<ir::Text>()->text = "";
+    ui().startSequence(ui().Typer("任\U0001F697务", &box));
+    runFor(0.045);
+    EXPECT_EQ(shown(box), "任");
+    runFor(0.04);
+    EXPECT_EQ(ir::utf16Length(shown(box)), 2u);  // half of the pair
+    runFor(0.04);
+    EXPECT_EQ(shown(box), "任\U0001F697");
+    runFor(0.04);
+    EXPECT_EQ(shown(box), "任\U0001F697务");
+}
+
+TEST_F(MissionTest, AnEmptyTextOnlyWaits) {
+    openLevel(1);
+    ir::Object& box = named("StoryText");
+    ui().startSequence(ui().Typer("", &box));
+    runFor(0.1);
+    EXPECT_EQ(shown(box), "");
+}
+
+TEST_F(MissionTest, StoryOkOpensTheDialogAndTheStoryKeepsTypingWhileHidden) {
+    openLevel(0);
+    runFor(0.1);
+    ui().CloseStoryBox();
+    EXPECT_FALSE(named("StoryBox").activeSelf());
+    EXPECT_TRUE(named("MissionDialog").activeSelf());
+    runFor(3);
+    EXPECT_EQ(shown(named("StoryText")), gm().levelStats->storyTxt);
+    EXPECT_EQ(shown(named("DialogText")), gm().levelStats->instruction);
+    EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickStoryOkBtn"});
+}
+
+TEST_F(MissionTest, MissionOkStartsPlay) {
+    openLevel(1);
+    runFor(0.2);
+    ui().CloseMissionDialog();
+    EXPECT_FALSE(named("MissionDialog").activeSelf());
+    EXPECT_TRUE(named("panelRobot").activeSelf());
+    EXPECT_FALSE(timer().stop);
+    EXPECT_TRUE(gm().carAudio);
+    EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickMissionOKBtn"});
+}
+
+TEST_F(MissionTest, LevelOneNeverShowsTheStory) {
+    openLevel(1);
+    runFor(3);
+    EXPECT_FALSE(named("StoryBox").activeSelf());
+    EXPECT_EQ(shown(named("StoryText")), "");
+}

@@ -1,0 +1,161 @@
+// The game-over sequence: the star reward, the unlock table, one outcome per mission, and the
+// buttons that leave the mission behind the loading screen.
+#include "tests/core/mission_fixture.h"
+
+#include "core/vocabulary.h"
+
+using namespace mission_test;
+
+namespace {
+int savedInt(const char* key) { return ir::prefs().getInt(key); }
+}  // namespace
+
+class GameOverTest : public MissionTest {
+protected:
+    // Plays level 0 to its win after `seconds` of play, with the given progress saved.
+    void winLevel0After(double seconds) {
+        openLevel(0);
+        startPlay();
+        runFor(seconds);
+        report();
+        step();
+        report();
+        runFor(0.25);
+    }
+};
+
+TEST_F(GameOverTest, AWinStoresTheFractionOfTimeLeft) {
+    winLevel0After(45);
+    EXPECT_TRUE(named("WinScreen").activeSelf());
+    float left = timer().timeLeft;
+    EXPECT_NEAR(left, 180 - 45, 0.1f);
+    EXPECT_FLOAT_EQ(ir::prefs().getFloat("LevelStarReward0"), left / 180.0f);
+    EXPECT_EQ(events.texts("host").back(), "GameWin");
+}
+
+TEST_F(GameOverTest, AWorseStarFractionOverwritesABetterOne) {
+    ir::prefs().setFloat("LevelStarReward0", 0.95f);
+    winLevel0After(90);
+    EXPECT_NEAR(ir::prefs().getFloat("LevelStarReward0"), 0.5f, 0.01f);
+}
+
+// The unlock step reads the saved selection (which the menu and the next-level button keep
+// equal to the level played).
+TEST_F(GameOverTest, UnlockTable) {
+    struct Case {
+        int selected, unlockedBefore, unlockedAfter;
+        bool lastLevel;
+    };
+    for (Case c : {Case{5, 5, 6, false}, Case{3, 5, 5, false}, Case{0, 0, 1, false}, Case{10, 10, 11, false},
+                   Case{11, 11, 11, true}}) {
+        openLevel(1);
+        ir::prefs().setInt("OpenSelectedLevel", c.selected);
+        ir::prefs().setInt("UnlockedLevels", c.unlockedBefore);
+        startPlay();
+        report();
+        report();
+        report();
+        runFor(0.25);
+        EXPECT_EQ(savedInt("UnlockedLevels"), c.unlockedAfter) << c.selected;
+        EXPECT_EQ(named("NextLevelButton").activeSelf(), !c.lastLevel) << c.selected;
+        EXPECT_EQ(named("RewardText").activeSelf(), c.lastLevel) << c.selected;
+        EXPECT_GT(ir::prefs().getFloat("LevelStarReward1"), 0.0f) << "the star is stored for the level played";
+        ir::prefs().deleteAll();
+    }
+}
+
+TEST_F(GameOverTest, LosingStoresNothing) {
+    openLevel(1);
+    ir::prefs().setInt("UnlockedLevels", 1);
+    startPlay();
+    gm().GameLoseDelay();
+    runFor(0.25);
+    EXPECT_TRUE(named("FailScreen").activeSelf());
+    EXPECT_FALSE(named("WinScreen").activeSelf());
+    EXPECT_EQ(savedInt("UnlockedLevels"), 1);
+    EXPECT_FALSE(ir::prefs().hasKey("LevelStarReward1"));
+    EXPECT_EQ(events.texts("host").back(), "GameFail");
+}
+
+// A mission has one outcome: a loss reported after a win (or a second loss) changes nothing.
+TEST_F(GameOverTest, OnlyTheFirstOutcomeCounts) {
+    winLevel0After(10);
+    float stars = ir::prefs().getFloat("LevelStarReward0");
+    int unlocked = savedInt("UnlockedLevels");
+    gm().GameLoseDelay();  // a crash or hazard after the win
+    gm().GameWinDelay();
+    runFor(1);
+    EXPECT_FALSE(named("FailScreen").activeSelf());
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"win"});
+    std::vector<std::string> host = events.texts("host");
+    EXPECT_EQ(std::count(host.begin(), host.end(), "GameWin"), 1);
+    EXPECT_EQ(std::count(host.begin(), host.end(), "GameFail"), 0);
+    EXPECT_EQ(ir::prefs().getFloat("LevelStarReward0"), stars);
+    EXPECT_EQ(savedInt("UnlockedLevels"), unlocked);
+    EXPECT_EQ(logs.count(ir::LogLevel::Warning, "report ignored"), 2);
+
+    openLevel(1);
+    startPlay();
+    gm().GameLoseDelay();
+    gm().GameLoseDelay();  // time out and the R key together
+    runFor(0.5);
+    EXPECT_EQ(events.texts("gameover"), (std::vector<std::string>{"win", "lose"}));
+}
+
+TEST_F(GameOverTest, NextLevelStoresTheNextIndexAndReloadsTheGameplayScene) {
+    winLevel0After(1);
+    events.clear();
+    ui().NextLevel();
+    EXPECT_EQ(savedInt("OpenSelectedLevel"), 1);
+    EXPECT_TRUE(named("LoadingScreen").activeSelf());
+    EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickNextLevel"});
+    runFor(1);
+    EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"GamePlay"});
+    EXPECT_EQ(gm().levelno, 1);
+}
+
+TEST_F(GameOverTest, NextLevelAtTheBoundOnlyReports) {
+    winLevel0After(1);
+    ir::prefs().setInt("OpenSelectedLevel", 14);
+    events.clear();
+    ui().NextLevel();
+    runFor(1);
+    EXPECT_EQ(savedInt("OpenSelectedLevel"), 14);
+    EXPECT_TRUE(events.texts("scene").empty());
+    EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickNextLevel"});
+}
+
+TEST_F(GameOverTest, RestartWhilePausedReloadsTheSameLevelAtFullSpeed) {
+    openLevel(2);
+    startPlay();
+    ui().OnPause();
+    events.clear();
+    ui().OnRestart();
+    EXPECT_EQ(ir::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(named("LoadingScreen").activeSelf());
+    EXPECT_FALSE(named("PauseScreen").activeSelf());
+    runFor(1);
+    EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"GamePlay"});
+    EXPECT_EQ(gm().levelno, 2);
+    EXPECT_EQ(savedInt("OpenSelectedLevel"), 2);
+    EXPECT_EQ(events.texts("host").front(), "RestartGame");
+}
+
+TEST_F(GameOverTest, HomeLoadsTheMainMenu) {
+    openLevel(1);
+    startPlay();
+    gm().GameLoseDelay();
+    runFor(0.3);
+    events.clear();
+    ui().GotoHome();
+    EXPECT_FALSE(named("FailScreen").activeSelf());
+    runFor(1);
+    EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"MainMenu"});
+    EXPECT_FALSE(core::GameManager::instance);
+    EXPECT_EQ(events.texts("host").front(), "HomeBtn");
+}
+
+TEST_F(GameOverTest, TheStarKeyIsTheLevelIndexAppended) {
+    EXPECT_EQ(core::starKey(0), "LevelStarReward0");
+    EXPECT_EQ(core::starKey(11), "LevelStarReward11");
+}
