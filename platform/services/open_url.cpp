@@ -16,6 +16,7 @@ namespace ir {
 
 namespace {
 bool g_launch = false;
+std::string g_opener = "xdg-open";
 std::vector<std::string> g_opened;
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -35,13 +36,13 @@ void launch(const std::string& url) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string prog = "xdg-open";
+    std::string prog = g_opener;
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        logWarning("could not start xdg-open for " + url);
+        logWarning("could not start " + prog + " for " + url);
         return;
     }
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
@@ -76,6 +77,7 @@ bool openUrl(std::string_view url) {
 }
 
 void setLaunchUrls(bool launch) { g_launch = launch; }
+void setUrlOpener(std::string program) { g_opener = program.empty() ? "xdg-open" : std::move(program); }
 const std::vector<std::string>& openedUrls() { return g_opened; }
 void clearOpenedUrls() { g_opened.clear(); }
 

@@ -15,6 +15,9 @@ bool openUrl(std::string_view url);
 bool isOpenableUrl(std::string_view url);
 
 void setLaunchUrls(bool launch);
+// The opener program, looked up on PATH unless it holds a '/' (default "xdg-open"; tests use a
+// recorder of their own).
+void setUrlOpener(std::string program);
 // Every accepted address, in order, since the start or the last clear.
 const std::vector<std::string>& openedUrls();
 void clearOpenedUrls();

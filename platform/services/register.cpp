@@ -3,7 +3,11 @@
 
 #include <memory>
 
+#include "platform/services/host_bridge.h"
+#include "platform/services/jni_bridge.h"
 #include "platform/services/main_thread.h"
+#include "platform/services/network.h"
+#include "platform/services/open_url.h"
 
 namespace ir {
 
@@ -12,6 +16,18 @@ void registerServicesClasses() {}
 
 void installServices(World& world) {
     if (!world.subsystem<ServicesPump>()) world.addSubsystem(std::make_unique<ServicesPump>(world));
+}
+
+bool configureServices(const ServiceOptions& options) {
+    setNetworkOverride(options.offline ? std::optional(NetworkReachability::NotReachable) : std::nullopt);
+    setLaunchUrls(options.launchUrls);
+    if (options.hostClasspath.empty()) {
+        setHostBridge(nullptr);
+        return true;
+    }
+    auto bridge = startDesktopJvmBridge(options.hostClasspath);
+    setHostBridge(bridge);
+    return bridge != nullptr;
 }
 
 }  // namespace ir
