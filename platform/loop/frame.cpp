@@ -122,18 +122,18 @@ void World::runPhysicsSteps() {
 void World::scheduleInvoke(Behaviour& owner, std::string_view method, float delay, float interval,
                            bool repeating) {
     const MethodInfo* m = owner.classInfo().findMethod(method);
-    std::string what = owner.object().path() + " (" + std::string(owner.className()) + ")";
+    auto what = [&] { return owner.object().path() + " (" + std::string(owner.className()) + ")"; };
     if (!m) {
-        logError(what + ": cannot invoke '" + std::string(method) + "': no such method");
+        logError(what() + ": cannot invoke '" + std::string(method) + "': no such method");
         return;
     }
     if (m->arg != ArgKind::None) {
-        logError(what + ": cannot invoke '" + std::string(method) + "': it takes an argument");
+        logError(what() + ": cannot invoke '" + std::string(method) + "': it takes an argument");
         return;
     }
     if (!std::isfinite(delay)) delay = 0;
     if (repeating && !(interval > 0)) {
-        logWarning(what + ": repeating '" + std::string(method) +
+        logWarning(what() + ": repeating '" + std::string(method) +
                    "' with an interval of 0 or less runs once per frame");
         interval = 0;
     }

@@ -138,6 +138,14 @@ TEST_F(Lifecycle, TransformsComposeAndReparentKeepsWorldPlacement) {
     EXPECT_NEAR(glm::distance(a.transform().forward(), glm::vec3(1, 0, 0)), 0, 1e-5);
     EXPECT_NEAR(a.transform().eulerAngles().y, 90, 1e-3);
     EXPECT_EQ(world.find("a/b"), &b);
+    // Euler angles read back in [0, 360); positive yaw turns to the right (+x).
+    b.transform().setParent(nullptr);
+    b.transform().setEulerAngles({-10, 0, 0});
+    EXPECT_NEAR(b.transform().eulerAngles().x, 350, 1e-3);
+    b.transform().setEulerAngles({0, 30, 0});
+    EXPECT_GT(b.transform().forward().x, 0.49f);
+    b.transform().rotate({0, 60, 0}, Space::World);
+    EXPECT_NEAR(b.transform().eulerAngles().y, 90, 1e-3);
     EXPECT_THROW(a.transform().child(3), MissingReference);
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/store/store.h"
@@ -126,6 +128,31 @@ TEST_F(StoreTest, PlaceThatCannotHoldAFolderRunsInMemory) {
     s.setInt("stars", 2);
     EXPECT_EQ(s.getInt("stars"), 2);
     EXPECT_TRUE(logs.contains("memory only"));
+}
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+TEST_F(StoreTest, WritesSurviveAKillRightAfterThem) {
+    for (int round = 1; round <= 3; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store s;
+            s.open(file);
+            s.setInt("round", round);
+            s.setFloat("exact", 0.1f * float(round));
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        Store s;
+        ASSERT_TRUE(s.open(file));
+        EXPECT_EQ(s.getInt("round"), round);
+        EXPECT_EQ(s.getFloat("exact"), 0.1f * float(round));  // floats round-trip exactly
+    }
 }
 }  // namespace
 }  // namespace ir::test

@@ -1,0 +1,133 @@
+// Command-line parsing: every value is checked, and a bad one is a usage error naming its flag.
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace ironshift {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        char* stop = nullptr;
+        errno = 0;
+        double v = std::strtod(text.c_str(), &stop);
+        if (text.empty() || stop != end || errno == ERANGE || !std::isfinite(v)) return false;
+        out = T(v);
+        return true;
+    } else {
+        auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return !text.empty() && ec == std::errc() && ptr == end;
+    }
+}
+
+template <class T>
+bool keyValue(const std::string& text, std::pair<std::string, T>& out) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out.first = text.substr(0, eq);
+    return parseNumber(text.substr(eq + 1), out.second);
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](const std::string& flag, const std::string& why) {
+        r.error = flag + ": " + why;
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--print-prefs") o.printPrefs = true;
+        else if (a == "--events") o.events = true;
+        else if (a == "--check") o.check = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--scene" || a == "--save-dir" || a == "--input") {
+            if (!value(v) || v.empty()) return fail(a, "expects a value");
+            (a == "--scene" ? o.scene : a == "--save-dir" ? o.saveDir : o.inputFile) = v;
+        } else if (a == "--level") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0 || n > 11)
+                return fail(a, "expects a level index from 0 to 11, got '" + v + "'");
+            o.level = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || s < 0)
+                return fail(a, "expects seconds of game time (0 or more), got '" + v + "'");
+            o.seconds = s;
+        } else if (a == "--frames") {
+            int64_t n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0)
+                return fail(a, "expects a whole number of frames, got '" + v + "'");
+            o.frames = n;
+        } else if (a == "--frame-time") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || !(s > 0) || s > 1)
+                return fail(a, "expects a frame time in seconds (above 0, at most 1), got '" + v + "'");
+            o.frameTime = s;
+        } else if (a == "--seed") {
+            uint64_t n = 0;
+            if (!value(v) || !parseNumber(v, n)) return fail(a, "expects a whole number, got '" + v + "'");
+            o.seed = n;
+        } else if (a == "--set-int") {
+            std::pair<std::string, int> kv;
+            if (!value(v) || !keyValue(v, kv)) return fail(a, "expects KEY=INTEGER, got '" + v + "'");
+            o.setInts.push_back(kv);
+        } else if (a == "--set-float") {
+            std::pair<std::string, float> kv;
+            if (!value(v) || !keyValue(v, kv)) return fail(a, "expects KEY=NUMBER, got '" + v + "'");
+            o.setFloats.push_back(kv);
+        } else {
+            return fail(a, "unknown option (see --help)");
+        }
+    }
+    return r;
+}
+
+const char* versionText() { return "ironshift 0.1.0"; }
+
+const char* helpText() {
+    return R"(Usage: ironshift [options]
+
+Plays Ironshift in a window, or headless for tests, CI and benchmarks.
+
+  --headless             no window and no audio device; fixed frame time
+  --scene NAME           start in scene NAME instead of the first of the build list
+  --level N              store N (0..11) under "OpenSelectedLevel" and start "GamePlay"
+  --seconds S            stop after S seconds of game time
+  --frames N             stop after N frames
+  --frame-time SECONDS   headless frame time (default 1/60)
+  --seed N               seed of the game's random numbers (default 1)
+  --save-dir DIR         keep saved progress in DIR/progress.db
+                         (default $XDG_DATA_HOME/ironshift, else ~/.local/share/ironshift)
+  --set-int KEY=V        write an integer to saved progress before starting (repeatable)
+  --set-float KEY=V      write a float to saved progress before starting (repeatable)
+  --print-prefs          print every saved key, sorted, as "KEY int|float VALUE", and exit
+  --events               print event lines "<game time> <kind> <text>" on stdout
+  --input FILE           play a scripted input timeline (format in the README)
+  --check                validate all content; located errors and exit status 2 when bad
+  --help                 this text
+  --version              the version
+
+Headless, without --seconds or --frames, the run ends 5 s after the game is won or lost,
+or after one hour of game time.
+
+Exit status: 0 normal end (or a won mission), 3 a lost mission, 2 usage or content error,
+1 an internal failure.
+)";
+}
+
+}  // namespace ironshift

@@ -1,0 +1,39 @@
+// The executable's command line: parsed into Options, or a usage error naming the flag.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ironshift {
+
+struct Options {
+    bool headless = false;
+    std::string scene;              // --scene NAME
+    std::optional<int> level;       // --level N
+    std::optional<double> seconds;  // --seconds S (game time)
+    std::optional<int64_t> frames;  // --frames N
+    double frameTime = 1.0 / 60.0;  // --frame-time SECONDS (headless)
+    uint64_t seed = 1;
+    std::string saveDir;
+    std::vector<std::pair<std::string, int>> setInts;
+    std::vector<std::pair<std::string, float>> setFloats;
+    bool printPrefs = false;
+    bool events = false;
+    std::string inputFile;
+    bool check = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+const char* helpText();
+const char* versionText();
+
+}  // namespace ironshift

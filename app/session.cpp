@@ -1,0 +1,194 @@
+// The run: progress first (so --set-int and --print-prefs work without content), then the
+// engine, the first scene and the loop.
+#include "app/session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/engine_setup.h"
+#include "app/input_script.h"
+#include "platform/input/input.h"
+#include "platform/log/events.h"
+#include "platform/log/log.h"
+#include "platform/loop/random.h"
+#include "platform/scene/scene.h"
+#include "platform/store/store.h"
+#if IR_HAS_WINDOW
+#include "platform/window/window.h"
+#endif
+
+namespace ironshift {
+using namespace ir;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3;
+constexpr double kHeadlessLimit = 3600;  // game seconds, when no limit is given
+constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
+
+void printPrefs() {
+    for (auto& e : prefs().entries()) {
+        if (e.isFloat) std::printf("%s float %.9g\n", e.key.c_str(), double(e.floatValue));
+        else std::printf("%s int %d\n", e.key.c_str(), e.intValue);
+    }
+}
+
+int checkContent(SceneManager& scenesMgr) {
+    int errors = 0;
+    auto report = [&](const std::vector<std::string>& list) {
+        for (auto& e : list) std::fprintf(stderr, "error: %s\n", e.c_str());
+        errors += int(list.size());
+    };
+    for (auto& entry : scenesMgr.buildList()) report(scenesMgr.check(contentRoot() / entry.file));
+    std::error_code ec;
+    fs::path templates = contentRoot() / "templates";
+    if (fs::is_directory(templates, ec))
+        for (auto& f : fs::recursive_directory_iterator(templates, ec))
+            if (f.path().extension() == ".json") report(scenesMgr.check(f.path()));
+    if (errors) {
+        std::fprintf(stderr, "content check: %d error(s)\n", errors);
+        return kExitUsage;
+    }
+    std::printf("content check: %zu scenes and their templates are valid\n", scenesMgr.buildList().size());
+    return kExitOk;
+}
+
+bool loadInputScript(const std::string& file, std::vector<InputAction>& actions) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "ironshift: --input: cannot read '%s'\n", file.c_str());
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!parseInputScript(ss.str(), actions, error)) {
+        std::fprintf(stderr, "ironshift: --input: %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string startScene(const Options& o, const SceneManager& mgr) {
+    if (o.level) {
+        prefs().setInt("OpenSelectedLevel", *o.level);
+        return "GamePlay";
+    }
+    if (!o.scene.empty()) return o.scene;
+    return mgr.buildList().empty() ? std::string() : mgr.buildList().front().name;
+}
+
+struct Outcome {
+    std::string result;  // "win", "lose" or empty
+    double at = 0;
+};
+
+bool limitReached(const Options& o, const World& world, uint64_t frames, const Outcome& outcome) {
+    if (o.frames && int64_t(frames) >= *o.frames) return true;
+    if (o.seconds) return world.time().time + 1e-9 >= *o.seconds;
+    if (o.frames) return false;
+    if (!outcome.result.empty()) return world.time().time >= outcome.at + kAfterOutcome;
+    return world.time().time >= kHeadlessLimit;
+}
+
+int runHeadless(const Options& o, World& world, const Outcome& outcome) {
+    uint64_t frames = 0;
+    while (!limitReached(o, world, frames, outcome)) {
+        world.step(o.frameTime);
+        ++frames;
+    }
+    return outcome.result == "lose" ? kExitLost : kExitOk;
+}
+
+int runWindowed(const Options& o, World& world, const Outcome& outcome) {
+#if IR_HAS_WINDOW
+    Window window;
+    if (!window.open(WindowOptions{})) {
+        std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
+        return kExitFailure;
+    }
+    window.loadBindings(contentRoot() / "input" / "bindings.json");
+    window.setFocusHandler([&world](bool focused) {
+        if (!focused) pauseGame(world);
+    });
+    auto last = std::chrono::steady_clock::now();
+    uint64_t frames = 0;
+    while (window.pumpEvents(input())) {
+        auto now = std::chrono::steady_clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        world.step(dt);
+        window.present();
+        ++frames;
+        if ((o.frames || o.seconds) && limitReached(o, world, frames, outcome)) break;
+    }
+    return outcome.result == "lose" ? kExitLost : kExitOk;
+#else
+    (void)o, (void)world, (void)outcome;
+    std::fprintf(stderr, "ironshift: built without a window; use --headless\n");
+    return kExitFailure;
+#endif
+}
+}  // namespace
+
+int runSession(const Options& o) {
+    fs::path storeFile = o.saveDir.empty() ? defaultStorePath() : fs::path(o.saveDir) / "progress.db";
+    if (o.events || o.printPrefs || o.check) setLogToStderr(o.check);
+    prefs().open(storeFile);
+    for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
+    for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);
+    if (o.printPrefs) {
+        printPrefs();
+        return kExitOk;
+    }
+    std::vector<InputAction> actions;
+    if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
+
+    Random::seed(o.seed);
+    registerAllClasses();
+    World world;
+    const bool headless = o.headless || o.check;
+    if (!actions.empty())
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), clickUiObject));
+    installEngine(world, EngineSetup{headless});
+    SceneManager& mgr = *scenes();
+    if (!mgr.loadBuildList(contentRoot() / "build.json")) {
+        std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
+        return kExitUsage;
+    }
+    if (o.check) return checkContent(mgr);
+
+    Outcome outcome;
+    int eventSink = addEventSink([&](std::string_view kind, std::string_view text) {
+        if (kind == "gameover" && outcome.result.empty()) {
+            outcome.result = std::string(text.substr(0, text.find(' ')));
+            outcome.at = world.time().time;
+        }
+        if (o.events)
+            std::printf("%.3f %.*s %.*s\n", world.time().time, int(kind.size()), kind.data(),
+                        int(text.size()), text.data());
+    });
+    int logSink = -1;
+    if (o.events)
+        logSink = addLogSink([&](LogLevel level, std::string_view text) {
+            std::printf("%.3f %s %.*s\n", world.time().time, logLevelName(level), int(text.size()),
+                        text.data());
+        });
+
+    std::string first = startScene(o, mgr);
+    int status;
+    if (first.empty() || !mgr.loadSceneNow(first)) {
+        std::fprintf(stderr, "ironshift: cannot start scene '%s'\n", first.c_str());
+        status = kExitUsage;
+    } else {
+        status = headless ? runHeadless(o, world, outcome) : runWindowed(o, world, outcome);
+    }
+    std::fflush(stdout);
+    removeEventSink(eventSink);
+    if (logSink >= 0) removeLogSink(logSink);
+    return status;
+}
+
+}  // namespace ironshift
