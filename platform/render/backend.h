@@ -11,6 +11,7 @@
 namespace ir {
 
 class MeshLibrary;
+class FontAtlas;
 
 // Per-instance data, laid out as the instanced vertex attributes read it.
 struct InstanceData {
@@ -60,6 +61,7 @@ struct EnvironmentPlan {
 
 struct FramePlan {
     glm::ivec2 target{0};
+    FontAtlas* font = nullptr;  // lays out the overlay's text
     float time = 0;
     EnvironmentPlan environment;
     ShadowPlan shadow;
@@ -79,6 +81,11 @@ public:
 std::unique_ptr<RenderBackend> makeNullBackend();
 // The OpenGL (ES 3.0 / 3.3 core) backend; nullptr (logged) when the current context lacks it.
 std::unique_ptr<RenderBackend> makeGlBackend();
+
+// The default sources: the UI system's screen-space draw list, and the particles of every
+// playing ParticleSystem (when the particle module is part of the build).
+void overlayFromUi(OverlayList& out);
+void billboardsFromParticles(World& world, std::vector<Billboard>& out);
 
 // Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle.
 int overlayDrawCalls(const OverlayList& overlay);

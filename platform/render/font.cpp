@@ -86,6 +86,7 @@ void FontAtlas::reset() {
 }
 
 bool FontAtlas::load(const std::filesystem::path& file, int faceIndex) {
+    m_tried = true;
     std::filesystem::path path = file;
     if (path.empty()) path = findCjkFont(faceIndex);
     std::ifstream in(path, std::ios::binary);
@@ -111,6 +112,31 @@ bool FontAtlas::load(const std::filesystem::path& file, int faceIndex) {
     m_font = std::move(font);
     if (!hasGlyph('A')) logWarning("font " + path.string() + " has no Latin letters");
     return true;
+}
+
+bool FontAtlas::ensureLoaded() {
+    if (!m_tried) {
+        m_tried = true;
+        load();
+    }
+    return loaded();
+}
+
+namespace {
+int pixelSize(float fontSize) { return std::clamp(int(std::lround(fontSize)), 4, 256); }
+}  // namespace
+
+float FontAtlas::advance(uint32_t cp, float fontSize) const {
+    if (!m_font) return fontSize * 0.5f;
+    int adv, lsb;
+    stbtt_GetCodepointHMetrics(&m_font->info, int(cp), &adv, &lsb);
+    return float(adv) * stbtt_ScaleForMappingEmToPixels(&m_font->info, float(pixelSize(fontSize)));
+}
+
+float FontAtlas::lineHeight(float fontSize) const {
+    if (!m_font) return fontSize * 1.2f;
+    float scale = stbtt_ScaleForMappingEmToPixels(&m_font->info, float(pixelSize(fontSize)));
+    return (m_font->ascent - m_font->descent + m_font->lineGap) * scale;
 }
 
 bool FontAtlas::hasGlyph(uint32_t cp) const {
@@ -149,7 +175,7 @@ const FontAtlas::Glyph* FontAtlas::glyph(uint32_t cp, int px) {
     uint64_t key = (uint64_t(px) << 32) | cp;
     if (auto it = m_glyphs.find(key); it != m_glyphs.end()) return &it->second;
     const stbtt_fontinfo* f = &m_font->info;
-    float scale = stbtt_ScaleForPixelHeight(f, float(px));
+    float scale = stbtt_ScaleForMappingEmToPixels(f, float(px));
     int index = stbtt_FindGlyphIndex(f, int(cp));
     Glyph g;
     int adv, lsb;
@@ -174,8 +200,8 @@ const FontAtlas::Glyph* FontAtlas::glyph(uint32_t cp, int px) {
 
 int FontAtlas::layout(const OverlayItem& item, std::vector<OverlayVertex>& out) {
     if (!m_font) return 0;
-    int px = std::clamp(int(std::lround(item.fontSize)), 4, 256);
-    float scale = stbtt_ScaleForPixelHeight(&m_font->info, float(px));
+    int px = pixelSize(item.fontSize);
+    float scale = stbtt_ScaleForMappingEmToPixels(&m_font->info, float(px));
     float ascent = m_font->ascent * scale;
     float lineAdvance = (m_font->ascent - m_font->descent + m_font->lineGap) * scale;
     float width = item.max.x - item.min.x;

@@ -40,6 +40,12 @@ public:
     // Whether the font has a real glyph (not the missing-glyph box) for the code point.
     bool hasGlyph(uint32_t codepoint) const;
 
+    // Metrics in pixels for a font size in pixels (the UI measures its layout with these).
+    float advance(uint32_t codepoint, float fontSize) const;
+    float lineHeight(float fontSize) const;
+    // Loads the system font the first time it is asked; later calls return the result.
+    bool ensureLoaded();
+
     // Appends the quads of one text item. Returns the number of glyph quads with ink.
     int layout(const OverlayItem& item, std::vector<OverlayVertex>& out);
     // Texture coordinates of a white texel, for solid rectangles drawn from the same atlas.
@@ -68,7 +74,7 @@ private:
     std::vector<uint8_t> m_pixels;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
     int m_shelfX = 4, m_shelfY = 0, m_shelfH = 4;
-    bool m_dirty = true, m_full = false, m_warned = false;
+    bool m_dirty = true, m_full = false, m_warned = false, m_tried = false;
 };
 
 }  // namespace ir

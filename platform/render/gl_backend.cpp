@@ -85,8 +85,6 @@ private:
     GpuMesh m_waterGrid;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
     GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
-    FontAtlas m_font;
-    bool m_fontTried = false;
     std::vector<InstanceData> m_frameInstances;
     std::vector<GLsizeiptr> m_offsets;  // per batch, in plan order: shadow casters, then views
 };
@@ -451,13 +449,11 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
 void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     stats.overlayItems = int(plan.overlay.size());
     if (plan.overlay.empty()) return;
+    FontAtlas& font = *plan.font;
     bool wantsText = false;
     for (auto& it : plan.overlay) wantsText |= it.kind == OverlayItem::Kind::Text;
-    if (wantsText && !m_fontTried) {
-        m_fontTried = true;
-        m_font.load();
-    }
-    m_font.beginFrame();
+    if (wantsText) font.ensureLoaded();
+    font.beginFrame();
 
     // One vertex list; runs of items that share a texture and clip become one draw.
     struct Run {
@@ -477,19 +473,20 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
         prev = &it;
         glm::vec4 c{it.colour.r, it.colour.g, it.colour.b, it.colour.a};
         if (it.kind == OverlayItem::Kind::Text) {
-            m_font.layout(it, verts);
+            font.layout(it, verts);
         } else {
-            glm::vec2 uv0 = image ? glm::vec2(0, 0) : m_font.whiteUv(), uv1 = image ? glm::vec2(1, 1) : m_font.whiteUv();
+            glm::vec2 uv0 = image ? glm::vec2(it.uv.x, it.uv.y) : font.whiteUv();
+            glm::vec2 uv1 = image ? glm::vec2(it.uv.z, it.uv.w) : font.whiteUv();
             OverlayVertex q[4] = {{it.min, uv0, c}, {{it.max.x, it.min.y}, {uv1.x, uv0.y}, c}, {it.max, uv1, c}, {{it.min.x, it.max.y}, {uv0.x, uv1.y}, c}};
             verts.insert(verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         }
         runs.back().count = verts.size() - runs.back().first;
     }
-    if (m_font.takeDirty()) {
+    if (font.takeDirty()) {
         glBindTexture(GL_TEXTURE_2D, m_atlasTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
-                        m_font.pixels().data());
+                        font.pixels().data());
     }
     glViewport(0, 0, plan.target.x, plan.target.y);
     glDisable(GL_DEPTH_TEST);

@@ -18,6 +18,7 @@ namespace ir {
 
 class RenderBackend;
 class MeshLibrary;
+class FontAtlas;
 
 // What the camera clears its viewport to before drawing.
 enum class CameraClear { Sky = 0, SolidColour = 1, DepthOnly = 2, Nothing = 3 };
@@ -133,8 +134,9 @@ struct OverlayItem {
     glm::vec2 min{0}, max{0};  // the rectangle; text is laid out inside it
     Color colour{1, 1, 1, 1};
     std::string image;          // Image: a texture under the content root
+    glm::vec4 uv{0, 0, 1, 1};   // Image: u0, v0 (bottom-left), u1, v1 (top-right)
     std::string text;           // Text: UTF-8
-    float fontSize = 24;        // Text: pixel height of a line
+    float fontSize = 24;        // Text: em size in pixels (a Chinese character is this wide)
     int alignX = 0, alignY = 0; // Text: -1 left/bottom, 0 centre, 1 right/top
     bool wrap = false;          // Text: break lines at the rectangle's width
     glm::vec2 clipMin{-1e9f}, clipMax{1e9f};  // scissor rectangle (masks, scroll views)
@@ -163,7 +165,8 @@ public:
     glm::ivec2 targetSize() const { return m_target; }
     bool headless() const;
 
-    // Where UI and particles come from. Called once per rendered frame.
+    // Where UI and particles come from, called once per rendered frame. By default the UI
+    // system's draw list (screen-space canvases) and every playing ParticleSystem are drawn.
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
@@ -172,13 +175,17 @@ public:
     // nullptr if no camera is enabled. Audio puts its listener here.
     Camera* mainCamera() const;
     MeshLibrary& meshes() { return *m_meshes; }
+    // The overlay's font (loaded on first use; also measures text for the UI layout).
+    FontAtlas& font();
 
 private:
     World& m_world;
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<MeshLibrary> m_meshes;
+    std::shared_ptr<FontAtlas> m_font;
     glm::ivec2 m_target{1280, 720};
     RenderStats m_stats;
+    bool m_measurerInstalled = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };

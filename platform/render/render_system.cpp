@@ -5,13 +5,28 @@
 #include <unordered_map>
 
 #include "platform/render/backend.h"
+#include "platform/render/font.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui_system.h"
 
 namespace ir {
 namespace {
 
 RenderSystem* g_renderer = nullptr;
+
+// The UI lays text out with the metrics of the font the overlay draws it with.
+class FontMeasurer final : public TextMeasurer {
+public:
+    explicit FontMeasurer(std::shared_ptr<FontAtlas> font) : m_font(std::move(font)) { m_font->ensureLoaded(); }
+    float advance(char32_t cp, float fontSize, std::string_view) const override {
+        return m_font->advance(uint32_t(cp), fontSize);
+    }
+    float lineHeight(float fontSize, std::string_view) const override { return m_font->lineHeight(fontSize); }
+
+private:
+    std::shared_ptr<FontAtlas> m_font;
+};
 
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 glm::vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -79,7 +94,10 @@ private:
 }  // namespace
 
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
-    : m_world(world), m_backend(std::move(backend)), m_meshes(std::make_unique<MeshLibrary>()) {
+    : m_world(world),
+      m_backend(std::move(backend)),
+      m_meshes(std::make_unique<MeshLibrary>()),
+      m_font(std::make_shared<FontAtlas>()) {
     g_renderer = this;
 }
 
@@ -88,6 +106,8 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* renderer() { return g_renderer; }
+
+FontAtlas& RenderSystem::font() { return *m_font; }
 
 bool RenderSystem::headless() const { return m_backend->isNull(); }
 void RenderSystem::setTargetSize(glm::ivec2 pixels) { m_target = glm::max(pixels, glm::ivec2(1)); }
@@ -210,6 +230,11 @@ Camera* RenderSystem::mainCamera() const {
 }
 
 void RenderSystem::render() {
+    if (!m_measurerInstalled && !headless())
+        if (UiSystem* u = ui()) {
+            if (m_font->ensureLoaded()) u->setTextMeasurer(std::make_shared<FontMeasurer>(m_font));
+            m_measurerInstalled = true;
+        }
     FramePlan plan;
     plan.target = m_target;
     plan.time = float(m_world.time().time);
@@ -258,7 +283,10 @@ void RenderSystem::render() {
         plan.views.push_back(std::move(v));
     }
     if (m_particleSource) m_particleSource(plan.billboards);
+    else billboardsFromParticles(m_world, plan.billboards);
     if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
+    else overlayFromUi(plan.overlay);
+    plan.font = m_font.get();
 
     m_stats = RenderStats{};
     m_backend->execute(plan, *m_meshes, m_stats);

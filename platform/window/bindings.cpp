@@ -118,7 +118,7 @@ void InputBindings::apply(const DeviceState& d, InputSystem& input,
             }
         if (a.mouse == "x") v += d.mouseDelta.x * a.mouseScale;
         else if (a.mouse == "y") v += d.mouseDelta.y * a.mouseScale;
-        if (a.mouse.empty()) v = std::clamp(v, -1.0f, 1.0f);
+        v = std::clamp(v, -1.0f, 1.0f);  // the input system holds axes in -1..1
         if (v != 0 || a.last != 0) input.setAxis(a.name, v);
         a.last = v;
     }

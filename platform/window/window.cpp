@@ -14,6 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui_system.h"
 
 namespace ir {
 
@@ -266,6 +267,7 @@ bool Window::pumpEvents(InputSystem& input) {
     input.setTouches(std::move(touches));
     m.bindings.apply(m.devices, input, m.pressHandler);
     if (RenderSystem* r = renderer()) r->setTargetSize(drawable);
+    if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(drawable));
     return !m.closed;
 }
 

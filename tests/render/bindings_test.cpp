@@ -1,0 +1,144 @@
+// Keys and controller inputs feed the virtual buttons and axes through the binding table without
+// fighting the on-screen controls, and the shipped table covers the game's virtual inputs.
+#include <gtest/gtest.h>
+
+#include "platform/scene/scene.h"
+#include "platform/window/bindings.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir {
+namespace {
+
+const char* kTable = R"({
+  "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger", "a"] } ],
+  "axes": [ { "name": "Horizontal", "negative": ["a"], "positive": ["d"], "controller": "leftx", "deadZone": 0.2 },
+            { "name": "Mouse X", "controller": "rightx", "mouse": "x", "mouseScale": 0.5 } ],
+  "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"] } ]
+})";
+
+class Bindings : public test::WorldTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(table.parse(kTable, "test")); }
+    // Applies the devices, then runs a frame so edges become visible.
+    void feed() {
+        table.apply(devices, input(), [this](const std::string& n) { presses.push_back(n); });
+        step();
+    }
+    InputBindings table;
+    DeviceState devices;
+    std::vector<std::string> presses;
+};
+
+TEST_F(Bindings, AButtonIsHeldWhileAnyOfItsSourcesIs) {
+    devices.keys.insert("j");
+    feed();
+    EXPECT_TRUE(input().getButton("FireBullets"));
+    devices.controllerButtons.insert("a");
+    feed();
+    devices.keys.erase("j");
+    feed();
+    EXPECT_TRUE(input().getButton("FireBullets"));  // the pad still holds it
+    devices.controllerButtons.clear();
+    feed();
+    EXPECT_FALSE(input().getButton("FireBullets"));
+    devices.controllerAxes["righttrigger"] = 0.8f;  // a trigger works as a button
+    feed();
+    EXPECT_TRUE(input().getButton("FireBullets"));
+}
+
+TEST_F(Bindings, BindingsLeaveOnScreenControlsAlone) {
+    // The on-screen button holds FireBullets; idle keys must not release it.
+    input().setButtonDown("FireBullets");
+    input().setAxis("Horizontal", 0.7f);
+    feed();
+    feed();
+    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0.7f);
+    // A key moves the axis, and letting go zeroes it once.
+    devices.keys.insert("a");
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), -1);
+    devices.keys.clear();
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0);
+    input().setAxis("Horizontal", 0.3f);
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0.3f);
+}
+
+TEST_F(Bindings, StickAxesHaveADeadZoneAndMouseAxesScale) {
+    struct Case {
+        float stick, expected;
+    } cases[] = {{0.1f, 0}, {-0.15f, 0}, {0.6f, 0.5f}, {1.0f, 1.0f}, {-1.0f, -1.0f}};
+    for (auto c : cases) {
+        devices.controllerAxes["leftx"] = c.stick;
+        feed();
+        EXPECT_NEAR(input().getAxis("Horizontal"), c.expected, 1e-5f) << c.stick;
+    }
+    devices.keys.insert("d");
+    devices.controllerAxes["leftx"] = 1;
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 1);  // clamped
+    devices.mouseDelta = {1, 0};
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0.5f);
+}
+
+TEST_F(Bindings, PressesFireOncePerPress) {
+    devices.keys.insert("m");
+    feed();
+    feed();
+    devices.controllerButtons.insert("y");
+    feed();
+    devices.keys.clear();
+    devices.controllerButtons.clear();
+    feed();
+    devices.controllerButtons.insert("y");
+    feed();
+    EXPECT_EQ(presses, (std::vector<std::string>{"ShootingButton", "ShootingButton"}));
+}
+
+TEST_F(Bindings, ABrokenTableIsLoggedAndTheOldOneKept) {
+    EXPECT_FALSE(table.parse("{ \"buttons\": [ { \"keys\": [\"j\"] } ] }", "broken.json"));
+    EXPECT_FALSE(table.parse("[1, 2", "broken.json"));
+    EXPECT_EQ(logs.count(LogLevel::Warning, "broken.json"), 2);
+    devices.keys.insert("j");
+    feed();
+    EXPECT_TRUE(input().getButton("FireBullets"));
+}
+
+TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
+    InputBindings shipped;
+    ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
+    EXPECT_GE(shipped.describe().size(), 7u);
+    // Each virtual input answers to a key and to the controller.
+    struct Probe {
+        const char* name;
+        const char* key;
+        const char* pad;
+        bool axis;
+    } probes[] = {{"FireBullets", "j", "a", false}, {"FireMissile", "k", "b", false},
+                  {"Left", "q", "dpleft", false},   {"Right", "e", "dpright", false},
+                  {"Mouse X", "c", "rightx", true}, {"Horizontal", "d", "leftx", true},
+                  {"Vertical", "w", "lefty", true}};
+    for (auto& p : probes) {
+        SCOPED_TRACE(p.name);
+        for (int source = 0; source < 2; ++source) {
+            DeviceState d;
+            if (source == 0) d.keys.insert(p.key);
+            else if (p.axis) d.controllerAxes[p.pad] = 1;
+            else d.controllerButtons.insert(p.pad);
+            shipped.apply(d, input());
+            step();
+            if (p.axis) EXPECT_GT(input().getAxis(p.name), 0.5f);
+            else EXPECT_TRUE(input().getButton(p.name));
+            shipped.apply(DeviceState{}, input());
+            step();
+            if (p.axis) EXPECT_EQ(input().getAxis(p.name), 0);
+            else EXPECT_FALSE(input().getButton(p.name));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ir

@@ -1,0 +1,250 @@
+// Procedural shapes face outwards and fit their documented sizes; the glTF reader loads embedded,
+// binary and adjacent buffers, converts the axes, and refuses broken or escaping files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "platform/render/gltf.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/scene.h"
+
+namespace ir {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShapeCase {
+    const char* name;
+    glm::vec3 min, max;
+};
+
+TEST(ProceduralMeshes, EveryShapeIsClosedOutwardAndSized) {
+    const ShapeCase cases[] = {
+        {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"cylinder", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+        {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData m;
+        ASSERT_TRUE(buildProceduralMesh(c.name, m));
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(m.boundsMin[k], c.min[k], 1e-4f);
+            EXPECT_NEAR(m.boundsMax[k], c.max[k], 1e-4f);
+        }
+        // Every shape is convex, so each face must point away from the centre (the plane: up).
+        // The mean of the corners lies strictly inside a convex solid.
+        glm::vec3 centre(0);
+        for (auto& v : m.vertices) centre += v.position / float(m.vertices.size());
+        if (c.name == std::string("plane")) centre = {0, -1, 0};
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            ASSERT_LT(m.indices[t + 2], m.vertices.size());
+            glm::vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                      d = m.vertices[m.indices[t + 2]].position;
+            glm::vec3 n = glm::cross(b - a, d - a);
+            ASSERT_GT(glm::dot(n, (a + b + d) / 3.0f - centre), 0) << "triangle " << t / 3;
+            // Vertex normals agree with the face they belong to.
+            ASSERT_GT(glm::dot(m.vertices[m.indices[t]].normal, n), 0) << "triangle " << t / 3;
+        }
+    }
+    MeshData m;
+    EXPECT_FALSE(buildProceduralMesh("teapot", m));
+}
+
+std::string base64(const std::string& in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
+        for (int k = 3; k >= 0; --k) out += t[(v >> (6 * k)) & 63];
+    }
+    if (i < in.size()) {
+        uint32_t v = uint32_t(uint8_t(in[i])) << 16 | (i + 1 < in.size() ? uint32_t(uint8_t(in[i + 1])) << 8 : 0);
+        out += t[(v >> 18) & 63];
+        out += t[(v >> 12) & 63];
+        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+template <class T>
+void put(std::string& b, const std::vector<T>& v) {
+    b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// One triangle in glTF axes (x to the left), facing glTF +z (counter-clockwise seen from there), with a red material and a node that
+// moves it up by 2. Buffer: 3 positions, then 3 uint16 indices.
+struct TriangleModel {
+    std::string bin;
+    nlohmann::json json;
+    TriangleModel() {
+        put(bin, std::vector<float>{0, 0, 0, -1, 0, 0, 0, 1, 0});
+        put(bin, std::vector<uint16_t>{0, 2, 1});
+        bin.append(2, '\0');
+        json = {{"asset", {{"version", "2.0"}}},
+                {"scene", 0},
+                {"scenes", {{{"nodes", {0}}}}},
+                {"nodes", {{{"mesh", 0}, {"translation", {0, 2, 0}}}}},
+                {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}, {"material", 0}}}}}}},
+                {"materials", {{{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}}}},
+                {"buffers", {{{"byteLength", bin.size()}}}},
+                {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+                                 {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}}},
+                {"accessors", {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+                               {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}}};
+    }
+    std::string glb() const {
+        std::string j = json.dump();
+        while (j.size() % 4) j += ' ';
+        std::string out;
+        auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+        u32(0x46546C67);
+        u32(2);
+        u32(uint32_t(12 + 8 + j.size() + 8 + bin.size()));
+        u32(uint32_t(j.size()));
+        u32(0x4E4F534A);
+        out += j;
+        u32(uint32_t(bin.size()));
+        u32(0x004E4942);
+        out += bin;
+        return out;
+    }
+};
+
+void expectTriangle(const MeshData& m) {
+    ASSERT_EQ(m.vertices.size(), 3u);
+    ASSERT_EQ(m.indices.size(), 3u);
+    // glTF's -x is the game's +x; the node's translation applies.
+    EXPECT_EQ(m.vertices[1].position, glm::vec3(1, 2, 0));
+    EXPECT_EQ(m.vertices[2].position, glm::vec3(0, 3, 0));
+    EXPECT_EQ(m.vertices[0].colour, glm::vec4(1, 0, 0, 1));
+    // The face looked at from glTF +z (the model's front) still faces the game's +z, and the
+    // normals made up for a model without them agree.
+    glm::vec3 a = m.vertices[m.indices[0]].position, b = m.vertices[m.indices[1]].position,
+              c = m.vertices[m.indices[2]].position;
+    glm::vec3 n = glm::cross(b - a, c - a);
+    EXPECT_GT(n.z, 0);
+    EXPECT_GT(m.vertices[0].normal.z, 0.99f);
+}
+
+class GltfFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ir_gltf_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "models");
+        setContentRoot(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const fs::path& rel, const std::string& bytes) {
+        std::ofstream(dir / rel, std::ios::binary) << bytes;
+    }
+    fs::path dir;
+    LogCapture logs;
+};
+
+TEST_F(GltfFiles, EmbeddedBinaryAndAdjacentBuffersAllLoad) {
+    TriangleModel model;
+    MeshData m;
+    std::string error;
+
+    nlohmann::json embedded = model.json;
+    embedded["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64(model.bin);
+    write("models/embedded.gltf", embedded.dump());
+    ASSERT_TRUE(loadGltf(dir / "models/embedded.gltf", m, error)) << error;
+    expectTriangle(m);
+
+    write("models/tri.glb", model.glb());
+    ASSERT_TRUE(loadGltf(dir / "models/tri.glb", m, error)) << error;
+    expectTriangle(m);
+
+    nlohmann::json adjacent = model.json;
+    adjacent["buffers"][0]["uri"] = "tri.bin";
+    write("models/tri.bin", model.bin);
+    write("models/adjacent.gltf", adjacent.dump());
+    ASSERT_TRUE(loadGltf(dir / "models/adjacent.gltf", m, error)) << error;
+    expectTriangle(m);
+
+    MeshLibrary lib;
+    int id = lib.find("models/tri.glb");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(lib.get(id)->vertices.size(), 3u);
+    EXPECT_EQ(lib.find("models/tri.glb"), id);  // loaded once
+}
+
+TEST_F(GltfFiles, BrokenFilesAreRefusedWithAReason) {
+    TriangleModel model;
+    struct Case {
+        const char* what;
+        std::function<std::string()> bytes;
+    };
+    auto edited = [&](std::function<void(nlohmann::json&)> edit) {
+        return [&model, edit] {
+            nlohmann::json j = model.json;
+            j["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64(model.bin);
+            edit(j);
+            return j.dump();
+        };
+    };
+    write("secret.bin", model.bin);
+    const Case cases[] = {
+        {"not JSON", [] { return std::string("{ nope"); }},
+        {"empty", [] { return std::string(); }},
+        {"truncated glb", [&] { return model.glb().substr(0, 40); }},
+        {"glb chunk longer than the file", [&] { std::string g = model.glb(); g[12] = char(0x7f); g[13] = char(0x7f); return g; }},
+        {"index past the vertices", edited([](auto& j) { j["accessors"][1]["count"] = 3; j["bufferViews"][1]["byteLength"] = 6; j["accessors"][0]["count"] = 2; j["bufferViews"][0]["byteLength"] = 24; })},
+        {"accessor past its view", edited([](auto& j) { j["accessors"][0]["count"] = 30; })},
+        {"view past its buffer", edited([](auto& j) { j["bufferViews"][0]["byteLength"] = 4000; })},
+        {"accessor index out of range", edited([](auto& j) { j["meshes"][0]["primitives"][0]["indices"] = 9; })},
+        {"no POSITION", edited([](auto& j) { j["meshes"][0]["primitives"][0]["attributes"] = nlohmann::json::object(); })},
+        {"node cycle", edited([](auto& j) { j["nodes"][0]["children"] = {0}; })},
+        {"buffer outside the model folder", edited([](auto& j) { j["buffers"][0]["uri"] = "../secret.bin"; })},
+        {"absolute buffer path", edited([](auto& j) { j["buffers"][0]["uri"] = "/etc/hostname"; })},
+        {"missing buffer file", edited([](auto& j) { j["buffers"][0]["uri"] = "gone.bin"; })},
+        {"wrong version", edited([](auto& j) { j["asset"]["version"] = "1.0"; })},
+        {"wrong field type", edited([](auto& j) { j["accessors"][0]["count"] = "three"; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshData m;
+        std::string error;
+        EXPECT_FALSE(parseGltf(c.bytes(), dir / "models", m, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(m.vertices.empty());
+    }
+}
+
+TEST_F(GltfFiles, LibraryLogsBadMeshNamesOnceAndDrawsNothing) {
+    write("models/bad.glb", "glTF garbage");
+    MeshLibrary lib;
+    EXPECT_EQ(lib.find("models/bad.glb"), -1);
+    EXPECT_EQ(lib.find("models/bad.glb"), -1);
+    EXPECT_EQ(lib.find("models/missing.glb"), -1);
+    EXPECT_EQ(lib.find("../../etc/passwd"), -1);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "bad.glb"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "missing.glb"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "leaves the content root"), 1);
+}
+
+TEST_F(GltfFiles, ContentPathsStayUnderTheRoot) {
+    write("models/ok.bin", "x");
+    fs::path out;
+    EXPECT_TRUE(resolveContentFile("models/ok.bin", out));
+    EXPECT_TRUE(resolveContentFile("models/../models/ok.bin", out));
+    EXPECT_FALSE(resolveContentFile("/etc/hostname", out));
+    EXPECT_FALSE(resolveContentFile("../outside.bin", out));
+    EXPECT_FALSE(resolveContentFile("models/absent.bin", out));
+    EXPECT_FALSE(resolveContentFile("", out));
+}
+
+}  // namespace
+}  // namespace ir

@@ -1,0 +1,164 @@
+// What the render system plans each frame, checked through the null backend: instancing keeps a
+// busy scene within the draw-call budget, cameras draw in depth order into their viewports,
+// culling drops what no camera sees, and disabled or inactive parts draw nothing.
+#include <gtest/gtest.h>
+
+#include "platform/render/backend.h"
+#include "platform/render/register.h"
+#include "platform/render/render.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir {
+namespace {
+
+class NullRenderer : public test::WorldTest {
+protected:
+    void SetUp() override {
+        installRender(world, true);
+        r = renderer();
+        ASSERT_NE(r, nullptr);
+    }
+    Object& camera(glm::vec3 at, float depth = 0) {
+        Object& o = world.createObject("Camera");
+        o.transform().setPosition(at);
+        auto& c = o.addComponent<Camera>();
+        c.depth = depth;
+        return o;
+    }
+    Object& shape(const char* mesh, glm::vec3 at, Color colour = {1, 1, 1, 1}, const char* texture = "") {
+        Object& o = world.createObject(mesh);
+        o.transform().setPosition(at);
+        o.addComponent<MeshFilter>().mesh = mesh;
+        auto& mr = o.addComponent<MeshRenderer>();
+        mr.colour = colour;
+        mr.texture = texture;
+        return o;
+    }
+    const RenderStats& frame() {
+        step();
+        return r->lastFrameStats();
+    }
+    RenderSystem* r = nullptr;
+};
+
+TEST_F(NullRenderer, ThreeHundredBoxesAndAMinimapStayWithinTheDrawCallBudget) {
+    camera({0, 10, -60});
+    Object& mini = camera({0, 80, 0}, 1);
+    mini.transform().setEulerAngles({90, 0, 0});
+    auto* m = mini.getComponent<Camera>();
+    m->viewportPosition = {0.72f, 0.68f};
+    m->viewportSize = {0.26f, 0.3f};
+    m->orthographic = true;
+    m->orthographicSize = 60;
+    m->clearFlags = CameraClear::SolidColour;
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.addComponent<Light>();
+    const char* shapes[] = {"box", "cylinder", "sphere", "capsule", "wedge"};
+    const char* textures[] = {"", "", "textures/a.png"};
+    for (int i = 0; i < 300; ++i)
+        shape(shapes[i % 5], {float(i % 20) * 3 - 30, 0.5f, float(i / 20) * 3}, {1, 0, 0, 1}, textures[i % 3]);
+    shape("plane", {0, 0, 0}).transform().setLocalScale({200, 1, 200});
+
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.views, 2);
+    EXPECT_GT(s.instances, 300);  // most boxes in both views
+    EXPECT_GT(s.shadowCasters, 0);
+    // Per view: the sky or a clear, one call per shape-and-texture pair; plus shadow casters.
+    EXPECT_LE(s.drawCalls, 200);
+    EXPECT_LE(s.drawCalls, 2 * (1 + 5 * 2 + 1) + 6);
+}
+
+TEST_F(NullRenderer, CullingDropsWhatTheCameraCannotSee) {
+    camera({0, 0, 0});  // looks along +z
+    shape("box", {0, 0, 10});
+    shape("box", {0, 0, -10});   // behind
+    shape("box", {0, 0, 2000});  // past the far plane
+    shape("box", {500, 0, 10});  // far off to the side
+    EXPECT_EQ(frame().instances, 1);
+}
+
+TEST_F(NullRenderer, LayersCamerasAndDisabledPartsDecideWhatIsDrawn) {
+    Object& cam = camera({0, 0, 0});
+    Object& a = shape("box", {0, 0, 10});
+    Object& b = shape("sphere", {1, 0, 10});
+    b.setLayer(5);
+    EXPECT_EQ(frame().instances, 2);
+
+    cam.getComponent<Camera>()->cullingMask = ~(1 << 5);
+    EXPECT_EQ(frame().instances, 1);
+
+    a.getComponent<MeshRenderer>()->setEnabled(false);
+    EXPECT_EQ(frame().instances, 0);
+
+    cam.getComponent<Camera>()->cullingMask = -1;
+    b.setActive(false);
+    EXPECT_EQ(frame().instances, 0);
+    a.getComponent<MeshRenderer>()->setEnabled(true);
+    EXPECT_EQ(frame().instances, 1);
+
+    cam.getComponent<Camera>()->setEnabled(false);
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.views, 0);
+    EXPECT_EQ(s.drawCalls, 0);
+}
+
+TEST_F(NullRenderer, MainCameraIsTheLowestFullScreenOne) {
+    EXPECT_EQ(r->mainCamera(), nullptr);
+    Object& hud = camera({0, 0, 0}, -5);
+    hud.getComponent<Camera>()->viewportSize = {0.3f, 0.3f};
+    Object& back = camera({0, 0, 0}, 2);
+    Object& front = camera({0, 0, 0}, 1);
+    EXPECT_EQ(r->mainCamera(), front.getComponent<Camera>());
+    front.setActive(false);
+    EXPECT_EQ(r->mainCamera(), back.getComponent<Camera>());
+}
+
+TEST_F(NullRenderer, UnknownMeshesAreLoggedOnceAndSkipped) {
+    camera({0, 0, 0});
+    shape("teapot", {0, 0, 10});
+    shape("box", {0, 0, 10});
+    EXPECT_EQ(frame().instances, 1);
+    EXPECT_EQ(frame().instances, 1);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "teapot"), 1);
+}
+
+TEST_F(NullRenderer, CameraMatricesFollowTheLeftHandedScene) {
+    Object& o = camera({1, 2, 3});
+    o.transform().setEulerAngles({0, 90, 0});  // yaw right: looks along +x
+    auto* c = o.getComponent<Camera>();
+    glm::mat4 vp = c->projectionMatrix({800, 600}) * c->viewMatrix();
+    auto ndc = [&](glm::vec3 p) {
+        glm::vec4 q = vp * glm::vec4(p, 1);
+        return glm::vec3(q) / q.w;
+    };
+    glm::vec3 ahead = ndc({11, 2, 3});
+    EXPECT_NEAR(ahead.x, 0, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0, 1e-4f);
+    EXPECT_GT(ahead.z, -1);
+    EXPECT_LT(ahead.z, 1);
+    // +z of the world is to the camera's left once it looks along +x; up stays up.
+    EXPECT_LT(ndc({11, 2, 4}).x, 0);
+    EXPECT_GT(ndc({11, 3, 3}).y, 0);
+    // Behind the camera is outside the volume.
+    glm::vec4 behind = vp * glm::vec4(-9, 2, 3, 1);
+    EXPECT_LT(behind.w, 0);
+}
+
+TEST_F(NullRenderer, OverlayRunsShareOneCallPerTextureAndClip) {
+    OverlayList list(4);
+    list[0].kind = OverlayItem::Kind::Rect;
+    list[1].kind = OverlayItem::Kind::Text;
+    list[2].kind = OverlayItem::Kind::Image;
+    list[2].image = "ui/stick.png";
+    list[3].kind = OverlayItem::Kind::Rect;
+    EXPECT_EQ(overlayDrawCalls(list), 3);
+    list[3].clipMax = {100, 100};
+    list.push_back(list[3]);
+    EXPECT_EQ(overlayDrawCalls(list), 3);
+    list.push_back(list[0]);
+    EXPECT_EQ(overlayDrawCalls(list), 4);
+}
+
+}  // namespace
+}  // namespace ir
