@@ -2,6 +2,7 @@
 #include "platform/scene/scene_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ir {
 namespace {
@@ -24,6 +25,7 @@ SceneBuilder::SceneBuilder(World& world, std::string fileLabel, TemplateLookup t
     : m_world(world), m_file(std::move(fileLabel)), m_templates(std::move(templates)),
       m_sources(std::move(sources)) {
     m_idScopes.emplace_back();
+    m_parentScope.push_back(SIZE_MAX);
 }
 
 void SceneBuilder::error(const std::string& where, const std::string& what) {
@@ -105,6 +107,7 @@ Object* SceneBuilder::buildInstance(const Json& e, Transform* parent, int depth)
     // The template's own ids live in a scope of their own.
     size_t outer = m_scope;
     m_idScopes.emplace_back();
+    m_parentScope.push_back(outer);
     m_scope = m_idScopes.size() - 1;
     m_instanceStack.push_back(name);
     Object* o = buildEntry(*rootEntry, parent, depth + 1);
@@ -277,10 +280,12 @@ Object* SceneBuilder::resolveObject(const Json& ref) {
     if (s.empty() || s[0] != '@') throw LoadError("expected a reference \"@id\", got \"" + s + "\"");
     size_t slash = s.find('/');
     std::string id = s.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-    auto& ids = m_idScopes[m_scope];
-    auto it = ids.find(id);
-    if (it == ids.end()) throw LoadError("reference " + s + ": no object has id '" + id + "'");
-    Object* o = it->second;
+    Object* o = nullptr;
+    for (size_t scope = m_scope; scope != SIZE_MAX && !o; scope = m_parentScope[scope]) {
+        auto it = m_idScopes[scope].find(id);
+        if (it != m_idScopes[scope].end()) o = it->second;
+    }
+    if (!o) throw LoadError("reference " + s + ": no object has id '" + id + "'");
     if (slash != std::string::npos) {
         Transform* t = o->transform().find(std::string_view(s).substr(slash + 1));
         if (!t) throw LoadError("reference " + s + ": " + o->path() + " has no such descendant");

@@ -51,8 +51,11 @@ private:
     std::string m_file;
     TemplateLookup m_templates;
     TemplateSource m_sources;
-    // Ids are per file: a template instance resolves its own ids in its own table.
+    // Ids are per file: a template instance resolves its own ids in its own table first, then
+    // in the tables of the files that instance it (so a level template can name the scene's
+    // director). Each scope records its enclosing scope.
     std::vector<std::unordered_map<std::string, Object*>> m_idScopes;
+    std::vector<size_t> m_parentScope;
     size_t m_scope = 0;
     std::vector<PendingFields> m_fields;
     std::vector<PendingOverride> m_overrides;

@@ -44,7 +44,9 @@ protected:
         write("scenes/A.json", R"({"objects": [{"id": "a", "name": "InA",
             "components": [{"type": "Probe", "label": "a", "other": "@p"}]},
             {"template": "pair", "id": "p", "name": "MyPair", "position": [1, 0, 0],
-             "set": {"Probe/ticks": 7}}]})");
+             "set": {"Probe/ticks": 7}}, {"template": "uses_outer"}]})");
+        write("templates/uses_outer.json", R"({"objects": [{"name": "Inner",
+            "components": [{"type": "Probe", "label": "inner", "other": "@a"}]}]})");
         write("scenes/B.json", R"({"objects": [{"name": "InB"}]})");
         write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "ticks": "seven"}]}]})");
         mgr->setBuildList({{"A", "scenes/A.json"}, {"B", "scenes/B.json"}, {"Broken", "scenes/Broken.json"}});
@@ -69,6 +71,8 @@ TEST_F(Scenes, BuildsObjectsReferencesAndTemplateInstances) {
     EXPECT_EQ(pp->ticks, 7);
     EXPECT_EQ(pp->other.get(), &pair->transform().child(0).object());
     EXPECT_EQ(pair->transform().position(), glm::vec3(1, 0, 0));
+    // An instance's own ids come first; others resolve in the scene that instances it.
+    EXPECT_EQ(world.find("Inner")->getComponent<Probe>()->other.get(), a);
     EXPECT_EQ(events.texts("scene"), (std::vector<std::string>{"A"}));
 }
 
