@@ -119,6 +119,7 @@ private:
         float volumeScale = 1;
         float time = 0;
         uint32_t voice = 0;
+        bool fresh = true;  // started this frame: not advanced until the next
     };
     AudioSystem* system() const;
     void advance(float dt);
@@ -126,6 +127,7 @@ private:
     bool m_playing = false;
     bool m_paused = false;
     bool m_startedThisFrame = false;
+    bool m_warnedDisabled = false;
     float m_time = 0;
     uint32_t m_voice = 0;  // backend voice of the main clip, 0 when none
     std::vector<OneShot> m_oneShots;
@@ -209,7 +211,6 @@ public:
     void sync(AudioSource& s);  // pushes a source's state to the backend now
 
 private:
-    struct Impl;
     World& m_world;
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<Handle<AudioSource>> m_sources;
