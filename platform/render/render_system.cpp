@@ -13,8 +13,6 @@
 namespace ir {
 namespace {
 
-RenderSystem* g_renderer = nullptr;
-
 // The UI lays text out with the metrics of the font the overlay draws it with.
 class FontMeasurer final : public TextMeasurer {
 public:
@@ -97,15 +95,14 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : m_world(world),
       m_backend(std::move(backend)),
       m_meshes(std::make_unique<MeshLibrary>()),
-      m_font(std::make_shared<FontAtlas>()) {
-    g_renderer = this;
-}
+      m_font(std::make_shared<FontAtlas>()) {}
 
-RenderSystem::~RenderSystem() {
-    if (g_renderer == this) g_renderer = nullptr;
-}
+RenderSystem::~RenderSystem() = default;
 
-RenderSystem* renderer() { return g_renderer; }
+RenderSystem* renderer() {
+    World* w = World::current();
+    return w ? w->subsystem<RenderSystem>() : nullptr;
+}
 
 FontAtlas& RenderSystem::font() { return *m_font; }
 

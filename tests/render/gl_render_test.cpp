@@ -1,0 +1,234 @@
+// Real pixels through the OpenGL backend in an SDL window (run under Xvfb; skipped without a
+// display): a red box ahead of the camera fills the centre, a minimap camera draws its corner,
+// overlay text renders ink, shadows darken the ground, and the GPU's draw calls match the plan.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+#include "platform/render/backend.h"
+#include "platform/render/register.h"
+#include "platform/render/render.h"
+#include "platform/window/window.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    // (x, y) with the origin bottom-left, like the screen.
+    glm::ivec3 at(int x, int y) const {
+        size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+class GlRender : public test::WorldTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!Window::displayAvailable()) return;
+        window = new Window;
+        WindowOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.vsync = false;
+        if (!window->open(o)) {
+            delete window;
+            window = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no display: run under xvfb-run";
+        installRender(world, false);
+        ASSERT_NE(renderer(), nullptr);
+        ASSERT_FALSE(renderer()->headless()) << "the GL backend did not start";
+    }
+    Object& camera(glm::vec3 at, glm::vec3 euler = {0, 0, 0}) {
+        Object& o = world.createObject("Camera");
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles(euler);
+        o.addComponent<Camera>();
+        return o;
+    }
+    Object& shape(const char* mesh, glm::vec3 at, Color colour, glm::vec3 scale = {1, 1, 1}) {
+        Object& o = world.createObject(mesh);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(scale);
+        o.addComponent<MeshFilter>().mesh = mesh;
+        o.addComponent<MeshRenderer>().colour = colour;
+        return o;
+    }
+    // One frame drawn and read back through a PNG file.
+    Image frame() {
+        window->pumpEvents(input());
+        step();
+        fs::path file = fs::temp_directory_path() / ("ir_render_" + std::to_string(::getpid()) + ".png");
+        EXPECT_TRUE(window->screenshot(file));
+        window->present();
+        Image img;
+        int n = 0;
+        unsigned char* p = stbi_load(file.string().c_str(), &img.w, &img.h, &n, 4);
+        if (p) {
+            img.rgba.assign(p, p + size_t(img.w) * size_t(img.h) * 4);
+            stbi_image_free(p);
+        }
+        // IR_RENDER_SHOTS=<folder> keeps each test's frame for looking at.
+        if (const char* keep = std::getenv("IR_RENDER_SHOTS")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            fs::copy_file(file, fs::path(keep) / (std::string(info->name()) + ".png"), fs::copy_options::overwrite_existing);
+        }
+        fs::remove(file);
+        EXPECT_EQ(img.w, window->drawableSize().x);
+        return img;
+    }
+    static Window* window;
+};
+Window* GlRender::window = nullptr;
+
+bool reddish(glm::ivec3 c) { return c.r > 120 && c.g < 60 && c.b < 60; }
+
+TEST_F(GlRender, ARedBoxAheadOfTheCameraIsRedInTheCentre) {
+    camera({0, 0, -5});
+    shape("box", {0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({40, 20, 0});
+    sun.addComponent<Light>();
+    Image img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    glm::ivec3 centre = img.at(img.w / 2, img.h / 2);
+    EXPECT_TRUE(reddish(centre)) << centre.r << "," << centre.g << "," << centre.b;
+    // The corner shows the sky, not the box: bluish.
+    glm::ivec3 corner = img.at(4, img.h - 4);
+    EXPECT_GT(corner.b, corner.r);
+    EXPECT_EQ(renderer()->lastFrameStats().instances, 1);
+}
+
+TEST_F(GlRender, AMinimapCameraDrawsIntoItsCorner) {
+    camera({0, 0, -5});
+    shape("box", {0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+    world.createObject("Sun").addComponent<Light>();
+    // A top-down camera in the top-right corner over a green ground, clearing to black.
+    Object& mini = camera({0, 50, 100}, {90, 0, 0});
+    auto* c = mini.getComponent<Camera>();
+    c->viewportPosition = {0.7f, 0.7f};
+    c->viewportSize = {0.3f, 0.3f};
+    c->depth = 1;
+    c->orthographic = true;
+    c->orthographicSize = 10;
+    c->clearFlags = CameraClear::SolidColour;
+    c->clearColour = {0, 0, 0, 1};
+    shape("plane", {0, 0, 100}, {0, 1, 0, 1}, {10, 1, 10});
+    Image img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2)));
+    glm::ivec3 mapCentre = img.at(int(img.w * 0.85f), int(img.h * 0.85f));
+    EXPECT_GT(mapCentre.g, 100);
+    EXPECT_LT(mapCentre.r, 80);
+    // Just inside the corner's edge the plane is out of the ortho view: the clear colour.
+    glm::ivec3 edge = img.at(img.w - 2, img.h - 2);
+    EXPECT_LT(edge.r + edge.g + edge.b, 30);
+    EXPECT_EQ(renderer()->lastFrameStats().views, 2);
+}
+
+TEST_F(GlRender, ChineseOverlayTextRendersInk) {
+    renderer()->setOverlaySource([](OverlayList& out, glm::ivec2 screen) {
+        OverlayItem bg;
+        bg.min = {0, 0};
+        bg.max = glm::vec2(screen);
+        bg.colour = {0.1f, 0.1f, 0.3f, 1};
+        out.push_back(bg);
+        OverlayItem t;
+        t.kind = OverlayItem::Kind::Text;
+        t.text = "任务 1";
+        t.min = {0, 0};
+        t.max = glm::vec2(screen);
+        t.fontSize = 48;
+        t.colour = {1, 1, 1, 1};
+        out.push_back(t);
+    });
+    Image img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    glm::ivec3 background = img.at(2, 2);
+    int ink = 0, left = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            glm::ivec3 c = img.at(x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) {
+                ++ink;
+                if (x < img.w / 2) ++left;
+            }
+        }
+    EXPECT_LT(background.r, 50);
+    EXPECT_GT(ink, 200);   // strokes of three glyphs at 48 px
+    EXPECT_GT(left, 100);  // the two Chinese glyphs sit left of the centre
+    EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1);  // background and text share the atlas
+}
+
+TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
+    camera({0, 20, -40}, {25, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.addComponent<Light>();
+    for (int i = 0; i < 300; ++i)
+        shape(i % 2 ? "box" : "cylinder", {float(i % 20) * 2 - 20, 0.5f, float(i / 20) * 2}, {float(i % 3) / 2, 0.5f, 1, 1});
+    shape("plane", {0, 0, 0}, {0.4f, 0.5f, 0.4f, 1}, {100, 1, 100});
+    Object& water = world.createObject("Water");
+    water.transform().setPosition({0, 0.2f, 60});
+    water.addComponent<WaterSurface>();
+    Image img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    RenderStats gpu = renderer()->lastFrameStats();
+    EXPECT_LE(gpu.drawCalls, 200);
+    EXPECT_GT(gpu.instances, 250);
+
+    // A second render system on the same world with the null backend plans the same calls.
+    RenderSystem* gpuRenderer = renderer();
+    RenderStats planned;
+    {
+        RenderSystem counting(world, makeNullBackend());
+        counting.setTargetSize(gpuRenderer->targetSize());
+        counting.render();
+        planned = counting.lastFrameStats();
+    }
+    EXPECT_EQ(planned.drawCalls, gpu.drawCalls);
+    EXPECT_EQ(planned.instances, gpu.instances);
+}
+
+TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
+    camera({0, 12, -6}, {60, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({90, 0, 0});  // straight down
+    sun.addComponent<Light>();
+    Object& settings = world.createObject("Settings");
+    settings.addComponent<RenderSettings>().fog = false;
+    shape("plane", {0, 0, 0}, {1, 1, 1, 1}, {40, 1, 40});
+    shape("box", {0, 3, 4}, {1, 0, 0, 1}, {3, 0.2f, 3});  // a floating slab
+    // Where the slab's shadow falls, seen past its edge? Use a point of the ground beside it
+    // and one under it, both visible: the slab is thin and high, the camera looks down at it.
+    Image img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    auto project = [&](glm::vec3 p) {
+        Camera* c = renderer()->mainCamera();
+        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+        glm::vec2 n = glm::vec2(q) / q.w;
+        return glm::ivec2((n * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));
+    };
+    // The shadow on the ground lies straight below the slab; the camera sees the ground under
+    // the slab's near edge at z = 2.6 from above and in front.
+    glm::ivec2 shaded = project({0, 0, 3.0f}), lit = project({8, 0, 3.0f});
+    glm::ivec3 s = img.at(shaded.x, shaded.y), l = img.at(lit.x, lit.y);
+    EXPECT_LT(s.r + s.g + s.b, (l.r + l.g + l.b) * 3 / 4) << "shaded " << s.r << " lit " << l.r;
+}
+
+}  // namespace
+}  // namespace ir
