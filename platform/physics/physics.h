@@ -127,10 +127,18 @@ private:
     glm::vec3 m_com{0};
     // Held while the body is not in the simulation yet (made this frame, or inactive), and
     // handed to it when it enters: velocities, and forces and velocity changes not yet applied.
+    struct Push {
+        bool torque = false;
+        bool atPoint = false;
+        ForceMode mode = ForceMode::Force;
+        glm::vec3 value{0};
+        glm::vec3 point{0};
+    };
+    void push(const Push& p);
+    void applyPush(const Push& p);
     glm::vec3 m_velocity{0};
     glm::vec3 m_angularVelocity{0};
-    glm::vec3 m_pendingForce{0};
-    glm::vec3 m_pendingTorque{0};
+    std::vector<Push> m_pending;
 };
 
 // Base of every collider. `center` is the shape's offset in the object's local space; the
@@ -150,7 +158,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape; empty (zero extents at the object) when not simulated.
     Bounds bounds() const;
-    bool inSimulation() const { return m_rec != nullptr; }
+    // False while pending (made this frame), disabled, or skipped for bad data.
+    bool inSimulation() const;
 
     void onEnable() override;
     void onDisable() override;
@@ -163,6 +172,7 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    friend struct detail::ShapeRecord;
     detail::ShapeRecord* m_rec = nullptr;
 };
 

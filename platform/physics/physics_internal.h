@@ -1,0 +1,209 @@
+// Private to platform/physics: the Bullet world behind PhysicsSystem and the records that tie
+// components to Bullet objects. Bullet headers are included here and nowhere outside.
+#pragma once
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/physics/physics.h"
+
+namespace ir {
+namespace detail {
+
+inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+bool finite(const glm::vec3& v);
+bool finite(const glm::quat& q);
+
+// What a Bullet collision object's user pointer leads to: a body (solid colliders in one
+// shape) or a single collider (static colliders and every trigger).
+struct ObjectTag {
+    BodyRecord* body = nullptr;
+    ShapeRecord* shape = nullptr;
+};
+
+struct ShapeRecord {
+    PhysicsSystem::Impl* sys = nullptr;
+    Collider* collider = nullptr;  // nullptr once the collider left (shape kept until rebuild)
+    uint64_t serial = 0;           // creation order: stable order of messages and queries
+    BodyRecord* body = nullptr;    // the attached body; nullptr when static
+    bool trigger = false;
+    int childIndex = -1;           // index in the body's compound, or -1
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> inner;      // a mesh's unscaled shape under `shape`
+    std::unique_ptr<btTriangleMesh> mesh;         // a mesh's triangles
+    std::unique_ptr<btCollisionObject> object;    // own object: static colliders and triggers
+    ObjectTag tag;
+    uint64_t key = 0;        // the collider's shapeKey when built
+    glm::vec3 scale{1};      // the object's lossy scale when built
+    uint64_t stamp = 0;      // the collider transform's changeStamp when last synced
+    glm::vec3 volumeCenter{0};  // shape centre in the body's object space (centre of mass)
+    float volume = 0;
+};
+
+struct BodyRecord {
+    PhysicsSystem::Impl* sys = nullptr;
+    Rigidbody* rb = nullptr;
+    uint64_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;  // a body with no solid collider yet
+    std::vector<ShapeRecord*> solids;     // compound children in order (or the one shape)
+    std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
+    ObjectTag tag;
+    bool shapeDirty = true;
+    uint64_t version = 0;  // bumped on every rebuild (vehicles rebind)
+    uint64_t stamp = 0;
+    glm::vec3 com{0};      // centre of mass in the object's local frame (unscaled rotation)
+    // Settings last handed to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool gravity = true, kinematic = false, ccd = false;
+    glm::vec3 linearFactor{-1}, angularFactor{-1};
+    // Start-of-step velocities (relative velocity of impacts).
+    glm::vec3 preVelocity{0}, preAngular{0};
+    bool hasTarget = false;  // kinematic movePosition/moveRotation pending
+    glm::vec3 targetPos{0};
+    glm::quat targetRot{1, 0, 0, 0};
+};
+
+// A raycast vehicle's settings and controls, kept while its body is out of the simulation,
+// and the Bullet vehicle while it is in.
+struct VehicleRecord {
+    PhysicsSystem::Impl* sys = nullptr;
+    Handle<Rigidbody> body;
+    std::vector<WheelSettings> wheels;
+    std::vector<float> steer, engine, brake;  // degrees, newtons, newtons
+    BodyRecord* boundTo = nullptr;
+    uint64_t boundVersion = 0;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    btRaycastVehicle::btVehicleTuning tuning;
+    struct WheelState {
+        bool grounded = false;
+        glm::vec3 point{0}, normal{0, 1, 0};
+        Handle<Collider> ground;
+        float suspension = 0;
+        float skid = 1;
+        btTransform local = btTransform::getIdentity();  // wheel pose in the chassis frame
+    };
+    std::vector<WheelState> state;
+    std::vector<Handle<Collider>> hits;  // filled by the raycaster during the step, per wheel
+};
+
+struct PairKey {
+    uint64_t a, b;  // collider serials, a < b
+    friend bool operator<(const PairKey& x, const PairKey& y) {
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    }
+};
+
+struct RawContact {
+    glm::vec3 onA{0}, onB{0};
+    glm::vec3 normal{0};  // from b towards a
+    float separation = 0;
+    float impulse = 0;
+};
+
+struct PairData {
+    Handle<Collider> a, b;  // a has the lower serial
+    bool trigger = false;
+    std::vector<RawContact> points;
+    glm::vec3 relVelocity{0};  // b's velocity minus a's at the first point, start of step
+};
+
+}  // namespace detail
+
+struct PhysicsSystem::Impl {
+    explicit Impl(World& w, PhysicsSystem& s);
+    ~Impl();
+
+    World& world;
+    PhysicsSystem& self;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
+    std::vector<std::unique_ptr<detail::ShapeRecord>> shapes;     // live records
+    std::vector<std::unique_ptr<detail::ShapeRecord>> graveyard;  // left a body; freed at rebuild
+    std::vector<Handle<Rigidbody>> dirtyBodies;
+    std::vector<Handle<Collider>> dirtyColliders;
+    std::vector<detail::VehicleRecord*> vehicles;
+    struct Touching {
+        detail::PairKey key;
+        Handle<Collider> a, b;
+        bool trigger;
+    };
+    std::vector<Touching> pairs;  // touching at the last step, sorted by key
+
+    uint64_t nextSerial = 1;
+    uint64_t steps = 0;
+    uint64_t staticVersion = 1;
+    uint32_t ignoredLayers[32] = {};  // bit j of [i]: layers i and j do not collide
+    glm::vec3 gravity{0, -9.81f, 0};
+    float lastDt = 0.02f;
+    bool inStep = false;
+
+    // Structure: records in and out of the simulation.
+    void markDirty(Collider& c);
+    void markDirty(Rigidbody& rb);
+    void flush(bool fullCheck);
+    void addBody(Rigidbody& rb);
+    void removeBody(detail::BodyRecord& rec, bool requeueColliders);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void detachShape(detail::ShapeRecord& rec);
+    void rebuildBody(detail::BodyRecord& rec);
+    void applySettings(detail::BodyRecord& rec, bool force);
+    void dropPairs(uint64_t serial);
+    void applyPending(detail::BodyRecord& rec);
+    Rigidbody* resolveBody(const Collider& c) const;
+    detail::ShapeRecord* findShape(const Collider& c) const { return c.m_rec; }
+
+    // Transforms.
+    void syncBodyFromTransform(detail::BodyRecord& rec);
+    void syncShapeFromTransform(detail::ShapeRecord& rec);
+    void writeBodyToTransform(detail::BodyRecord& rec);
+    btTransform bodyPose(const detail::BodyRecord& rec) const;  // object pose * com offset
+    btTransform shapeLocal(const detail::BodyRecord& rec, const Collider& c) const;
+
+    // The step and its messages.
+    void step(float dt);
+    void collectPairs(std::map<detail::PairKey, detail::PairData>& out);
+    void deliver(const std::map<detail::PairKey, detail::PairData>& now);
+
+    // Which collider a contact or hit on `obj` (compound child `index`) belongs to.
+    detail::ShapeRecord* shapeOf(const btCollisionObject* obj, int index) const;
+    bool layersCollide(int a, int b) const {
+        if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+        return !(ignoredLayers[a] & (1u << b));
+    }
+
+    // Vehicles.
+    void bindVehicles();
+    void unbindVehicle(detail::VehicleRecord& v);
+    void unbindVehiclesOf(detail::BodyRecord& rec);
+    void afterStepVehicles();
+};
+
+namespace detail {
+PhysicsSystem::Impl* implOf(World& world);  // nullptr when the world has no physics
+// Builds the Bullet shape of a collider at a world scale; false (logged) for bad data.
+bool buildShape(const Collider& c, const glm::vec3& scale, ShapeRecord& out);
+// The collider's shape as triangles in world space.
+void appendTriangles(const Collider& c, std::vector<glm::vec3>& v, std::vector<int>& idx);
+}  // namespace detail
+
+}  // namespace ir

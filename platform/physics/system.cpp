@@ -1,0 +1,819 @@
+// PhysicsSystem: keeps one Bullet world in step with the components, runs the fixed step and
+// turns the step's manifolds into enter/stay/leave messages.
+//
+// Structure changes (a collider or body entering) wait in dirty lists until the next flush,
+// which runs before every step and every query; leaving happens at once, so a removed
+// collider can never be reported. Nothing of the scene is touched inside Bullet's step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/log.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/register.h"
+
+namespace ir {
+using namespace detail;
+
+namespace {
+
+int layerOfTag(const ObjectTag* t) {
+    if (t->shape) return t->shape->collider ? t->shape->collider->object().layer() : 0;
+    return t->body && t->body->rb ? t->body->rb->object().layer() : 0;
+}
+
+// Pairs are considered only when at least one side has a rigid body, never within one body,
+// and never between layers told to ignore each other.
+struct PairFilter : btOverlapFilterCallback {
+    PhysicsSystem::Impl* impl;
+    explicit PairFilter(PhysicsSystem::Impl* i) : impl(i) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        auto* t0 = static_cast<ObjectTag*>(o0->getUserPointer());
+        auto* t1 = static_cast<ObjectTag*>(o1->getUserPointer());
+        if (!t0 || !t1)
+            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+        if (!t0->body && !t1->body) return false;
+        if (t0->body == t1->body) return false;
+        return impl->layersCollide(layerOfTag(t0), layerOfTag(t1));
+    }
+};
+
+// Bullet damping d multiplies velocity by (1 - d)^dt each step; drag means 1 / (1 + drag·dt).
+float dampingFor(float drag, float dt) {
+    if (!(drag > 0) || !std::isfinite(drag) || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+glm::vec3 colliderWorldPos(const Collider& c) { return c.transform().transformPoint(c.center); }
+
+}  // namespace
+
+// --- construction -----------------------------------------------------------------------------
+
+PhysicsSystem::Impl::Impl(World& w, PhysicsSystem& s) : world(w), self(s) {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                         solver.get(), config.get());
+    dynamics->setGravity(toBt(gravity));
+    dynamics->setForceUpdateAllAabbs(false);  // static objects' boxes are updated when moved
+    filter = std::make_unique<PairFilter>(this);
+    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+PhysicsSystem::Impl::~Impl() {
+    for (auto* v : std::vector<VehicleRecord*>(vehicles)) {
+        unbindVehicle(*v);
+        v->sys = nullptr;
+    }
+    vehicles.clear();
+    for (auto& s : shapes) {
+        if (s->collider) s->collider->m_rec = nullptr;
+        if (s->object) dynamics->removeCollisionObject(s->object.get());
+    }
+    for (auto& b : bodies) {
+        if (b->rb) b->rb->m_rec = nullptr;
+        dynamics->removeRigidBody(b->body.get());
+    }
+    bodies.clear();
+    shapes.clear();
+    graveyard.clear();
+    dynamics.reset();
+}
+
+PhysicsSystem::PhysicsSystem(World& world) : m_impl(std::make_unique<Impl>(world, *this)) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& installPhysics(World& world) {
+    if (auto* s = world.subsystem<PhysicsSystem>()) return *s;
+    auto& sys = world.addSubsystem(std::make_unique<PhysicsSystem>(world));
+    // Take in what is alive already (scenes built before physics was installed).
+    world.forEachActive([&](Object& o) {
+        for (auto* rb : o.getComponents<Rigidbody>())
+            if (rb->enabled()) sys.impl().markDirty(*rb);
+        for (auto* c : o.getComponents<Collider>())
+            if (c->enabled()) sys.impl().markDirty(*c);
+    });
+    return sys;
+}
+
+void registerPhysicsClasses() {
+    registerClass<Rigidbody>();
+    registerClass<BoxCollider>();
+    registerClass<SphereCollider>();
+    registerClass<CapsuleCollider>();
+    registerClass<MeshCollider>();
+}
+
+// --- dirty lists and records ------------------------------------------------------------------
+
+void PhysicsSystem::Impl::markDirty(Collider& c) { dirtyColliders.push_back(&c); }
+void PhysicsSystem::Impl::markDirty(Rigidbody& rb) {
+    dirtyBodies.push_back(&rb);
+    // Colliders below it may belong to it now.
+    for (auto* c : rb.object().getComponentsInChildren<Collider>()) dirtyColliders.push_back(c);
+}
+
+Rigidbody* PhysicsSystem::Impl::resolveBody(const Collider& c) const {
+    for (Transform* t = &c.transform(); t; t = t->parent())
+        for (auto* rb : t->object().getComponents<Rigidbody>())
+            if (rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+btTransform PhysicsSystem::Impl::bodyPose(const BodyRecord& rec) const {
+    const Transform& t = rec.rb->transform();
+    return toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(rec.com));
+}
+
+btTransform PhysicsSystem::Impl::shapeLocal(const BodyRecord& rec, const Collider& c) const {
+    btTransform world = toBt(colliderWorldPos(c), c.transform().rotation());
+    return bodyPose(rec).inverse() * world;
+}
+
+void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
+    const Transform& t = rb.transform();
+    if (!finite(t.position()) || !finite(t.rotation())) {
+        logWarning("Rigidbody on " + rb.object().path() + ": non-finite placement; skipped");
+        return;
+    }
+    auto rec = std::make_unique<BodyRecord>();
+    rec->sys = this;
+    rec->rb = &rb;
+    rec->serial = nextSerial++;
+    rec->tag.body = rec.get();
+    rec->empty = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec->empty.get());
+    rec->body = std::make_unique<btRigidBody>(info);
+    rec->body->setUserPointer(&rec->tag);
+    rec->body->setSleepingThresholds(0.05f, 0.05f);
+    rec->body->setWorldTransform(bodyPose(*rec));
+    rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
+    rec->stamp = t.changeStamp();
+    rb.m_rec = rec.get();
+    dynamics->addRigidBody(rec->body.get(), 1, -1);
+    rec->shapeDirty = true;
+    bodies.push_back(std::move(rec));
+}
+
+void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
+    unbindVehiclesOf(rec);
+    std::vector<Collider*> attached;
+    for (auto& s : shapes)
+        if (s->body == &rec && s->collider) attached.push_back(s->collider);
+    for (auto* c : attached) removeCollider(*c);
+    dropPairs(rec.serial);
+    dynamics->removeRigidBody(rec.body.get());
+    if (rec.rb) rec.rb->m_rec = nullptr;
+    // The compound may still point at shapes of removed colliders: free those after the body.
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == &rec; });
+    std::unique_ptr<BodyRecord> owned;
+    if (it != bodies.end()) {
+        owned = std::move(*it);
+        bodies.erase(it);
+    }
+    owned.reset();
+    std::erase_if(graveyard, [&](auto& g) { return g->body == &rec; });
+    if (requeueColliders)
+        for (auto* c : attached)
+            if (c->isActiveAndEnabled()) dirtyColliders.push_back(c);
+}
+
+void PhysicsSystem::Impl::addCollider(Collider& c) {
+    Rigidbody* rb = resolveBody(c);
+    if (rb && !rb->m_rec) addBody(*rb);
+    BodyRecord* body = rb ? rb->m_rec : nullptr;
+    auto rec = std::make_unique<ShapeRecord>();
+    rec->sys = this;
+    rec->collider = &c;
+    rec->serial = nextSerial++;
+    rec->body = body;
+    rec->trigger = c.isTrigger;
+    rec->tag.shape = rec.get();
+    rec->tag.body = body;
+    rec->scale = c.transform().lossyScale();
+    rec->key = c.shapeKey();
+    rec->stamp = c.transform().changeStamp();
+    glm::vec3 wp = colliderWorldPos(c);
+    glm::quat wr = c.transform().rotation();
+    bool ok = finite(wp) && finite(wr);
+    if (!ok)
+        logWarning(std::string(c.className()) + " on " + c.object().path() +
+                   ": non-finite placement; skipped");
+    ok = ok && buildShape(c, rec->scale, *rec);
+    if (ok && body && !rec->trigger && dynamic_cast<MeshCollider*>(&c) && !c.attachedRigidbody()->isKinematic) {
+        logWarning("MeshCollider on " + c.object().path() +
+                   ": a triangle mesh cannot move with a dynamic body; skipped");
+        rec->shape.reset();
+        ok = false;
+    }
+    if (ok) {
+        if (body) {
+            glm::vec3 rel = wp - rb->transform().position();
+            rec->volumeCenter = glm::inverse(rb->transform().rotation()) * rel;
+        }
+        if (rec->trigger || !body) {
+            rec->object = std::make_unique<btCollisionObject>();
+            rec->object->setCollisionShape(rec->shape.get());
+            rec->object->setWorldTransform(toBt(wp, wr));
+            rec->object->setFriction(c.friction);
+            rec->object->setRestitution(c.bounciness);
+            rec->object->setUserPointer(&rec->tag);
+            int flags = rec->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+            flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            rec->object->setCollisionFlags(flags);
+            // Triggers stay awake so bodies resting inside them keep being seen.
+            rec->object->forceActivationState(rec->trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+            dynamics->addCollisionObject(rec->object.get(), 1, -1);
+            if (body) body->triggers.push_back(rec.get());
+            if (!body) ++staticVersion;
+        } else {
+            body->shapeDirty = true;
+        }
+    }
+    c.m_rec = rec.get();
+    shapes.push_back(std::move(rec));
+}
+
+void PhysicsSystem::Impl::removeCollider(Collider& c) {
+    ShapeRecord* rec = c.m_rec;
+    if (!rec) return;
+    c.m_rec = nullptr;
+    dropPairs(rec->serial);
+    auto it = std::find_if(shapes.begin(), shapes.end(), [&](auto& s) { return s.get() == rec; });
+    std::unique_ptr<ShapeRecord> owned = std::move(*it);
+    shapes.erase(it);
+    owned->collider = nullptr;
+    if (owned->object) {
+        dynamics->removeCollisionObject(owned->object.get());
+        if (owned->body) std::erase(owned->body->triggers, owned.get());
+        if (!owned->body && !owned->trigger) ++staticVersion;
+    } else if (owned->body && owned->shape) {
+        // Still a child of the body's compound until the next rebuild.
+        owned->body->shapeDirty = true;
+        graveyard.push_back(std::move(owned));
+    }
+}
+
+void PhysicsSystem::Impl::dropPairs(uint64_t serial) {
+    std::erase_if(pairs, [&](const Touching& t) { return t.key.a == serial || t.key.b == serial; });
+}
+
+void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
+    Rigidbody& rb = *rec.rb;
+    rec.solids.clear();
+    for (auto& s : shapes)
+        if (s->body == &rec && !s->trigger && s->shape) rec.solids.push_back(s.get());
+    // Centre of mass: pinned, or the volume-weighted centre of the solid shapes.
+    glm::vec3 com{0};
+    if (rb.m_comPinned) {
+        com = rb.m_com;
+    } else {
+        float vol = 0;
+        for (auto* s : rec.solids) {
+            com += s->volumeCenter * s->volume;
+            vol += s->volume;
+        }
+        com = vol > 0 ? com / vol : glm::vec3(0);
+    }
+    rec.com = com;
+
+    dynamics->removeRigidBody(rec.body.get());
+    btCollisionShape* shape = rec.empty.get();
+    auto oldCompound = std::move(rec.compound);
+    for (size_t i = 0; i < rec.solids.size(); ++i) rec.solids[i]->childIndex = -1;
+    if (rec.solids.size() == 1 && rec.solids[0]->collider &&
+        shapeLocal(rec, *rec.solids[0]->collider) == btTransform::getIdentity()) {
+        shape = rec.solids[0]->shape.get();
+    } else if (!rec.solids.empty()) {
+        rec.compound = std::make_unique<btCompoundShape>(true, int(rec.solids.size()));
+        for (size_t i = 0; i < rec.solids.size(); ++i) {
+            rec.compound->addChildShape(shapeLocal(rec, *rec.solids[i]->collider), rec.solids[i]->shape.get());
+            rec.solids[i]->childIndex = int(i);
+        }
+        shape = rec.compound.get();
+    }
+    rec.body->setCollisionShape(shape);
+    if (!rec.solids.empty()) {
+        rec.body->setFriction(rec.solids[0]->collider->friction);
+        rec.body->setRestitution(rec.solids[0]->collider->bounciness);
+    }
+    rec.body->setWorldTransform(bodyPose(rec));
+    rec.body->setInterpolationWorldTransform(rec.body->getWorldTransform());
+    rec.stamp = rb.transform().changeStamp();
+    rec.shapeDirty = false;
+    ++rec.version;
+    std::erase_if(graveyard, [&](auto& g) { return g->body == &rec; });
+    oldCompound.reset();
+    applySettings(rec, true);
+    dynamics->addRigidBody(rec.body.get(), 1, -1);
+}
+
+void PhysicsSystem::Impl::applySettings(BodyRecord& rec, bool force) {
+    Rigidbody& rb = *rec.rb;
+    btRigidBody& b = *rec.body;
+    float mass = rb.mass;
+    if (!(mass > 0) || !std::isfinite(mass)) {
+        if (force || mass != rec.mass)
+            logWarning("Rigidbody on " + rb.object().path() + ": mass must be positive; using 1");
+    }
+    bool kinematicChanged = rb.isKinematic != rec.kinematic;
+    if (force || kinematicChanged || mass != rec.mass) {
+        bool inWorld = !force;
+        if (inWorld && kinematicChanged) dynamics->removeRigidBody(&b);
+        float m = mass > 0 && std::isfinite(mass) ? mass : 1.0f;
+        if (rb.isKinematic) {
+            b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.setMassProps(0, btVector3(0, 0, 0));
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 0, 0));
+            b.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            btVector3 inertia(0, 0, 0);
+            b.getCollisionShape()->calculateLocalInertia(m, inertia);
+            b.setMassProps(m, inertia);
+            if (kinematicChanged && !force) {  // turning dynamic: it starts at rest
+                b.setLinearVelocity(btVector3(0, 0, 0));
+                b.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            b.forceActivationState(ACTIVE_TAG);
+            b.activate(true);
+        }
+        b.updateInertiaTensor();
+        rec.mass = mass;
+        bool wasKinematic = rec.kinematic;
+        rec.kinematic = rb.isKinematic;
+        rec.gravity = !rb.useGravity;  // forces the gravity update below
+        rec.hasTarget = false;
+        if (inWorld && kinematicChanged) {
+            dynamics->addRigidBody(&b, 1, -1);
+            // Mesh colliders only ride kinematic bodies: take them in or out again.
+            if (wasKinematic != rec.kinematic)
+                for (auto* c : rb.object().getComponentsInChildren<MeshCollider>()) {
+                    if (c->m_rec && c->m_rec->body == &rec && !c->isTrigger) removeCollider(*c);
+                    if (!c->m_rec && c->isActiveAndEnabled()) dirtyColliders.push_back(c);
+                }
+        }
+    }
+    float dt = lastDt;
+    if (force || rb.drag != rec.drag || rb.angularDrag != rec.angularDrag) {
+        b.setDamping(dampingFor(rb.drag, dt), dampingFor(rb.angularDrag, dt));
+        rec.drag = rb.drag;
+        rec.angularDrag = rb.angularDrag;
+    }
+    if (force || rb.useGravity != rec.gravity) {
+        if (rb.useGravity) {
+            b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            b.setGravity(toBt(gravity));
+        } else {
+            b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b.setGravity(btVector3(0, 0, 0));
+        }
+        rec.gravity = rb.useGravity;
+    }
+    glm::vec3 lf(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1);
+    glm::vec3 af = rb.freezeRotation ? glm::vec3(0)
+                                     : glm::vec3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
+                                                 rb.freezeRotationZ ? 0 : 1);
+    if (force || lf != rec.linearFactor || af != rec.angularFactor) {
+        b.setLinearFactor(toBt(lf));
+        b.setAngularFactor(toBt(af));
+        rec.linearFactor = lf;
+        rec.angularFactor = af;
+    }
+    if (force || rb.continuousCollision != rec.ccd) {
+        // Fast bodies are swept when they move more than half their size in one step (a tenth
+        // with continuousCollision), so projectiles do not pass through thin walls.
+        btVector3 lo, hi;
+        b.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 ext = (hi - lo) * 0.5f;
+        float half = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
+        if (b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE) half = 0;
+        b.setCcdMotionThreshold(half * (rb.continuousCollision ? 0.2f : 1.0f));
+        b.setCcdSweptSphereRadius(half * 0.8f);
+        rec.ccd = rb.continuousCollision;
+    }
+}
+
+void PhysicsSystem::Impl::applyPending(BodyRecord& rec) {
+    Rigidbody& rb = *rec.rb;
+    if (!rec.kinematic) {
+        rec.body->setLinearVelocity(toBt(rb.m_velocity) * rec.body->getLinearFactor());
+        rec.body->setAngularVelocity(toBt(rb.m_angularVelocity) * rec.body->getAngularFactor());
+        auto pending = std::move(rb.m_pending);
+        rb.m_pending.clear();
+        for (auto& p : pending) rb.applyPush(p);
+    } else {
+        rb.m_pending.clear();
+    }
+}
+
+// --- flush: components and transforms into Bullet ----------------------------------------------
+
+void PhysicsSystem::Impl::flush(bool fullCheck) {
+    if (inStep) return;
+    auto db = std::move(dirtyBodies);
+    dirtyBodies.clear();
+    std::vector<BodyRecord*> fresh;
+    for (auto& h : db)
+        if (Rigidbody* rb = h.get(); rb && !rb->m_rec && rb->isActiveAndEnabled()) {
+            addBody(*rb);
+            if (rb->m_rec) fresh.push_back(rb->m_rec);
+        }
+    auto dc = std::move(dirtyColliders);
+    dirtyColliders.clear();
+    for (auto& h : dc) {
+        Collider* c = h.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (c->m_rec) {
+            Rigidbody* rb = resolveBody(*c);
+            BodyRecord* now = rb ? rb->m_rec : nullptr;
+            if (now == c->m_rec->body) continue;
+            removeCollider(*c);
+        }
+        addCollider(*c);
+    }
+    // Scan every record for changed fields, moved transforms and new parents.
+    std::vector<Collider*> readd;
+    for (auto& s : shapes) {
+        Collider& c = *s->collider;
+        if (fullCheck && c.shapeKey() != s->key) {
+            readd.push_back(&c);
+            continue;
+        }
+        uint64_t stamp = c.transform().changeStamp();
+        if (stamp == s->stamp) continue;
+        Rigidbody* rb = resolveBody(c);
+        if ((rb ? rb->m_rec : nullptr) != s->body || c.transform().lossyScale() != s->scale) {
+            readd.push_back(&c);
+            continue;
+        }
+        syncShapeFromTransform(*s);
+    }
+    for (auto* c : readd) {
+        removeCollider(*c);
+        addCollider(*c);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodyRecord& rec = *bodies[i];
+        if (rec.shapeDirty) {
+            rebuildBody(rec);
+        } else {
+            if (rec.rb->transform().changeStamp() != rec.stamp) syncBodyFromTransform(rec);
+            applySettings(rec, false);
+            if (rec.shapeDirty) rebuildBody(rec);
+        }
+    }
+    for (auto* rec : fresh)
+        if (std::any_of(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == rec; }))
+            applyPending(*rec);
+    for (auto& b : bodies)
+        if (!b->rb->m_pending.empty() && !b->kinematic) applyPending(*b);
+    bindVehicles();
+}
+
+void PhysicsSystem::Impl::syncShapeFromTransform(ShapeRecord& s) {
+    Collider& c = *s.collider;
+    s.stamp = c.transform().changeStamp();
+    if (!s.shape) return;
+    glm::vec3 wp = colliderWorldPos(c);
+    glm::quat wr = c.transform().rotation();
+    if (!finite(wp) || !finite(wr)) {
+        logWarning(std::string(c.className()) + " on " + c.object().path() +
+                   ": non-finite placement ignored");
+        return;
+    }
+    if (s.object) {
+        s.object->setWorldTransform(toBt(wp, wr));
+        dynamics->updateSingleAabb(s.object.get());
+        if (!s.body && !s.trigger) ++staticVersion;
+    } else if (s.body) {
+        BodyRecord& b = *s.body;
+        btTransform local = shapeLocal(b, c);
+        if (b.compound && s.childIndex >= 0) {
+            if (!(b.compound->getChildTransform(s.childIndex) == local)) {
+                b.compound->updateChildTransform(s.childIndex, local, true);
+                dynamics->updateSingleAabb(b.body.get());
+            }
+        } else if (!(local == btTransform::getIdentity())) {
+            b.shapeDirty = true;
+        }
+    }
+}
+
+void PhysicsSystem::Impl::syncBodyFromTransform(BodyRecord& rec) {
+    Transform& t = rec.rb->transform();
+    rec.stamp = t.changeStamp();
+    if (!finite(t.position()) || !finite(t.rotation())) {
+        logWarning("Rigidbody on " + rec.rb->object().path() + ": non-finite placement ignored");
+        return;
+    }
+    btTransform pose = bodyPose(rec);
+    rec.body->setWorldTransform(pose);
+    rec.body->setInterpolationWorldTransform(pose);
+    rec.hasTarget = false;
+    if (!rec.kinematic) rec.body->activate(true);
+    dynamics->updateSingleAabb(rec.body.get());
+    for (auto* s : rec.triggers)
+        if (s->collider) syncShapeFromTransform(*s);
+}
+
+void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
+    btTransform t = rec.body->getWorldTransform() *
+                    btTransform(btQuaternion::getIdentity(), toBt(-rec.com));
+    glm::vec3 p = toGlm(t.getOrigin());
+    glm::quat q = toGlm(t.getRotation());
+    if (!finite(p) || !finite(q)) {
+        logError("Rigidbody on " + rec.rb->object().path() + ": simulation produced a non-finite pose");
+        return;
+    }
+    Transform& tr = rec.rb->transform();
+    tr.setPositionAndRotation(p, q);
+    rec.stamp = tr.changeStamp();
+    for (auto* s : rec.solids)
+        if (s->collider) s->stamp = s->collider->transform().changeStamp();
+    for (auto* s : rec.triggers)
+        if (s->collider) {
+            Collider& c = *s->collider;
+            s->object->setWorldTransform(toBt(colliderWorldPos(c), c.transform().rotation()));
+            s->stamp = c.transform().changeStamp();
+        }
+}
+
+// --- the step ---------------------------------------------------------------------------------
+
+void PhysicsSystem::fixedStep(float dt) { m_impl->step(dt); }
+void PhysicsSystem::flush() { m_impl->flush(false); }
+
+void PhysicsSystem::Impl::step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    if (dt != lastDt) {
+        lastDt = dt;
+        for (auto& b : bodies) b->drag = -1;  // damping depends on the step length
+    }
+    flush(true);
+    for (auto& bp : bodies) {
+        BodyRecord& rec = *bp;
+        btRigidBody& b = *rec.body;
+        rec.preVelocity = toGlm(b.getLinearVelocity());
+        rec.preAngular = toGlm(b.getAngularVelocity());
+        if (rec.kinematic) {
+            if (rec.hasTarget) {
+                btTransform target = toBt(rec.targetPos, rec.targetRot) *
+                                     btTransform(btQuaternion::getIdentity(), toBt(rec.com));
+                b.setWorldTransform(target);  // Bullet derives the velocity from the move
+            }
+        } else {
+            float maxW = rec.rb->maxAngularVelocity;
+            btVector3 w = b.getAngularVelocity();
+            if (maxW >= 0 && std::isfinite(maxW) && w.length2() > maxW * maxW)
+                b.setAngularVelocity(w * (maxW / w.length()));
+        }
+    }
+    inStep = true;
+    dynamics->stepSimulation(dt, 0, dt);
+    inStep = false;
+    ++steps;
+    for (auto& bp : bodies) {
+        BodyRecord& rec = *bp;
+        if (rec.kinematic) {
+            if (rec.hasTarget) {
+                Transform& t = rec.rb->transform();
+                t.setPositionAndRotation(rec.targetPos, rec.targetRot);
+                rec.hasTarget = false;
+                rec.stamp = t.changeStamp();
+                for (auto* s : rec.triggers)
+                    if (s->collider) syncShapeFromTransform(*s);
+                for (auto* s : rec.solids)
+                    if (s->collider) s->stamp = s->collider->transform().changeStamp();
+            }
+        } else if (rec.body->isActive()) {
+            writeBodyToTransform(rec);
+        }
+    }
+    afterStepVehicles();
+    std::map<PairKey, PairData> now;
+    collectPairs(now);
+    deliver(now);
+}
+
+ShapeRecord* PhysicsSystem::Impl::shapeOf(const btCollisionObject* obj, int index) const {
+    auto* tag = static_cast<ObjectTag*>(obj->getUserPointer());
+    if (!tag) return nullptr;
+    if (tag->shape) return tag->shape;
+    BodyRecord* b = tag->body;
+    if (!b || b->solids.empty()) return nullptr;
+    if (b->compound) return index >= 0 && size_t(index) < b->solids.size() ? b->solids[size_t(index)] : b->solids[0];
+    return b->solids[0];
+}
+
+namespace {
+glm::vec3 pointVelocity(const ShapeRecord& s, const glm::vec3& p) {
+    if (!s.body) return glm::vec3(0);
+    glm::vec3 c = toGlm(s.body->body->getCenterOfMassPosition());
+    return s.body->preVelocity + glm::cross(s.body->preAngular, p - c);
+}
+}  // namespace
+
+void PhysicsSystem::Impl::collectPairs(std::map<PairKey, PairData>& out) {
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ShapeRecord* s0 = shapeOf(m->getBody0(), pt.m_index0);
+            ShapeRecord* s1 = shapeOf(m->getBody1(), pt.m_index1);
+            if (!s0 || !s1 || s0 == s1 || !s0->collider || !s1->collider) continue;
+            bool swap = s0->serial > s1->serial;
+            ShapeRecord* a = swap ? s1 : s0;
+            ShapeRecord* b = swap ? s0 : s1;
+            auto [it, added] = out.try_emplace(PairKey{a->serial, b->serial});
+            PairData& pd = it->second;
+            RawContact rc;
+            glm::vec3 onA0 = toGlm(pt.getPositionWorldOnA()), onB0 = toGlm(pt.getPositionWorldOnB());
+            rc.onA = swap ? onB0 : onA0;
+            rc.onB = swap ? onA0 : onB0;
+            rc.normal = toGlm(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+            rc.separation = pt.getDistance();
+            rc.impulse = pt.getAppliedImpulse();
+            if (added) {
+                pd.a = a->collider;
+                pd.b = b->collider;
+                pd.trigger = a->trigger || b->trigger;
+                pd.relVelocity = pointVelocity(*b, rc.onB) - pointVelocity(*a, rc.onA);
+            }
+            if (!pd.trigger) pd.points.push_back(rc);
+        }
+    }
+}
+
+namespace {
+enum class Phase { Enter, Stay, Exit };
+
+// Behaviours on the receiving objects, taken before any callback runs (callbacks may add
+// components); the colliders and bodies themselves have nothing to hear.
+void receivers(Collider& self, std::vector<Handle<Behaviour>>& out) {
+    out.clear();
+    auto add = [&](Object& o) {
+        for (auto& comp : o.components())
+            if (auto* b = dynamic_cast<Behaviour*>(comp.get()))
+                if (!dynamic_cast<Collider*>(b) && !dynamic_cast<Rigidbody*>(b)) out.push_back(b);
+    };
+    add(self.object());
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) add(rb->object());
+}
+
+Collision makeCollision(const PairData& pd, bool forA) {
+    Collision c;
+    Collider* other = forA ? pd.b.get() : pd.a.get();
+    Collider* me = forA ? pd.a.get() : pd.b.get();
+    c.collider = other;
+    c.rigidbody = other ? other->attachedRigidbody() : nullptr;
+    c.object = other ? &other->object() : nullptr;
+    c.relativeVelocity = forA ? pd.relVelocity : -pd.relVelocity;
+    for (auto& rc : pd.points) {
+        ContactPoint p;
+        p.point = forA ? rc.onB : rc.onA;
+        p.normal = forA ? rc.normal : -rc.normal;
+        p.separation = rc.separation;
+        p.thisCollider = me;
+        p.otherCollider = other;
+        c.impulse += p.normal * rc.impulse;
+        c.contacts.push_back(p);
+    }
+    return c;
+}
+}  // namespace
+
+void PhysicsSystem::Impl::deliver(const std::map<PairKey, PairData>& now) {
+    struct Event {
+        Phase phase;
+        const PairData* data;  // Enter/Stay: from `now`
+        Touching gone;         // Exit
+    };
+    std::vector<Event> events;
+    std::vector<Touching> next;
+    next.reserve(now.size());
+    auto prev = pairs.begin();
+    for (auto& [key, pd] : now) {
+        while (prev != pairs.end() && prev->key < key) events.push_back({Phase::Exit, nullptr, *prev++});
+        bool stay = prev != pairs.end() && !(key < prev->key);
+        if (stay) ++prev;
+        events.push_back({stay ? Phase::Stay : Phase::Enter, &pd, {}});
+        next.push_back({key, pd.a, pd.b, pd.trigger});
+    }
+    while (prev != pairs.end()) events.push_back({Phase::Exit, nullptr, *prev++});
+    pairs = std::move(next);
+
+    std::vector<Handle<Behaviour>> rx;
+    for (auto& e : events) {
+        Collider* a = e.data ? e.data->a.get() : e.gone.a.get();
+        Collider* b = e.data ? e.data->b.get() : e.gone.b.get();
+        bool trigger = e.data ? e.data->trigger : e.gone.trigger;
+        for (int side = 0; side < 2; ++side) {
+            // A collider taken out by an earlier callback gets nothing more, and neither does
+            // its partner.
+            if (!a || !b || !a->m_rec || !b->m_rec) break;
+            Collider& self = side == 0 ? *a : *b;
+            Collider& other = side == 0 ? *b : *a;
+            receivers(self, rx);
+            if (rx.empty()) continue;
+            Collision col;
+            if (!trigger) {
+                if (e.data)
+                    col = makeCollision(*e.data, side == 0);
+                else {
+                    col.collider = &other;
+                    col.rigidbody = other.attachedRigidbody();
+                    col.object = &other.object();
+                }
+            }
+            for (auto& h : rx) {
+                Behaviour* beh = h.get();
+                if (!beh || !beh->isActiveAndEnabled() || !self.m_rec || !other.m_rec) continue;
+                if (trigger) {
+                    switch (e.phase) {
+                        case Phase::Enter: world.guarded(*beh, "OnTriggerEnter", [&] { beh->onTriggerEnter(other); }); break;
+                        case Phase::Stay: world.guarded(*beh, "OnTriggerStay", [&] { beh->onTriggerStay(other); }); break;
+                        case Phase::Exit: world.guarded(*beh, "OnTriggerExit", [&] { beh->onTriggerExit(other); }); break;
+                    }
+                } else {
+                    switch (e.phase) {
+                        case Phase::Enter: world.guarded(*beh, "OnCollisionEnter", [&] { beh->onCollisionEnter(col); }); break;
+                        case Phase::Stay: world.guarded(*beh, "OnCollisionStay", [&] { beh->onCollisionStay(col); }); break;
+                        case Phase::Exit: world.guarded(*beh, "OnCollisionExit", [&] { beh->onCollisionExit(col); }); break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// --- settings and counters --------------------------------------------------------------------
+
+void PhysicsSystem::sceneChanged() {
+    m_impl->flush(false);
+}
+
+glm::vec3 PhysicsSystem::gravity() const { return m_impl->gravity; }
+void PhysicsSystem::setGravity(const glm::vec3& g) {
+    if (!finite(g)) {
+        logWarning("physics: non-finite gravity ignored");
+        return;
+    }
+    m_impl->gravity = g;
+    m_impl->dynamics->setGravity(toBt(g));
+    for (auto& b : m_impl->bodies) {
+        if (b->rb->useGravity) b->body->setGravity(toBt(g));
+        b->body->activate(true);
+    }
+}
+void PhysicsSystem::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        logWarning("physics: layer out of range 0..31 in ignoreLayerCollision");
+        return;
+    }
+    auto set = [&](int x, int y) {
+        if (ignore)
+            m_impl->ignoredLayers[x] |= 1u << y;
+        else
+            m_impl->ignoredLayers[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+    // Existing pairs were filtered when they formed: refilter by re-adding everything.
+    auto& impl = *m_impl;
+    for (auto& s : impl.shapes)
+        if (s->object) {
+            impl.dynamics->removeCollisionObject(s->object.get());
+            impl.dynamics->addCollisionObject(s->object.get(), 1, -1);
+        }
+    for (auto& bd : impl.bodies) {
+        impl.dynamics->removeRigidBody(bd->body.get());
+        impl.dynamics->addRigidBody(bd->body.get(), 1, -1);
+    }
+}
+bool PhysicsSystem::layersCollide(int a, int b) const { return m_impl->layersCollide(a, b); }
+
+size_t PhysicsSystem::bodyCount() const { return m_impl->bodies.size(); }
+size_t PhysicsSystem::colliderCount() const {
+    size_t n = 0;
+    for (auto& s : m_impl->shapes) n += s->shape ? 1 : 0;
+    return n;
+}
+uint64_t PhysicsSystem::stepCount() const { return m_impl->steps; }
+
+void PhysicsSystem::staticGeometry(std::vector<glm::vec3>& v, std::vector<int>& idx) const {
+    for (auto& s : m_impl->shapes)
+        if (s->collider && s->shape && !s->body && !s->trigger) appendTriangles(*s->collider, v, idx);
+}
+uint64_t PhysicsSystem::staticGeometryVersion() const { return m_impl->staticVersion; }
+
+}  // namespace ir
