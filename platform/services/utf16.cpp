@@ -1,7 +1,7 @@
 // UTF conversions; see utf16.h.
 #include "platform/services/utf16.h"
 
-namespace ir {
+namespace ir::hosttext {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -89,4 +89,4 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-}  // namespace ir
+}  // namespace ir::hosttext

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace ir {
+namespace ir::hosttext {
 
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
-}  // namespace ir
+}  // namespace ir::hosttext

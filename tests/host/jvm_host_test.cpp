@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/services/jni_bridge.h"
+#include "tests/host/java_host.h"
 #include "tests/host/host_fixture.h"
 
 namespace ir::test {
@@ -15,31 +16,11 @@ namespace {
 
 #ifdef IR_TEST_HOST_CLASSPATH
 
-std::filesystem::path hostLogFile() {
-    static std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                        ("ironshift-host-" + std::to_string(::getpid()) + ".log");
-    return file;
-}
-
-// One JVM per process: started by the first test that needs it, kept for the rest.
-std::shared_ptr<HostBridge> jvmBridge() {
-    static std::shared_ptr<HostBridge> bridge = startDesktopJvmBridge(
-        IR_TEST_HOST_CLASSPATH, {"-Dironshift.host.log=" + hostLogFile().string(), "-Xcheck:jni"});
-    return bridge;
-}
-
-std::vector<std::string> hostLines() {
-    std::vector<std::string> lines;
-    std::ifstream in(hostLogFile());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 class JvmHostTest : public HostTest {
 protected:
     JvmHostTest() {
-        std::filesystem::remove(hostLogFile());
-        bridge = jvmBridge();
+        std::filesystem::remove(javaHostLogFile());
+        bridge = javaHostBridge();
         setHostBridge(bridge);
     }
     std::shared_ptr<HostBridge> bridge;
@@ -51,7 +32,7 @@ TEST_F(JvmHostTest, ReportsReachTheJavaHostWithEveryCharacterIntact) {
     SendMsgAndroidUtil::Instance()->LoadScene("MainScene");
     SendMsgAndroidUtil::Instance()->ClickStartGameBtn();
     SendMsgAndroidUtil::Instance()->ClickSelectBtn("任务确认😀");
-    EXPECT_EQ(hostLines(), (std::vector<std::string>{"#created", "LoadMainScene", "StartGame",
+    EXPECT_EQ(javaHostLines(), (std::vector<std::string>{"#created", "LoadMainScene", "StartGame",
                                                      "Click任务确认😀"}));
 }
 
@@ -92,7 +73,7 @@ TEST_F(JvmHostTest, AThrowingHostOrAReplyToNobodyIsLoggedAndPlayGoesOn) {
     SendMsgAndroidUtil::Instance()->ClickHomeBtn();
     EXPECT_EQ(logs.count(LogLevel::Warning, "host refused ClickThrow"), 1);
     EXPECT_EQ(logs.count(LogLevel::Error, "unknown object 'NoSuchObject'"), 1);
-    EXPECT_EQ(hostLines().back(), "HomeBtn");
+    EXPECT_EQ(javaHostLines().back(), "HomeBtn");
 }
 
 TEST_F(JvmHostTest, AnUnknownHostClassFailsCreationWithoutAPendingException) {

@@ -11,10 +11,10 @@ namespace {
 TEST(Utf16, WellFormedTextRoundTrips) {
     for (const char* text : {"", "StartGame", "有参奖励发放!", "奖励😀🚓", "é\u0800\uFFFD", "\U0010FFFF"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(text)), text);
+        EXPECT_EQ(hosttext::utf16ToUtf8(hosttext::utf8ToUtf16(text)), text);
         EXPECT_TRUE(isValidUtf8(text));
     }
-    EXPECT_EQ(utf8ToUtf16("😀"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
+    EXPECT_EQ(hosttext::utf8ToUtf16("😀"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
 }
 
 TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
@@ -31,11 +31,11 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
         {"\xe4\xbd" "x", u"\uFFFDx"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(hosttext::utf8ToUtf16(c.utf8), c.utf16);
         EXPECT_FALSE(isValidUtf8(c.utf8));
     }
-    EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");  // unpaired
-    EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
+    EXPECT_EQ(hosttext::utf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");  // unpaired
+    EXPECT_EQ(hosttext::utf16ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
 }
 
 }  // namespace
