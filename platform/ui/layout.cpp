@@ -17,11 +17,7 @@ glm::vec2 currentScreenSize() {
     return u ? u->screenSize() : kDefaultScreen;
 }
 
-// A rectangle in canvas units with the scale accumulated down the tree.
-struct Placed {
-    UiRect rect;
-    glm::vec2 scale{1};
-};
+using Placed = UiPlacement;
 
 Placed place(const Object& o);
 
@@ -66,6 +62,10 @@ UiRect scaled(UiRect r, float s) {
 
 }  // namespace
 
+UiPlacement rootPlacement(const Canvas& canvas) { return {canvas.rootRect(), {1, 1}}; }
+
+UiPlacement placeRect(const UiPlacement& parent, const RectTransform& rt) { return placeIn(parent, rt); }
+
 void RectTransform::reflect(Reflector<RectTransform>& r) {
     r.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)
@@ -99,6 +99,22 @@ void Canvas::reflect(Reflector<Canvas>& r) {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("constantScaleFactor", &Canvas::constantScaleFactor);
+}
+
+void Canvas::onEnable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
+}
+
+void Canvas::onDisable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, false);
+}
+
+void SafeArea::onEnable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
+}
+
+void SafeArea::onDisable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, false);
 }
 
 float Canvas::scaleFactor() const {

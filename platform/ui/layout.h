@@ -53,6 +53,8 @@ public:
     float constantScaleFactor = 1;  // pixels per canvas unit with ConstantPixelSize
 
     static void reflect(Reflector<Canvas>& r);
+    void onEnable() override;
+    void onDisable() override;
 
     // Pixels per canvas unit on the current screen (1 for world space).
     float scaleFactor() const;
@@ -68,7 +70,18 @@ class SafeArea : public Behaviour {
 public:
     static void reflect(Reflector<SafeArea>&) {}
     void apply();
+    void onEnable() override;
+    void onDisable() override;
 };
+
+// A placed rectangle in canvas units, with the local scale accumulated down the tree; the UI
+// walks a canvas top-down with these so each rectangle is computed once per pass.
+struct UiPlacement {
+    UiRect rect;
+    glm::vec2 scale{1, 1};
+};
+UiPlacement rootPlacement(const Canvas& canvas);
+UiPlacement placeRect(const UiPlacement& parent, const RectTransform& rt);
 
 // The canvas an object is drawn on: the outermost Canvas among its ancestors, or nullptr.
 Canvas* canvasOf(const Object& o);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/widgets.h"
+#include "platform/ui/ui_system.h"
 
 namespace ir {
 
@@ -38,9 +38,14 @@ void Selectable::applyTint() {
     }
 }
 
+void Selectable::onEnable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
+}
+
 void Selectable::onDisable() {
     m_pressCount = 0;
     m_hovered = false;
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, false);
 }
 
 void Button::reflect(Reflector<Button>& r) {

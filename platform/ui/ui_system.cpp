@@ -13,7 +13,47 @@ UiSystem* ui() {
     return w ? w->subsystem<UiSystem>() : nullptr;
 }
 
-UiSystem::UiSystem(World& world) : m_world(world), m_measurer(std::make_shared<MonospaceMeasurer>()) {}
+UiSystem::UiSystem(World& world) : m_world(world), m_measurer(std::make_shared<MonospaceMeasurer>()) {
+    // Components enabled before the UI was installed.
+    world.forEachActive([this](Object& o) {
+        for (const auto& c : o.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled()) track(*b, true);
+    });
+}
+
+namespace {
+template <class T>
+void enlist(std::vector<Handle<T>>& list, T* c, bool on) {
+    std::erase_if(list, [c](const Handle<T>& h) { return !h || h.get() == c; });
+    if (on) list.emplace_back(c);
+}
+template <class T>
+std::vector<T*> live(const std::vector<Handle<T>>& list) {
+    std::vector<T*> out;
+    out.reserve(list.size());
+    for (const auto& h : list)
+        if (T* c = h.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+    return out;
+}
+// Sibling indices from the root down: orders objects as the hierarchy lists them.
+std::vector<int> hierarchyKey(const World& world, const Object& o) {
+    std::vector<int> key;
+    const Transform* t = &o.transform();
+    for (; t->parent(); t = t->parent()) key.push_back(t->siblingIndex());
+    const auto& roots = world.roots();
+    key.push_back(int(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+}  // namespace
+
+void UiSystem::track(Component& c, bool on) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&c)) enlist(m_canvases, canvas, on);
+    else if (auto* s = dynamic_cast<Selectable*>(&c)) enlist(m_selectables, s, on);
+    else if (auto* a = dynamic_cast<SafeArea*>(&c)) enlist(m_safeAreas, a, on);
+    else if (auto* p = dynamic_cast<TouchPad*>(&c)) enlist(m_pads, p, on);
+    m_hitsValid = false;
+}
 
 UiSystem::~UiSystem() = default;
 
@@ -33,13 +73,18 @@ void UiSystem::setTextMeasurer(std::shared_ptr<TextMeasurer> m) {
 // --- draw order and hit testing ------------------------------------------------------------
 
 std::vector<Canvas*> UiSystem::allCanvasesInDrawOrder() const {
-    std::vector<Canvas*> out;
-    for (Canvas* c : m_world.findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && canvasOf(c->object()) == c) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->isScreenSpace() != b->isScreenSpace()) return !a->isScreenSpace();
-        return a->sortingOrder < b->sortingOrder;
+    std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+    for (Canvas* c : live(m_canvases))
+        if (canvasOf(c->object()) == c) keyed.push_back({hierarchyKey(m_world, c->object()), c});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const Canvas* x = a.second;
+        const Canvas* y = b.second;
+        if (x->isScreenSpace() != y->isScreenSpace()) return !x->isScreenSpace();
+        if (x->sortingOrder != y->sortingOrder) return x->sortingOrder < y->sortingOrder;
+        return a.first < b.first;
     });
+    std::vector<Canvas*> out;
+    for (auto& [key, c] : keyed) out.push_back(c);
     return out;
 }
 
@@ -50,40 +95,82 @@ std::vector<Canvas*> UiSystem::canvasesInDrawOrder() const {
 }
 
 namespace {
-void collectGraphics(const Object& o, std::vector<Graphic*>& out) {
+void layOutTree(const Object& o, const UiPlacement& parent, bool isRoot, const UiPlacement& root,
+                float scale, std::vector<std::pair<Graphic*, UiRect>>& out) {
     if (!o.activeInHierarchy()) return;
-    for (Graphic* g : o.getComponents<Graphic>())
-        if (g->enabled()) out.push_back(g);
-    for (Transform* child : o.transform().children()) collectGraphics(child->object(), out);
+    RectTransform* rt = nullptr;
+    size_t first = out.size();
+    for (const auto& c : o.components()) {
+        if (!rt)
+            if ((rt = dynamic_cast<RectTransform*>(c.get()))) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back({g, {}});
+    }
+    UiPlacement here = isRoot ? root : rt ? placeRect(parent, *rt) : parent;
+    UiRect r = {here.rect.min * scale, here.rect.max * scale};
+    for (size_t i = first; i < out.size(); ++i) out[i].second = r;
+    for (Transform* child : o.transform().children())
+        layOutTree(child->object(), here, false, root, scale, out);
 }
 }  // namespace
 
-std::vector<Graphic*> UiSystem::graphicsInDrawOrder(const Canvas& canvas) const {
-    std::vector<Graphic*> out;
-    collectGraphics(canvas.object(), out);
+std::vector<UiSystem::Laid> UiSystem::layOut(const Canvas& canvas) const {
+    std::vector<std::pair<Graphic*, UiRect>> flat;
+    float scale = canvas.isScreenSpace() ? canvas.scaleFactor() : 1.0f;
+    UiPlacement root = rootPlacement(canvas);
+    layOutTree(canvas.object(), root, true, root, scale, flat);
+    std::vector<Laid> out;
+    out.reserve(flat.size());
+    for (auto& [g, r] : flat) out.push_back({g, r});
     return out;
 }
 
-std::vector<Graphic*> UiSystem::raycastAll(glm::vec2 screenPos) const {
-    std::vector<Graphic*> hits;
+std::vector<Graphic*> UiSystem::graphicsInDrawOrder(const Canvas& canvas) const {
+    std::vector<Graphic*> out;
+    for (const Laid& l : layOut(canvas)) out.push_back(l.graphic);
+    return out;
+}
+
+std::vector<UiSystem::Laid> UiSystem::collectHits() const {
+    std::vector<Laid> hits;
     std::vector<Canvas*> canvases = canvasesInDrawOrder();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
-        std::vector<Graphic*> gs = graphicsInDrawOrder(**c);
-        for (auto g = gs.rbegin(); g != gs.rend(); ++g)
-            if ((*g)->raycastTarget && (*g)->screenRect().contains(screenPos)) hits.push_back(*g);
+        std::vector<Laid> laid = layOut(**c);
+        for (auto l = laid.rbegin(); l != laid.rend(); ++l)
+            if (l->graphic->raycastTarget) hits.push_back(*l);
     }
     return hits;
+}
+
+std::vector<Graphic*> UiSystem::raycastAll(glm::vec2 screenPos) const {
+    std::vector<Graphic*> out;
+    for (const Laid& l : collectHits())
+        if (l.rect.contains(screenPos)) out.push_back(l.graphic);
+    return out;
+}
+
+const std::vector<UiSystem::Laid>& UiSystem::hitList() {
+    if (!m_hitsValid) {
+        m_hits = collectHits();
+        m_hitsValid = true;
+    }
+    return m_hits;
+}
+
+Component* UiSystem::handlerFromHits(const std::vector<Laid>& hits, glm::vec2 screenPos) const {
+    for (const Laid& l : hits) {
+        if (!l.rect.contains(screenPos)) continue;
+        for (const Transform* t = &l.graphic->transform(); t; t = t->parent())
+            for (const auto& c : t->object().components())
+                if (PointerHandler* h = asHandler(c.get())) return h->acceptsEvents() ? c.get() : nullptr;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 PointerHandler* UiSystem::asHandler(Component* c) { return dynamic_cast<PointerHandler*>(c); }
 
 Component* UiSystem::handlerComponentAt(glm::vec2 screenPos) const {
-    std::vector<Graphic*> hits = raycastAll(screenPos);
-    if (hits.empty()) return nullptr;
-    for (const Transform* t = &hits.front()->transform(); t; t = t->parent())
-        for (const auto& c : t->object().components())
-            if (PointerHandler* h = asHandler(c.get())) return h->acceptsEvents() ? c.get() : nullptr;
-    return nullptr;
+    return handlerFromHits(collectHits(), screenPos);
 }
 
 PointerHandler* UiSystem::handlerAt(glm::vec2 screenPos) const {
@@ -112,9 +199,12 @@ void UiSystem::routePointer(int id, glm::vec2 pos, bool down, Source source) {
         s.pressPosition = pos;
         e.pressPosition = pos;
         e.delta = glm::vec2(0);
-        Component* c = handlerComponentAt(pos);
+        Component* c = handlerFromHits(hitList(), pos);
         s.target = c;
-        if (c) m_world.guarded(*c, "onPointerDown", [&] { asHandler(c)->onPointerDown(e); });
+        if (c) {
+            m_world.guarded(*c, "onPointerDown", [&] { asHandler(c)->onPointerDown(e); });
+            m_hitsValid = false;
+        }
         return;
     }
     e.pressPosition = s.pressPosition;
@@ -129,13 +219,16 @@ void UiSystem::routePointer(int id, glm::vec2 pos, bool down, Source source) {
     if (Component* c = target.get()) {
         PointerHandler* h = asHandler(c);
         m_world.guarded(*c, "onPointerUp", [&] { h->onPointerUp(e); });
-        if (target.get() && h->acceptsEvents() && handlerComponentAt(pos) == c)
+        m_hitsValid = false;
+        if (target.get() && h->acceptsEvents() && handlerFromHits(hitList(), pos) == c) {
             m_world.guarded(*c, "onPointerClick", [&] { h->onPointerClick(e); });
+            m_hitsValid = false;
+        }
     }
 }
 
 void UiSystem::updateHover(glm::vec2 pos) {
-    Component* now = handlerComponentAt(pos);
+    Component* now = handlerFromHits(hitList(), pos);
     Component* before = m_hovered.get();
     if (now == before) return;
     if (before) m_world.guarded(*before, "onPointerExit", [&] { asHandler(before)->onPointerExit(); });
@@ -145,7 +238,8 @@ void UiSystem::updateHover(glm::vec2 pos) {
 
 void UiSystem::beginFrame() {
     refreshLayout();
-    for (TouchPad* pad : m_world.findObjectsOfType<TouchPad>()) pad->beginFrame();
+    m_hitsValid = false;
+    for (TouchPad* pad : live(m_pads)) pad->beginFrame();
 
     // Scripted taps pressed last frame lift now.
     std::vector<ScriptedTap> taps;
@@ -181,13 +275,12 @@ void UiSystem::sceneChanged() {
     for (auto& [id, s] : m_pointers) s.target.reset();
     m_hovered.reset();
     m_taps.clear();
+    m_hitsValid = false;
 }
 
 void UiSystem::refreshLayout() {
-    for (SafeArea* s : m_world.findObjectsOfType<SafeArea>())
-        if (s->isActiveAndEnabled()) s->apply();
-    for (Selectable* s : m_world.findObjectsOfType<Selectable>()) {
-        if (!s->enabled()) continue;
+    for (SafeArea* s : live(m_safeAreas)) s->apply();
+    for (Selectable* s : live(m_selectables)) {
         s->applyTint();
         if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
     }
@@ -203,10 +296,11 @@ void UiSystem::rebuildDrawList() {
         batch.worldMatrix = c->transform().localToWorld();
         batch.sortingOrder = c->sortingOrder;
         float scale = c->scaleFactor();
-        for (Graphic* g : graphicsInDrawOrder(*c)) {
-            UiRect r = batch.worldSpace ? canvasRectOf(g->object()) : screenRectOf(g->object());
-            m_world.guarded(*g, "populate", [&] { g->populate(batch, r, scale, *m_measurer); });
-        }
+        std::vector<Laid> laid = layOut(*c);
+        batch.items.reserve(laid.size());
+        for (const Laid& l : laid)
+            m_world.guarded(*l.graphic, "populate",
+                            [&] { l.graphic->populate(batch, l.rect, scale, *m_measurer); });
         m_drawList.canvases.push_back(std::move(batch));
     }
 }

@@ -71,6 +71,10 @@ public:
     std::vector<Canvas*> canvasesInDrawOrder() const;
     std::vector<Graphic*> graphicsInDrawOrder(const Canvas& canvas) const;
 
+    // UI components announce themselves when enabled and disabled, so the UI never scans the
+    // whole world each frame (canvases, selectables, safe areas, look pads).
+    void track(Component& c, bool on);
+
 private:
     enum class Source { Mouse, Touch, Script };
     struct PointerState {
@@ -85,6 +89,17 @@ private:
         int id;
         int framesLeft;  // 1: press this frame; 0: release this frame
     };
+    struct Laid {
+        Graphic* graphic;
+        UiRect rect;  // pixels for screen space, canvas units for world space
+    };
+    // Every enabled graphic of the canvas, in draw order, with its rectangle (one top-down pass).
+    std::vector<Laid> layOut(const Canvas& canvas) const;
+    // Raycast targets of all screen-space canvases, topmost first; kept while routing until an
+    // event callback runs (it may change what is on screen).
+    const std::vector<Laid>& hitList();
+    std::vector<Laid> collectHits() const;
+    Component* handlerFromHits(const std::vector<Laid>& hits, glm::vec2 screenPos) const;
     void routePointer(int id, glm::vec2 pos, bool down, Source source);
     Object* findByPath(std::string_view path) const;
     std::vector<Canvas*> allCanvasesInDrawOrder() const;
@@ -104,6 +119,12 @@ private:
     std::vector<ScriptedTap> m_taps;
     int m_nextScriptedId = 1000000;
     UiDrawList m_drawList;
+    std::vector<Handle<Canvas>> m_canvases;
+    std::vector<Handle<Selectable>> m_selectables;
+    std::vector<Handle<SafeArea>> m_safeAreas;
+    std::vector<Handle<TouchPad>> m_pads;
+    std::vector<Laid> m_hits;
+    bool m_hitsValid = false;
 };
 
 // The UI of the current world (nullptr before installUi).

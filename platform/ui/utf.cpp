@@ -146,6 +146,7 @@ std::string utf16Substr(std::string_view utf8, size_t start, size_t count) {
 }
 
 bool isWideChar(char32_t cp) {
+    if (cp < 0x1100) return false;
     struct Range {
         char32_t lo, hi;
     };

@@ -2,6 +2,7 @@
 #include "platform/ui/virtual_controls.h"
 
 #include "platform/input/input.h"
+#include "platform/ui/ui_system.h"
 
 namespace ir {
 
@@ -157,7 +158,12 @@ void TouchPad::onPointerUp(const PointerEvent& e) {
     feed();
 }
 
+void TouchPad::onEnable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
+}
+
 void TouchPad::onDisable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, false);
     m_pointer = -1000;
     if (m_delta != glm::vec2(0) || m_fed) {
         m_delta = glm::vec2(0);

@@ -90,6 +90,7 @@ public:
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
+    void onEnable() override;
     void onDisable() override;
     // Called by the UI at the start of every frame, before the pointers are routed.
     void beginFrame();

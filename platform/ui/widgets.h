@@ -147,6 +147,7 @@ public:
     }
     void onPointerEnter() override { m_hovered = true; }
     void onPointerExit() override { m_hovered = false; }
+    void onEnable() override;
     void onDisable() override;
 
 private:

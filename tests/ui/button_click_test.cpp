@@ -213,5 +213,55 @@ TEST_F(UiTest, ButtonTintFollowsItsState) {
     EXPECT_EQ(drawnColor(), (Color{1, 1, 1, 0.25f}));
 }
 
+TEST_F(UiTest, MouseHighlightsHoveredButtonAndClicksLikeAFinger) {
+    Object& canvas = makeCanvas();
+    Object& target = world.createObject("Target");
+    auto& rec = target.addComponent<Recorder>();
+    Button& b = makeButton(canvas, "B", {0, 0}, {100, 100});
+    b.onClick.calls.push_back({&target, "", "Clicked", {}, false});
+    input().setPointer({500, 500}, false);
+    step(2);
+    EXPECT_EQ(b.currentState(), Selectable::State::Normal);
+    input().setPointer({50, 50}, false);
+    step(2);
+    EXPECT_EQ(b.currentState(), Selectable::State::Highlighted);
+    input().setPointer({50, 50}, true);
+    step(2);
+    EXPECT_EQ(b.currentState(), Selectable::State::Pressed);
+    input().setPointer({50, 50}, false);
+    step(2);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"Clicked"}));
+    input().setPointer({500, 500}, false);
+    step(2);
+    EXPECT_EQ(b.currentState(), Selectable::State::Normal);
+}
+
+TEST_F(UiTest, ButtonsWorkWhileTheGameIsPaused) {
+    Object& canvas = makeCanvas();
+    Object& target = world.createObject("Target");
+    auto& rec = target.addComponent<Recorder>();
+    makeButton(canvas, "Resume", {0, 0}, {100, 100}).onClick.calls.push_back({&target, "", "Clicked", {}, false});
+    world.setTimeScale(0);
+    tapAt({50, 50});
+    EXPECT_EQ(rec.calls.size(), 1u);
+}
+
+TEST_F(UiTest, AFingerHeldThroughASceneChangePressesNothingInTheNewScene) {
+    Object& canvas = makeCanvas();
+    Object& target = world.createObject("Target");
+    auto& rec = target.addComponent<Recorder>();
+    makeButton(canvas, "Old", {0, 0}, {100, 100}).onClick.calls.push_back({&target, "", "Say", std::string("old"), true});
+    touch(1, {50, 50}, Touch::Phase::Began);
+    sys.sceneChanged();
+    Button& fresh = makeButton(canvas, "New", {0, 0}, {100, 100});
+    fresh.onClick.calls.push_back({&target, "", "Say", std::string("new"), true});
+    touch(1, {50, 50}, Touch::Phase::Stationary);
+    touch(1, {50, 50}, Touch::Phase::Ended);
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(fresh.currentState(), Selectable::State::Normal);
+    tapAt({50, 50});
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"Say new"}));
+}
+
 }  // namespace
 }  // namespace ir::test

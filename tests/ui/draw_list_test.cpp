@@ -101,5 +101,26 @@ TEST_F(UiTest, UiClassesLoadFromSceneFiles) {
     EXPECT_EQ(title->length(), 2u);
 }
 
+using UiInstalledLate = WorldTest;
+
+TEST_F(UiInstalledLate, UiInstalledAfterTheSceneStillDrawsAndRoutesIt) {
+    Object& o = world.createObject("Canvas");
+    o.addComponent<Canvas>().uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    Object& b = world.createObject("B", &o.transform());
+    auto& rt = b.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    b.addComponent<Image>();
+    auto& button = b.addComponent<Button>();
+    int clicks = 0;
+    button.onClick.addListener([&] { ++clicks; });
+    UiSystem& sys = installUi(world);
+    EXPECT_EQ(&installUi(world), &sys);
+    step();
+    EXPECT_EQ(sys.drawList().itemCount(), 1u);
+    EXPECT_TRUE(sys.tap("/Canvas/B"));
+    step();
+    EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace ir::test
