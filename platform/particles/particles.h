@@ -139,8 +139,9 @@ public:
     float currentSize(const Particle& p) const;
     float time() const { return m_cycleTime; }  // seconds into the current cycle
 
-    // The hits of the last step against `other` (the hit object, or for a message received by
-    // a hit object, ignored: pass the object you got). Fills `out` (cleared first), returns count.
+    // The hits of the last step against `other`, the hit object a message named. A hit object
+    // that received a message asks the system with the object it was given (the system's own):
+    // that returns every hit of the step. Fills `out` (cleared first) and returns the count.
     int getCollisionEvents(const Object& other, std::vector<ParticleCollisionEvent>& out) const;
     const std::vector<ParticleCollisionEvent>& lastStepCollisions() const { return m_hits; }
 
