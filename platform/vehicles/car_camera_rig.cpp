@@ -85,9 +85,11 @@ void CarCameraRig::lateUpdate() {
     float have = yawOf(m_behind);
     float want = yawOf(-flat(t.forward(), -m_behind));
     m_behind = dirOfYaw(have + deltaAngle(have, want) * damp(turnDamping, dt));
-    glm::vec3 pos = transform().position();
-    pos += (wantedPosition(t, m_behind) - pos) * damp(followDamping, dt);
-    transform().setPosition(pos);
+    // The offset from the car eases towards the wanted one; the car's own motion is followed
+    // exactly, so speed never drags the camera out of line behind it.
+    glm::vec3 rel = transform().position() - t.position();
+    rel += (wantedPosition(t, m_behind) - t.position() - rel) * damp(followDamping, dt);
+    transform().setPosition(t.position() + rel);
     transform().lookAt(lookPoint(t));
 }
 

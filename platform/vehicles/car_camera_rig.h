@@ -14,8 +14,8 @@ public:
     float height = 2.4f;         // metres above the car's origin
     float lookHeight = 1.0f;     // the point looked at, above the car's origin
     float lookAhead = 0.35f;     // seconds of the car's velocity added to the look point
-    float followDamping = 6;     // per second; higher follows more tightly
-    float turnDamping = 4;       // per second, for swinging round behind a turning car
+    float followDamping = 6;     // per second: how fast the camera settles into its place
+    float turnDamping = 5;       // per second, for swinging round behind a turning car
     bool snapOnRetarget = true;  // jump straight behind a new target
 
     // Follow `car` from now on.

@@ -1,0 +1,171 @@
+// The aeroplane through the real physics step: take-off past stall speed, climbing with pitch,
+// turning with roll, no lift below stall speed, the user control, and a missing body.
+#include <gtest/gtest.h>
+
+#include "tests/vehicles/vehicle_fixture.h"
+
+namespace ir::test {
+namespace {
+
+using namespace vehicle_input;
+
+class Flight : public VehicleTest {
+protected:
+    Flight() { ground(); }
+    template <class F>
+    double runUntil(double seconds, F done) {
+        double t = 0;
+        while (t < seconds && !done()) {
+            step();
+            t += kFrame;
+        }
+        return t;
+    }
+    float height(const AeroplaneController& p) const { return p.transform().position().y; }
+};
+
+TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
+    auto& p = aeroplane();
+    runFor(1);
+    ASSERT_TRUE(p.isGrounded()) << "rests on its gear";
+    const float restHeight = height(p);
+    EXPECT_GT(uprightness(p.object()), 0.99f);
+
+    input().setButtonDown(kThrottleUp);
+    input().setAxis(kVertical, 0.6f);  // the pilot holds the stick back all along the run
+    bool airborneBelowStall = false;
+    double liftOff = runUntil(30, [&] {
+        if (!p.isGrounded() && p.forwardSpeed() < p.stallSpeed) airborneBelowStall = true;
+        return height(p) > restHeight + 5;
+    });
+    EXPECT_FALSE(airborneBelowStall);
+    EXPECT_LT(liftOff, 20) << "speed " << p.forwardSpeed();
+    EXPECT_GT(p.forwardSpeed(), p.stallSpeed);
+    EXPECT_NEAR(p.throttle(), 1, 1e-4);
+
+    // Hold a 15 degree climb the way a pilot (or the autopilot) does: stick by attitude.
+    auto holdPitch = [&](float degrees, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            float nose = glm::degrees(std::asin(p.transform().forward().y));
+            input().setAxis(kVertical, std::clamp((degrees - nose) / 10.0f, -1.0f, 1.0f));
+            step();
+        }
+    };
+    float h0 = height(p);
+    holdPitch(15, 8);
+    EXPECT_GT(height(p), h0 + 60) << "climbing";
+    EXPECT_GT(p.forwardSpeed(), p.liftSpeed) << "full throttle keeps a 15 degree climb going";
+    EXPECT_GT(uprightness(p.object()), 0.9f);
+
+    // Level flight: the plane holds its height and settles near its top speed.
+    holdPitch(0, 3);
+    float h1 = height(p);
+    holdPitch(0, 15);
+    EXPECT_NEAR(height(p), h1, 40);
+    EXPECT_GT(p.forwardSpeed(), p.maxSpeed * 0.85f);
+    EXPECT_LT(p.forwardSpeed(), p.maxSpeed * 1.1f);
+}
+
+TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
+    auto& p = aeroplane();
+    p.SetThrottle(1);
+    float maxHeight = 0;
+    runFor(1);
+    float rest = height(p);
+    for (int i = 0; i < 600 && p.forwardSpeed() < p.stallSpeed - 1; ++i) {
+        p.Move(0, 1, 0, 0, false);  // full back stick
+        step();
+        maxHeight = std::max(maxHeight, height(p) - rest);
+    }
+    EXPECT_GT(p.forwardSpeed(), p.stallSpeed - 2) << "it did get going";
+    EXPECT_LT(maxHeight, 0.5f);
+}
+
+TEST_F(Flight, RollBanksAndTurnsTheAeroplane) {
+    auto& p = aeroplane({0, 300, 0});
+    p.getComponent<Rigidbody>()->setVelocity({0, 0, 50});
+    p.SetThrottle(0.8f);
+    step();
+    float yaw0 = yaw(p.object());
+    for (int i = 0; i < 60; ++i) {
+        p.Move(1, 0, 0, 0, false);
+        step();
+    }
+    EXPECT_LT(p.transform().right().y, -0.3f) << "right wing down";
+    for (int i = 0; i < 120; ++i) {
+        p.Move(0, 0.3f, 0, 0, false);
+        step();
+    }
+    EXPECT_GT(yaw(p.object()) - yaw0, 15) << "a banked plane turns right";
+    // Wings level out by themselves when the stick is let go.
+    for (int i = 0; i < 600; ++i) {
+        p.Move(0, 0, 0, 0, false);
+        step();
+    }
+    EXPECT_GT(p.transform().right().y, -0.1f);
+}
+
+TEST_F(Flight, StalledAeroplaneSinksAndDropsItsNose) {
+    auto& p = aeroplane({0, 400, 0});
+    p.getComponent<Rigidbody>()->setVelocity({0, 0, 12});
+    p.SetThrottle(0);
+    float h0 = height(p);
+    runFor(3);
+    EXPECT_LT(height(p), h0 - 20);
+    EXPECT_LT(p.transform().forward().y, -0.05f);
+}
+
+TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
+    auto& p = aeroplane();
+    auto& uc = *p.getComponent<AeroplaneUserControl>();
+    input().setAxis(kHorizontal, 0.5f);
+    input().setAxis(kVertical, -0.25f);
+    input().keyDown("d");
+    input().setButtonDown(kThrottleUp);
+    step();
+    EXPECT_FLOAT_EQ(p.rollInput(), 0.5f);
+    EXPECT_FLOAT_EQ(p.pitchInput(), -0.25f);
+    EXPECT_FLOAT_EQ(p.yawInput(), 1);
+    uc.invertPitch = true;
+    step();
+    EXPECT_FLOAT_EQ(p.pitchInput(), 0.25f);
+    runFor(1);
+    float thr = p.throttle();
+    EXPECT_GT(thr, 0.3f);
+    uc.setEnabled(false);
+    EXPECT_EQ(p.rollInput(), 0);
+    EXPECT_EQ(p.pitchInput(), 0);
+    runFor(1);
+    EXPECT_FLOAT_EQ(p.throttle(), thr) << "the throttle stays where it was";
+    uc.object().sendMessage("SetThrottle", 0.25f);
+    EXPECT_FLOAT_EQ(p.throttle(), 0.25f);
+}
+
+TEST_F(Flight, MissingBodyIsLoggedOnceAndTheControllerWorksOnceGivenOne) {
+    auto& p = aeroplane({0, 0, 0}, false);
+    p.SetThrottle(1);
+    runFor(1);
+    EXPECT_EQ(logs.count(LogLevel::Error, "no Rigidbody set"), 1);
+    EXPECT_EQ(p.forwardSpeed(), 0);
+    auto& rb = p.object().addComponent<Rigidbody>();
+    rb.mass = 1500;
+    p.body = &rb;
+    runFor(3);
+    EXPECT_GT(p.forwardSpeed(), 10);
+    EXPECT_EQ(logs.count(LogLevel::Error, "no Rigidbody set"), 1);
+}
+
+TEST_F(Flight, DisabledControllerGivesNoFlightForces) {
+    auto& p = aeroplane({0, 300, 0});
+    p.getComponent<Rigidbody>()->setVelocity({0, 0, 50});
+    p.SetThrottle(1);
+    runFor(1);
+    p.setEnabled(false);
+    float v0 = p.forwardSpeed();
+    runFor(2);
+    EXPECT_LT(p.getComponent<Rigidbody>()->velocity().y, -10) << "no lift: it falls";
+    EXPECT_NEAR(p.forwardSpeed(), v0, v0 * 0.5f);
+}
+
+}  // namespace
+}  // namespace ir::test

@@ -1,0 +1,110 @@
+// The third-person character: walking to a point relative to the camera, staying grounded,
+// turning to face its way, the horizontal-input flag, jumping, and a character without parts.
+#include <gtest/gtest.h>
+
+#include "platform/vehicles/vehicle_util.h"
+#include "tests/vehicles/vehicle_fixture.h"
+
+namespace ir::test {
+namespace {
+
+using namespace vehicle_input;
+
+class Character : public VehicleTest {
+protected:
+    Character() { ground(); }
+    Object& camera(float yawDegrees) {
+        auto& cam = world.createObject("robot_cam");
+        cam.transform().setEulerAngles({20, yawDegrees, 0});
+        return cam;
+    }
+};
+
+TEST_F(Character, WalksToAPointRelativeToTheCameraAndStaysGrounded) {
+    auto& ch = character();
+    auto& uc = *ch.getComponent<ThirdPersonUserControl>();
+    auto& cam = camera(90);  // looking along +x: "forward" on the stick walks +x
+    uc.cameraTransform = &cam;
+    const glm::vec3 goal{12, 0, 5};
+    int airborneFrames = 0;
+    double t = 0;
+    for (; t < 10; t += kFrame) {
+        glm::vec3 to = goal - ch.transform().position();
+        to.y = 0;
+        if (glm::length(to) < 0.5f) break;
+        // Stick in camera space: camera forward is +x, camera right is -z.
+        glm::vec3 d = glm::normalize(to);
+        input().setAxis(kVertical, d.x);
+        input().setAxis(kHorizontal, -d.z);
+        step();
+        if (t > 0.5 && !ch.isGrounded()) ++airborneFrames;
+    }
+    EXPECT_LT(t, 5) << "13 m at walking speed";
+    EXPECT_EQ(airborneFrames, 0);
+    EXPECT_LT(std::abs(ch.transform().position().y), 0.1f);
+    EXPECT_GT(uprightness(ch.object()), 0.999f);
+    glm::vec3 heading = vehicle_detail::flat(ch.transform().forward());
+    EXPECT_GT(glm::dot(heading, glm::normalize(glm::vec3(12, 0, 5))), 0.9f) << "faces its way";
+    input().releaseAll();
+    runFor(1);
+    EXPECT_LT(glm::length(ch.getComponent<Rigidbody>()->velocity()), 0.2f) << "stops when let go";
+}
+
+TEST_F(Character, ClearedHorizontalInputReadsTheHorizontalAxisAsZero) {
+    auto& ch = character();
+    auto& uc = *ch.getComponent<ThirdPersonUserControl>();
+    uc.horizontalInput = false;
+    input().setAxis(kHorizontal, 1);
+    input().keyDown("d");
+    runFor(1);
+    EXPECT_LT(glm::length(ch.transform().position() - glm::vec3(0, 0, 0)), 0.1f);
+    input().setAxis(kVertical, 1);
+    runFor(1);
+    EXPECT_GT(ch.transform().position().z, 2) << "forward still works";
+    EXPECT_NEAR(ch.transform().position().x, 0, 0.05);
+    uc.horizontalInput = true;
+    runFor(1);
+    EXPECT_GT(ch.transform().position().x, 0.5f);
+}
+
+TEST_F(Character, JumpsAndLandsAgain) {
+    auto& ch = character();
+    runFor(0.5);
+    ASSERT_TRUE(ch.isGrounded());
+    input().setButtonDown(kJump);
+    step();
+    input().setButtonUp(kJump);
+    float peak = 0;
+    bool left = false;
+    for (int i = 0; i < 120; ++i) {
+        step();
+        peak = std::max(peak, ch.transform().position().y);
+        left = left || !ch.isGrounded();
+    }
+    EXPECT_TRUE(left);
+    EXPECT_GT(peak, 0.4f);
+    EXPECT_TRUE(ch.isGrounded());
+}
+
+TEST_F(Character, DisablingTheUserControlStopsTheWalk) {
+    auto& ch = character();
+    input().setAxis(kVertical, 1);
+    runFor(1);
+    ch.getComponent<ThirdPersonUserControl>()->setEnabled(false);
+    runFor(1);
+    float z = ch.transform().position().z;
+    runFor(1);
+    EXPECT_NEAR(ch.transform().position().z, z, 0.05);
+}
+
+TEST_F(Character, WithoutACapsuleItIsLoggedAndInert) {
+    auto& o = world.createObject("NoCapsule");
+    o.addComponent<Rigidbody>();
+    auto& ch = o.addComponent<ThirdPersonCharacter>();
+    ch.Move({0, 0, 1}, true);
+    runFor(0.5);
+    EXPECT_EQ(logs.count(LogLevel::Error, "no CapsuleCollider"), 1);
+}
+
+}  // namespace
+}  // namespace ir::test
