@@ -2,7 +2,9 @@
 // test scenes name, a fresh saved-progress store and the test build list, in which "GamePlay"
 // is content/test/gameplay_test.json: three tiny levels played through the real frame loop.
 #pragma once
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "core/game_manager.h"
@@ -63,6 +65,21 @@ protected:
         if (ui().StartingStory->activeSelf()) ui().CloseStoryBox();
         ui().CloseMissionDialog();
         step();
+    }
+    // Runs frames until the scaled clock reaches `t` (an absolute game time).
+    void runUntil(double t) {
+        while (ir::Time::time() < t) step();
+    }
+    // Runs frames until a background scene load has replaced the scene and the new scene has
+    // had its first frame. The parse runs on a worker thread, so this waits in real time too.
+    bool runUntilSceneLoaded() {
+        size_t before = events.texts("scene").size();
+        for (int i = 0; i < 2000 && events.texts("scene").size() == before; ++i) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        step();
+        return events.texts("scene").size() > before;
     }
     // The protocol every objective trigger follows.
     void report() {

@@ -11,29 +11,32 @@ namespace {
 std::string shown(ir::Object& o) { return o.getComponent<ir::Text>()->text; }
 }  // namespace
 
-// Character k appears k x 0.04 s after the box opens; frames are 1/60 s, so each check sits
-// half a step after its character is due.
+// Character k appears k x 0.04 s after the box opens, with no drift from frame lengths: each
+// check sits between two characters' times.
 TEST_F(MissionTest, TheTypewriterShowsOneCodeUnitEveryFortyMilliseconds) {
-    openLevel(0);  // opened at the end of the first frame's start phase
+    openLevel(0);  // the story opened during this frame, at the current game time
+    const double opened = ir::Time::time();
     const std::string story = core::GameManager::instance->levelStats->storyTxt;
     const std::u16string units = ir::utf8ToUtf16(story);
     ir::Object& box = named("StoryText");
     EXPECT_EQ(shown(box), "");
+    runUntil(opened + 0.03);
+    EXPECT_EQ(shown(box), "");
     for (size_t k = 1; k <= units.size(); ++k) {
-        runFor(k == 1 ? 0.04 * 1.5 - ir::test::kFrame : 0.04);
+        runUntil(opened + 0.04 * double(k) + 0.02);
         EXPECT_EQ(ir::utf8ToUtf16(shown(box)), units.substr(0, k)) << "after " << k << " steps";
     }
     EXPECT_EQ(shown(box), story);
 }
 
-TEST_F(MissionTest, AFiftyCharacterStoryEndsTwoSecondsAfterItOpens) {
-    openLevel(0);
+TEST_F(MissionTest, AFiftyCharacterStoryShowsItsLastCharacterTwoSecondsAfterItOpens) {
+    openLevel(1);
     ir::Object& box = named("StoryText");
-    box.getComponent<ir::Text>()->text = "";
+    const double opened = ir::Time::time();
     ui().startSequence(ui().Typer(std::string(50, 'x'), &box));
-    runFor(1.98);
+    runUntil(opened + 1.98);
     EXPECT_EQ(shown(box).size(), 49u);
-    runFor(0.03);
+    runUntil(opened + 2.02);
     EXPECT_EQ(shown(box).size(), 50u);
 }
 
@@ -41,14 +44,15 @@ TEST_F(MissionTest, ACharacterOutsideTheBasicPlaneTakesTwoSteps) {
     openLevel(1);
     ir::Object& box = named("StoryText");
     box.getComponent<ir::Text>()->text = "";
+    const double opened = ir::Time::time();
     ui().startSequence(ui().Typer("任\U0001F697务", &box));
-    runFor(0.045);
+    runUntil(opened + 0.06);
     EXPECT_EQ(shown(box), "任");
-    runFor(0.04);
+    runUntil(opened + 0.10);
     EXPECT_EQ(ir::utf16Length(shown(box)), 2u);  // half of the pair
-    runFor(0.04);
+    runUntil(opened + 0.14);
     EXPECT_EQ(shown(box), "任\U0001F697");
-    runFor(0.04);
+    runUntil(opened + 0.18);
     EXPECT_EQ(shown(box), "任\U0001F697务");
 }
 

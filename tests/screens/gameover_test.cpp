@@ -109,9 +109,10 @@ TEST_F(GameOverTest, NextLevelStoresTheNextIndexAndReloadsTheGameplayScene) {
     EXPECT_EQ(savedInt("OpenSelectedLevel"), 1);
     EXPECT_TRUE(named("LoadingScreen").activeSelf());
     EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickNextLevel"});
-    runFor(1);
+    ASSERT_TRUE(runUntilSceneLoaded());
     EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"GamePlay"});
     EXPECT_EQ(gm().levelno, 1);
+    EXPECT_TRUE(level(1).activeSelf());
 }
 
 TEST_F(GameOverTest, NextLevelAtTheBoundOnlyReports) {
@@ -119,7 +120,8 @@ TEST_F(GameOverTest, NextLevelAtTheBoundOnlyReports) {
     ir::prefs().setInt("OpenSelectedLevel", 14);
     events.clear();
     ui().NextLevel();
-    runFor(1);
+    runFor(0.5);
+    EXPECT_FALSE(named("LoadingScreen").activeSelf());
     EXPECT_EQ(savedInt("OpenSelectedLevel"), 14);
     EXPECT_TRUE(events.texts("scene").empty());
     EXPECT_EQ(events.texts("host"), std::vector<std::string>{"ClickNextLevel"});
@@ -134,7 +136,7 @@ TEST_F(GameOverTest, RestartWhilePausedReloadsTheSameLevelAtFullSpeed) {
     EXPECT_EQ(ir::Time::timeScale(), 1.0f);
     EXPECT_TRUE(named("LoadingScreen").activeSelf());
     EXPECT_FALSE(named("PauseScreen").activeSelf());
-    runFor(1);
+    ASSERT_TRUE(runUntilSceneLoaded());
     EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"GamePlay"});
     EXPECT_EQ(gm().levelno, 2);
     EXPECT_EQ(savedInt("OpenSelectedLevel"), 2);
@@ -149,7 +151,7 @@ TEST_F(GameOverTest, HomeLoadsTheMainMenu) {
     events.clear();
     ui().GotoHome();
     EXPECT_FALSE(named("FailScreen").activeSelf());
-    runFor(1);
+    ASSERT_TRUE(runUntilSceneLoaded());
     EXPECT_EQ(events.texts("scene"), std::vector<std::string>{"MainMenu"});
     EXPECT_FALSE(core::GameManager::instance);
     EXPECT_EQ(events.texts("host").front(), "HomeBtn");
