@@ -363,21 +363,6 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     } else if (v.clear != CameraClear::Nothing) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (v.clear == CameraClear::Sky) {
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(m_sky.id);
-        m_sky.set("uInvViewProj", glm::inverse(v.projection * v.view));
-        m_sky.set("uSky", e.sky);
-        m_sky.set("uHorizon", e.horizon);
-        m_sky.set("uGroundSky", e.fog ? e.fogColour : e.horizon);
-        m_sky.set("uSunDir", -e.lightDirection);
-        m_sky.set("uSunColour", e.lightColour);
-        m_sky.set("uEyeSky", v.eye);
-        glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-    }
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -404,6 +389,25 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
         }
         drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
         stats.instances += int(v.batches[i].instances.size());
+    }
+
+    // The sky goes after the opaque scene, only where nothing was drawn (depth still at the far
+    // plane), so no pixel is shaded twice.
+    if (v.clear == CameraClear::Sky) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(m_sky.id);
+        m_sky.set("uInvViewProj", glm::inverse(v.projection * v.view));
+        m_sky.set("uSky", e.sky);
+        m_sky.set("uHorizon", e.horizon);
+        m_sky.set("uGroundSky", e.fog ? e.fogColour : e.horizon);
+        m_sky.set("uSunDir", -e.lightDirection);
+        m_sky.set("uSunColour", e.lightColour);
+        m_sky.set("uEyeSky", v.eye);
+        glBindVertexArray(m_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glEnable(GL_CULL_FACE);
     }
 
     glEnable(GL_BLEND);

@@ -264,6 +264,16 @@ void RenderSystem::render() {
             batches.add(it, true);
         }
         v.batches = batches.take();
+        // Near to far within each opaque batch, so hidden pixels fail the depth test early.
+        // Translucent ones far to near, so they blend in the right order.
+        for (Batch& b : v.batches) {
+            glm::vec3 eye = v.eye;
+            bool farFirst = b.translucent;
+            std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
+                glm::vec3 dx = glm::vec3(x.model[3]) - eye, dy = glm::vec3(y.model[3]) - eye;
+                return farFirst ? glm::dot(dx, dx) > glm::dot(dy, dy) : glm::dot(dx, dx) < glm::dot(dy, dy);
+            });
+        }
         for (WaterSurface* w : g.water) {
             if (w->object().layer() >= 0 && w->object().layer() < 32 && !((mask >> w->object().layer()) & 1u)) continue;
             WaterDraw d;

@@ -9,6 +9,8 @@
 #include "platform/render/backend.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
+#include "platform/ui/register.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "tests/support/world_fixture.h"
 
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-struct Image {
+struct Frame {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     // (x, y) with the origin bottom-left, like the screen.
@@ -69,13 +71,13 @@ protected:
         return o;
     }
     // One frame drawn and read back through a PNG file.
-    Image frame() {
+    Frame frame() {
         window->pumpEvents(input());
         step();
         fs::path file = fs::temp_directory_path() / ("ir_render_" + std::to_string(::getpid()) + ".png");
         EXPECT_TRUE(window->screenshot(file));
         window->present();
-        Image img;
+        Frame img;
         int n = 0;
         unsigned char* p = stbi_load(file.string().c_str(), &img.w, &img.h, &n, 4);
         if (p) {
@@ -103,7 +105,7 @@ TEST_F(GlRender, ARedBoxAheadOfTheCameraIsRedInTheCentre) {
     Object& sun = world.createObject("Sun");
     sun.transform().setEulerAngles({40, 20, 0});
     sun.addComponent<Light>();
-    Image img = frame();
+    Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     glm::ivec3 centre = img.at(img.w / 2, img.h / 2);
     EXPECT_TRUE(reddish(centre)) << centre.r << "," << centre.g << "," << centre.b;
@@ -128,7 +130,7 @@ TEST_F(GlRender, AMinimapCameraDrawsIntoItsCorner) {
     c->clearFlags = CameraClear::SolidColour;
     c->clearColour = {0, 0, 0, 1};
     shape("plane", {0, 0, 100}, {0, 1, 0, 1}, {10, 1, 10});
-    Image img = frame();
+    Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2)));
     glm::ivec3 mapCentre = img.at(int(img.w * 0.85f), int(img.h * 0.85f));
@@ -156,7 +158,7 @@ TEST_F(GlRender, ChineseOverlayTextRendersInk) {
         t.colour = {1, 1, 1, 1};
         out.push_back(t);
     });
-    Image img = frame();
+    Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     glm::ivec3 background = img.at(2, 2);
     int ink = 0, left = 0;
@@ -174,6 +176,91 @@ TEST_F(GlRender, ChineseOverlayTextRendersInk) {
     EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1);  // background and text share the atlas
 }
 
+// The UI system's own widgets reach the screen: a panel image and a centred Chinese label.
+TEST_F(GlRender, UiWidgetsAreDrawnOnTopOfTheScene) {
+    UiSystem& ui = installUi(world);
+    camera({0, 0, -5});
+    world.createObject("Sun").addComponent<Light>();
+    shape("box", {0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+    Object& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>().uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    canvas.addComponent<RectTransform>();
+    Object& panel = world.createObject("Panel", &canvas.transform());
+    auto& rt = panel.addComponent<RectTransform>();
+    rt.sizeDelta = {200, 80};
+    panel.addComponent<Image>().color = {0, 0, 0.6f, 1};
+    Object& label = world.createObject("Label", &panel.transform());
+    label.addComponent<RectTransform>().stretchToParent();
+    auto& text = label.addComponent<Text>();
+    text.text = "任务 1";
+    text.fontSize = 40;
+    text.alignment = Text::Anchor::MiddleCenter;
+    text.color = {1, 1, 0, 1};
+    frame();  // the first frame installs the font's metrics for the layout
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    EXPECT_EQ(ui.screenSize(), glm::vec2(window->drawableSize()));
+    int ink = 0, panelBlue = 0;
+    for (int y = img.h / 2 - 40; y < img.h / 2 + 40; ++y)
+        for (int x = img.w / 2 - 100; x < img.w / 2 + 100; ++x) {
+            glm::ivec3 c = img.at(x, y);
+            if (c.r > 200 && c.g > 200 && c.b < 80) ++ink;
+            if (c.b > 120 && c.r < 40) ++panelBlue;
+        }
+    EXPECT_GT(ink, 150);
+    EXPECT_GT(panelBlue, 5000);
+    // Outside the panel the red box still shows.
+    EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2 + 50)));
+    // The glyphs sit where the UI measured them: the label's ink is centred on the panel.
+    int minX = img.w, maxX = 0;
+    for (int y = img.h / 2 - 40; y < img.h / 2 + 40; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            glm::ivec3 c = img.at(x, y);
+            if (c.r > 200 && c.g > 200 && c.b < 80) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        }
+    EXPECT_NEAR((minX + maxX) / 2.0, img.w / 2.0, 6);
+}
+
+TEST_F(GlRender, ParticlesAreDrawnAsBillboards) {
+    camera({0, 0, -5});
+    renderer()->setParticleSource([](std::vector<Billboard>& out) {
+        for (int i = 0; i < 50; ++i) out.push_back({{float(i % 10) * 0.3f - 1.5f, float(i / 10) * 0.3f - 0.6f, 0}, 0.25f, {1, 0.8f, 0, 1}});
+    });
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    int orange = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            glm::ivec3 c = img.at(x, y);
+            if (c.r > 200 && c.g > 120 && c.b < 100) ++orange;
+        }
+    EXPECT_GT(orange, 500);
+}
+
+TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
+    camera({0, 1, 0});
+    Object& settings = world.createObject("Settings");
+    auto& rs = settings.addComponent<RenderSettings>();
+    rs.fogStart = 10;
+    rs.fogEnd = 100;
+    rs.fogColour = {0, 1, 0, 1};
+    world.createObject("Sun").addComponent<Light>();
+    shape("box", {-3, 1, 8}, {1, 0, 0, 1}, {3, 3, 1});
+    shape("box", {60, 1, 95}, {1, 0, 0, 1}, {60, 60, 1});
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    Camera* c = renderer()->mainCamera();
+    auto pixel = [&](glm::vec3 p) {
+        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+        glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
+        return img.at(int(n.x), int(n.y));
+    };
+    glm::ivec3 nearBox = pixel({-3, 1, 7.5f}), farBox = pixel({40, 1, 94.5f});
+    EXPECT_TRUE(reddish(nearBox)) << nearBox.g;
+    EXPECT_GT(farBox.g, 180) << farBox.r;
+    EXPECT_LT(farBox.r, 100);
+}
+
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     camera({0, 20, -40}, {25, 0, 0});
     Object& sun = world.createObject("Sun");
@@ -185,7 +272,7 @@ TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     Object& water = world.createObject("Water");
     water.transform().setPosition({0, 0.2f, 60});
     water.addComponent<WaterSurface>();
-    Image img = frame();
+    Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     RenderStats gpu = renderer()->lastFrameStats();
     EXPECT_LE(gpu.drawCalls, 200);
@@ -215,7 +302,7 @@ TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
     shape("box", {0, 3, 4}, {1, 0, 0, 1}, {3, 0.2f, 3});  // a floating slab
     // Where the slab's shadow falls, seen past its edge? Use a point of the ground beside it
     // and one under it, both visible: the slab is thin and high, the camera looks down at it.
-    Image img = frame();
+    Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     auto project = [&](glm::vec3 p) {
         Camera* c = renderer()->mainCamera();
