@@ -10,6 +10,15 @@
 namespace ir::test {
 namespace {
 
+// Counts how often its object was deactivated (the consent dialog's hiding).
+class DisableProbe : public Behaviour {
+    IR_COMPONENT(DisableProbe)
+public:
+    static inline int disabled = 0;
+    void onDisable() override { ++disabled; }
+    static void reflect(Reflector<DisableProbe>&) {}
+};
+
 class StartupTest : public FrontendTest {
 protected:
     StartupTest() {
@@ -65,17 +74,18 @@ TEST_F(StartupTest, AcceptStoresConsentDeclineDoesNotAndBothLoadTheNextScene) {
     addScene("Consent", R"({"objects": [
         {"id": "consent", "name": "Consent", "components": [
             {"type": "ConsentScript", "enabled": false, "NextSceneIndex": 2, "dialog": "@dialog"}]},
-        {"id": "dialog", "name": "Dialog"}]})");
+        {"id": "dialog", "name": "Dialog", "components": [{"type": "DisableProbe"}]}]})");
+    registerClass<DisableProbe>();
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "accept" : "decline");
         prefs().deleteAll();
         ASSERT_TRUE(sm->loadSceneNow("Consent"));
+        DisableProbe::disabled = 0;
         auto* consent = world.find("Consent")->getComponent<ConsentScript>();
-        Object* dialog = world.find("Dialog");
-        accept ? consent->Yes() : consent->No();
-        EXPECT_FALSE(dialog->activeSelf());
-        step();
+        accept ? consent->Yes() : consent->No();  // between frames the load happens at once
+        EXPECT_EQ(DisableProbe::disabled, 1) << "the dialog was hidden before the scene went";
         EXPECT_EQ(sm->activeSceneName(), "Third");
+        EXPECT_EQ(world.find("Dialog"), nullptr);
         EXPECT_EQ(prefs().getInt("IsFirsttime"), accept ? 1 : 0);
         EXPECT_EQ(prefs().hasKey("IsFirsttime"), accept);
     }
