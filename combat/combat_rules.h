@@ -5,11 +5,11 @@
 #pragma once
 #include <utility>  // before world.h: sequence.h uses std::exchange
 #include <glm/glm.hpp>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "platform/log/log.h"
+#include "platform/loop/random.h"
 #include "platform/loop/world.h"
 #include "platform/object/object.h"
 
@@ -83,21 +83,10 @@ inline ir::Object& spawnEffect(const ir::Handle<ir::Object>& effect, const glm::
     return copy;
 }
 
-// The game's random draws come from one engine with a fixed seed, so headless runs repeat.
-inline std::mt19937& randomEngine() {
-    static std::mt19937 engine(20261223u);
-    return engine;
-}
-inline void seedRandom(unsigned seed) { randomEngine().seed(seed); }
+// The game's random draws come from the engine's one seeded generator, so headless runs repeat.
 // A whole number from lo to hiExclusive - 1; lo when the range is empty.
-inline int randomInt(int lo, int hiExclusive) {
-    if (hiExclusive <= lo + 1) return lo;
-    return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(randomEngine());
-}
-inline float randomFloat(float lo, float hi) {
-    if (!(hi > lo)) return lo;
-    return std::uniform_real_distribution<float>(lo, hi)(randomEngine());
-}
+inline int randomInt(int lo, int hiExclusive) { return ir::Random::range(lo, hiExclusive); }
+inline float randomFloat(float lo, float hi) { return ir::Random::range(lo, hi); }
 // A point inside the unit circle, uniformly.
 inline glm::vec2 randomInsideUnitCircle() {
     for (;;) {

@@ -2,6 +2,7 @@
 // own health on a health bar and is removed with an optional blast when it runs out; none of
 // their deaths is reported to the director.
 #pragma once
+#include <limits>
 #include <vector>
 
 #include "combat/engine_refs.h"
@@ -89,7 +90,9 @@ public:
 
 private:
     ir::Handle<ir::Object> pivot;
-    glm::vec3 playerPos{0};
+    // Unmeasured until the first physics step: out of range, so nothing fires before the
+    // helicopter has seen the player.
+    glm::vec3 playerPos{std::numeric_limits<float>::infinity()};
     float _curRocketReload = 0;
 };
 
