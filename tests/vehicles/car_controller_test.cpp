@@ -168,6 +168,23 @@ TEST_F(CarDriving, HandbrakeLocksTheRearWheels) {
     EXPECT_LT(c.currentSpeed(), 1);
 }
 
+TEST_F(CarDriving, ACopyOfACarTemplateDrivesOnItsOwnWheels) {
+    auto& tmpl = car({0, 0, 0}).object();
+    auto& copy = world.instantiate(tmpl, {20, 0.05f, 0}, glm::quat(1, 0, 0, 0));
+    auto& c = *copy.getComponent<CarController>();
+    ASSERT_EQ(c.wheels.size(), 4u);
+    for (auto& w : c.wheels) {
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->transform().isChildOf(copy.transform())) << "wheels remapped to the copy";
+    }
+    tmpl.getComponent<CarController>()->controlEnabled = false;
+    input().setButtonDown(kAccelerate);
+    runFor(3);
+    EXPECT_GT(c.forwardSpeed(), 20);
+    EXPECT_LT(tmpl.getComponent<CarController>()->currentSpeed(), 0.5f) << "the original is untouched";
+    EXPECT_NEAR(c.wheels[0]->transform().position().x, 20 - 0.8f, 0.05) << "wheels follow the copy";
+}
+
 class BrokenCar : public VehicleTest {};
 
 TEST_F(BrokenCar, IsLoggedOnceAndStaysInert) {

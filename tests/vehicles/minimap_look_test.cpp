@@ -137,5 +137,35 @@ TEST_F(LookInputTest, TouchCursorSetsLockAndVisibility) {
     EXPECT_TRUE(tc.visible());
 }
 
+TEST(VehicleClasses, EveryComponentIsNameableWithItsFieldsAndMethods) {
+    registerVehiclesClasses();
+    struct Case {
+        const char* cls;
+        std::vector<const char*> fields, methods;
+    };
+    const Case cases[] = {
+        {"CarController", {"controlEnabled", "wheels", "topSpeed"}, {}},
+        {"CarCameraRig", {"target", "distance", "height"}, {"Retarget", "SetTarget"}},
+        {"AeroplaneController", {"body", "wheels", "stallSpeed"}, {"SetThrottle"}},
+        {"AeroplaneUserControl", {"invertPitch"}, {"SetThrottle"}},
+        {"AeroplaneAudio", {"engineSource", "windSource"}, {}},
+        {"ThirdPersonCharacter", {"walkSpeed"}, {}},
+        {"ThirdPersonUserControl", {"cameraTransform", "horizontalInput"}, {}},
+        {"FollowCamera", {"target", "distance", "height", "damping"}, {"SetTarget"}},
+        {"AutoCameraRig", {"target"}, {"SetTarget"}},
+        {"Minimap", {"target"}, {"SetTarget"}},
+        {"MinimapMarker", {"hidden"}, {"Hide", "Show"}},
+        {"LookInput", {"sensitivity"}, {}},
+        {"TouchCursor", {"lockOnStart"}, {"Lock", "Unlock", "Show", "Hide"}},
+    };
+    for (const auto& k : cases) {
+        const ClassInfo* ci = findClass(k.cls);
+        ASSERT_NE(ci, nullptr) << k.cls;
+        EXPECT_TRUE(ci->isBehaviour) << k.cls;
+        for (auto* f : k.fields) EXPECT_NE(ci->findField(f), nullptr) << k.cls << "." << f;
+        for (auto* m : k.methods) EXPECT_NE(ci->findMethod(m), nullptr) << k.cls << "." << m;
+    }
+}
+
 }  // namespace
 }  // namespace ir::test

@@ -9,6 +9,7 @@
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/register.h"
+#include "platform/vehicles/vehicle_input.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ using namespace ir;
 
 void buildScene(World& world) {
     auto& g = world.createObject("Ground");
-    g.transform().setPosition({0, -1, 0});
-    g.addComponent<BoxCollider>().size = {4000, 2, 4000};
+    g.transform().setLocalScale({400, 1, 400});
+    g.addComponent<MeshCollider>().shape = "plane";
     for (int i = 0; i < 10; ++i) {
         auto& c = world.createDormantObject("Car" + std::to_string(i));
         c.transform().setPosition({i * 8.0f, 0.05f, 0});
@@ -66,9 +67,9 @@ void BM_TenCarsTwoAeroplanesPhysicsStep(benchmark::State& state) {
     input().setButtonDown(vehicle_input::kAccelerate);
     input().setAxis(vehicle_input::kHorizontal, 0.3f);
     for (int i = 0; i < 100; ++i) world.step(dt);
+    // Time per iteration is the cost of one physics step with its fixed-step callbacks (plus
+    // the frame's small remainder).
     for (auto _ : state) world.step(dt);
-    state.counters["ms_per_step"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TenCarsTwoAeroplanesPhysicsStep)->Unit(benchmark::kMicrosecond);
 
