@@ -2,6 +2,7 @@
 // name, and the single receiver that survives scene changes.
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/scene/scene.h"
 #include "tests/host/host_fixture.h"
@@ -136,6 +137,25 @@ TEST_F(RewardReceiverTest, AHostMessageToAMethodTakingANumberIsRefused) {
     step();
     EXPECT_TRUE(events.texts("host").empty());
     EXPECT_EQ(logs.count(LogLevel::Error, "unknown method"), 1);
+}
+
+TEST_F(RewardReceiverTest, MessagesFromManyThreadsAllArriveOnTheMainThread) {
+    auto& receiver = addReceiver("AndroidMsgReceiver");
+    const auto mainThread = std::this_thread::get_id();
+    int handed = 0, offThread = 0;
+    receiver.rewardAct = [&](int v) {
+        handed += v;
+        offThread += std::this_thread::get_id() != mainThread;
+    };
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([] {
+            for (int i = 0; i < 100; ++i) deliverHostMessage("AndroidMsgReceiver", "CustomReward", "Coinm1");
+        });
+    for (auto& t : senders) t.join();
+    step();
+    EXPECT_EQ(handed, 400);
+    EXPECT_EQ(offThread, 0);
 }
 
 TEST_F(RewardReceiverTest, AFloodOfHostMessagesIsBounded) {

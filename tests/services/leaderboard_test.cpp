@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/services/host_bridge.h"
 #include "tests/services/services_fixture.h"
 
 namespace ir::test {
@@ -130,6 +131,23 @@ TEST_F(LeaderboardTest, ForcedOfflineWinsOverTheInterfaces) {
     setNetworkOverride(std::nullopt);
     // Whatever this machine has, the answer is one of the three and asking twice agrees.
     EXPECT_EQ(networkReachability(), networkReachability());
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+TEST_F(ServicesTest, CommandLineOptionsSetTheNetworkAndTheHostLayer) {
+    EXPECT_TRUE(configureServices({.hostClasspath = {}, .offline = true, .launchUrls = false}));
+    EXPECT_FALSE(internetReachable());
+    EXPECT_FALSE(configureServices({.hostClasspath = (dir / "missing").string(), .offline = false,
+                                    .launchUrls = false}));
+    EXPECT_EQ(logs.count(LogLevel::Error, "not a folder"), 1);
+    std::string error;
+    EXPECT_EQ(hostBridge().create("com.android.boot.relay.AndroidHelper", error), nullptr)
+        << "no host layer after a failed start";
 }
 
 }  // namespace
