@@ -1,0 +1,161 @@
+// The window turns SDL's events into the input system's terms: lower-case key names, a pointer
+// and touches in drawable pixels with the origin bottom-left, focus changes through the game's
+// hook, F11 for fullscreen, and closing. Events are pushed into SDL's queue as the OS would.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/register.h"
+#include "platform/render/render.h"
+#include "platform/window/window.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir {
+namespace {
+
+class WindowEvents : public test::WorldTest {
+protected:
+    void SetUp() override {
+        if (!Window::displayAvailable()) GTEST_SKIP() << "no display: run under xvfb-run";
+        WindowOptions o;
+        o.width = 200;
+        o.height = 100;
+        ASSERT_TRUE(window.open(o));
+        installRender(world, false);
+        pump();  // drain what the window manager sent at start-up
+    }
+    void key(SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&e);
+    }
+    bool pump() {
+        bool open = window.pumpEvents(input());
+        step();
+        return open;
+    }
+    Window window;
+};
+
+TEST_F(WindowEvents, KeysArriveUnderSdlsLowerCaseNames) {
+    struct Case {
+        SDL_Keycode sym;
+        const char* name;
+    } cases[] = {{SDLK_a, "a"}, {SDLK_LSHIFT, "left shift"}, {SDLK_ESCAPE, "escape"},
+                 {SDLK_SPACE, "space"}, {SDLK_UP, "up"}, {SDLK_RETURN, "return"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        key(c.sym, true);
+        pump();
+        EXPECT_TRUE(input().getKey(c.name));
+        EXPECT_TRUE(input().getKeyDown(c.name));
+        key(c.sym, false);
+        pump();
+        EXPECT_FALSE(input().getKey(c.name));
+    }
+}
+
+TEST_F(WindowEvents, BoundKeysDriveTheVirtualButtons) {
+    ASSERT_GT(window.bindings().size(), 0u);  // content/input/bindings.json
+    key(SDLK_j, true);
+    pump();
+    EXPECT_TRUE(input().getButton("FireBullets"));
+    key(SDLK_j, false);
+    pump();
+    EXPECT_FALSE(input().getButton("FireBullets"));
+    std::vector<std::string> pressed;
+    window.setPressHandler([&](const std::string& n) { pressed.push_back(n); });
+    key(SDLK_m, true);
+    pump();
+    key(SDLK_m, false);
+    pump();
+    EXPECT_EQ(pressed, std::vector<std::string>{"ShootingButton"});
+}
+
+TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {
+    glm::ivec2 size = window.drawableSize();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &ww, &wh);
+    float sx = float(size.x) / float(ww), sy = float(size.y) / float(wh);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 20;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_TRUE(input().pointerHeld());
+    EXPECT_EQ(input().pointerPosition(), glm::vec2(10 * sx, float(size.y) - 20 * sy));
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_FALSE(input().pointerHeld());
+
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.25f;
+    f.tfinger.y = 0.25f;
+    SDL_PushEvent(&f);
+    pump();
+    ASSERT_EQ(input().touches().size(), 1u);
+    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Began);
+    EXPECT_EQ(input().touches()[0].position, glm::vec2(0.25f * float(size.x), 0.75f * float(size.y)));
+    f.type = SDL_FINGERMOTION;
+    f.tfinger.x = 0.5f;
+    SDL_PushEvent(&f);
+    pump();
+    ASSERT_EQ(input().touches().size(), 1u);
+    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Moved);
+    EXPECT_FLOAT_EQ(input().touches()[0].delta.x, 0.25f * float(size.x));
+    pump();
+    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Stationary);
+    f.type = SDL_FINGERUP;
+    SDL_PushEvent(&f);
+    pump();
+    ASSERT_EQ(input().touches().size(), 1u);
+    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Ended);
+    pump();
+    EXPECT_TRUE(input().touches().empty());
+    EXPECT_EQ(renderer()->targetSize(), size);
+}
+
+TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
+    std::vector<bool> focus;
+    window.setFocusHandler([&](bool f) {
+        focus.push_back(f);
+        Time::setTimeScale(f ? 1.0f : 0.0f);  // what the game's hook does
+    });
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_EQ(Time::timeScale(), 0);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_FALSE(pump());
+}
+
+TEST_F(WindowEvents, F11TogglesFullscreen) {
+    EXPECT_FALSE(window.fullscreen());
+    key(SDLK_F11, true);
+    pump();
+    key(SDLK_F11, false);
+    pump();
+    EXPECT_TRUE(window.fullscreen());
+    window.setFullscreen(false);
+    EXPECT_FALSE(window.fullscreen());
+}
+
+}  // namespace
+}  // namespace ir
