@@ -56,6 +56,7 @@ TEST_F(LeaderBoardTest, ARefusedSignInIsLoggedAndTheScoreButtonDoesNothing) {
 }
 
 TEST_F(LeaderBoardTest, SignedInEveryPressReportsOneHundredAndLogsTheOutcome) {
+    const int before = scoresStored();  // the run's in-memory database is shared by tests
     auto& board = addBoard();
     runFor(1.9);
     EXPECT_FALSE(logs.contains("Login")) << "sign-in waits 2 s";
@@ -65,7 +66,7 @@ TEST_F(LeaderBoardTest, SignedInEveryPressReportsOneHundredAndLogsTheOutcome) {
     board.OnAddScoreToLeaderBorad();
     step();
     EXPECT_EQ(logs.count(LogLevel::Info, "Update Score Success"), 2);
-    EXPECT_EQ(scoresStored(), 2);
+    EXPECT_EQ(scoresStored() - before, 2);
 
     setNetworkOverride(NetworkReachability::NotReachable);
     board.OnAddScoreToLeaderBorad();
