@@ -521,6 +521,7 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
 }
 
 void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& stats) {
+    stats.billboards = int(plan.billboards.size());
     // All instance data of the frame in one upload; offsets per batch in plan order.
     m_frameInstances.clear();
     m_offsets.clear();

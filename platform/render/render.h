@@ -150,6 +150,7 @@ struct RenderStats {
     int views = 0;         // cameras drawn
     int shadowCasters = 0;
     int overlayItems = 0;
+    int billboards = 0;
 };
 
 class RenderSystem : public Subsystem {

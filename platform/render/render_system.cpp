@@ -336,6 +336,7 @@ public:
         }
         stats.drawCalls += overlayDrawCalls(plan.overlay);
         stats.overlayItems = int(plan.overlay.size());
+        stats.billboards = int(plan.billboards.size());
     }
 };
 

@@ -3,6 +3,7 @@
 // culling drops what no camera sees, and disabled or inactive parts draw nothing.
 #include <gtest/gtest.h>
 
+#include "platform/particles/register.h"
 #include "platform/render/backend.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
@@ -143,6 +144,24 @@ TEST_F(NullRenderer, CameraMatricesFollowTheLeftHandedScene) {
     // Behind the camera is outside the volume.
     glm::vec4 behind = vp * glm::vec4(-9, 2, 3, 1);
     EXPECT_LT(behind.w, 0);
+}
+
+TEST_F(NullRenderer, LivingParticlesBecomeOneBillboardCallPerView) {
+    installParticles(world);
+    camera({0, 0, -10});
+    Object& fx = world.createObject("Sparks");
+    auto& ps = fx.addComponent<ParticleSystem>();
+    ps.emission.rateOverTime = 0;
+    ps.emission.bursts = {{0, 25, 1}};
+    ps.startLifetime = 10;
+    ps.play();
+    step(3);
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.billboards, ps.particleCount());
+    EXPECT_EQ(s.billboards, 25);
+    EXPECT_EQ(s.drawCalls, 2);  // the sky and the particles
+    ps.stopAndClear();
+    EXPECT_EQ(frame().billboards, 0);
 }
 
 TEST_F(NullRenderer, OverlayRunsShareOneCallPerTextureAndClip) {
