@@ -2,10 +2,10 @@
 // agents that walk their objects along it (Detour and DetourCrowd, which stay inside
 // platform/nav). Units: metres, seconds, degrees.
 //
-// Baking: the mesh is baked on first need after the world gets navigation or the scene
-// changes, and again when the static geometry changes (colliders entering, leaving or
-// moving). Bakes are cached by their input (geometry and settings), so reloading a scene or
-// re-activating the same level costs a lookup. The agent size and the walkable climb and slope
+// Baking: the mesh is baked on first need (an agent, a query) after the world gets navigation
+// or the scene changes, and again when static solid colliders enter or leave the simulation
+// (at most once a second; colliders that merely move do not count). Bakes are cached by their
+// input (geometry and settings), so reloading a scene or re-activating a level costs a lookup. The agent size and the walkable climb and slope
 // come from the scene's NavMeshSettings component (the first active one); without one the
 // defaults below apply.
 //
@@ -83,8 +83,8 @@ public:
     bool pathPending() const { return false; }  // paths are found at once
     // World velocity of the last move, m/s.
     glm::vec3 velocity() const;
-    // Along the path to the destination; 0 without a path. Infinity when the path found is
-    // partial (the destination cannot be reached), measured then to the nearest reachable point.
+    // Along the path to the destination; 0 without a path. A destination that cannot be
+    // reached gets a path to the nearest reachable point, and this measures to that point.
     float remainingDistance() const;
     // The agent's simulated position on the mesh (the object's, when updatePosition is set).
     glm::vec3 nextPosition() const;

@@ -392,7 +392,8 @@ public:
     // without a rigid body, triggers excluded): the navigation mesh is baked from them.
     // Appends; indices refer to `vertices` including what was there before.
     void staticGeometry(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const;
-    // Changes whenever a static solid collider enters, leaves, moves or changes shape.
+    // Changes whenever a static solid collider enters or leaves the simulation or changes
+    // shape; moving one does not count (the navigation mesh is not rebaked for it).
     uint64_t staticGeometryVersion() const;
 
     size_t bodyCount() const;      // rigid bodies in the simulation

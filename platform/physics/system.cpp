@@ -491,7 +491,6 @@ void PhysicsSystem::Impl::syncShapeFromTransform(ShapeRecord& s) {
     if (s.object) {
         s.object->setWorldTransform(toBt(wp, wr));
         dynamics->updateSingleAabb(s.object.get());
-        if (!s.body && !s.trigger) ++staticVersion;
     } else if (s.body) {
         BodyRecord& b = *s.body;
         btTransform local = shapeLocal(b, c);

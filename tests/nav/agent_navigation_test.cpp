@@ -1,0 +1,191 @@
+// Agents on a mesh baked from the scene's static colliders: walking around an obstacle and
+// stopping at the stopping distance, staying off the mesh, stopping and resuming, warping,
+// and the bake cache.
+#include <cmath>
+
+#include "platform/nav/nav.h"
+#include "platform/nav/register.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/register.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir::test {
+namespace {
+
+class NavTest : public WorldTest {
+protected:
+    NavTest() {
+        registerPhysicsClasses();
+        registerNavClasses();
+        nav = &installNav(world);
+        nav->invalidate();  // each test bakes afresh (the cache is per process)
+    }
+    Object& staticBox(const std::string& name, glm::vec3 pos, glm::vec3 size) {
+        Object& o = world.createObject(name);
+        o.transform().setPosition(pos);
+        o.addComponent<BoxCollider>().size = size;
+        return o;
+    }
+    // A 30 x 30 floor with its top at y = 0 and a wall across the middle (x -6..6, z -0.5..0.5).
+    void arena() {
+        staticBox("Floor", {0, -0.5f, 0}, {30, 1, 30});
+        staticBox("Wall", {0, 1, 0}, {12, 2, 1});
+    }
+    NavMeshAgent& agent(glm::vec3 pos) {
+        Object& o = world.createObject("Walker");
+        o.transform().setPosition(pos);
+        return o.addComponent<NavMeshAgent>();
+    }
+    NavSystem* nav = nullptr;
+};
+
+TEST_F(NavTest, AgentWalksAroundAnObstacleAndStopsAtItsStoppingDistance) {
+    arena();
+    NavMeshAgent& a = agent({0, 0, -5});
+    a.speed = 4;
+    a.stoppingDistance = 1.5f;
+    ASSERT_TRUE(a.isOnNavMesh());
+    ASSERT_TRUE(a.setDestination({0, 0, 5}));
+    EXPECT_TRUE(a.hasPath());
+    float widest = 0;
+    bool crossedWall = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        step(1);
+        glm::vec3 p = a.transform().position();
+        widest = std::max(widest, std::fabs(p.x));
+        if (std::fabs(p.z) < 0.5f && std::fabs(p.x) < 6) crossedWall = true;
+    }
+    glm::vec3 p = a.transform().position();
+    EXPECT_FALSE(crossedWall);
+    EXPECT_GT(widest, 6.0f);  // it went round the end of the wall
+    float left = glm::length(glm::vec3(p.x, 0, p.z - 5));
+    EXPECT_LE(left, 1.5f + 0.1f);
+    EXPECT_GE(left, 1.0f);  // stopped at the distance, not on the target
+    EXPECT_NEAR(p.y, 0.0f, 0.1f);  // on the floor, not a cell above it
+    EXPECT_LE(a.remainingDistance(), 1.5f + 1e-3f);
+    EXPECT_LT(glm::length(a.velocity()), 0.2f);
+    EXPECT_TRUE(a.hasPath());
+    // It turned to face where it walked: ending up heading roughly +z or sideways, not -z.
+    EXPECT_GT(glm::dot(a.transform().forward(), glm::vec3(0, 0, 1)), -0.5f);
+}
+
+TEST_F(NavTest, RemainingDistanceFollowsThePathNotTheStraightLine) {
+    arena();
+    NavMeshAgent& a = agent({0, 0, -3});
+    ASSERT_TRUE(a.setDestination({0, 0, 3}));
+    step(2);
+    // Around the wall's end: at least 2 * sqrt(6^2 + 3^2) ~ 13.4, far more than the straight 6.
+    EXPECT_GT(a.remainingDistance(), 12.5f);
+    std::vector<glm::vec3> corners;
+    bool complete = false;
+    ASSERT_TRUE(NavMesh::calculatePath({0, 0, -3}, {0, 0, 3}, corners, &complete));
+    EXPECT_TRUE(complete);
+    EXPECT_GE(corners.size(), 3u);
+}
+
+TEST_F(NavTest, AgentOffTheMeshIgnoresDestinationsUntilWarped) {
+    arena();
+    NavMeshAgent& a = agent({100, 0, 100});
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_FALSE(a.setDestination({0, 0, 5}));
+    EXPECT_FALSE(a.hasPath());
+    step(30);
+    EXPECT_EQ(a.transform().position(), glm::vec3(100, 0, 100));
+    EXPECT_FALSE(a.warp({200, 0, 0}));
+    ASSERT_TRUE(a.warp({3, 0, -5}));
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_NEAR(a.transform().position().x, 3.0f, 0.05f);
+    EXPECT_TRUE(a.setDestination({3, 0, -10}));
+    runFor(3);
+    EXPECT_NEAR(a.transform().position().z, -10.0f, 0.3f);
+}
+
+TEST_F(NavTest, StoppedAgentHoldsAndResumesItsPath) {
+    arena();
+    NavMeshAgent& a = agent({-10, 0, -8});
+    a.speed = 3;
+    a.acceleration = 100;
+    ASSERT_TRUE(a.setDestination({10, 0, -8}));
+    runFor(1);
+    float x1 = a.transform().position().x;
+    EXPECT_NEAR(x1, -7.0f, 0.5f);  // about 3 m in a second
+    a.isStopped = true;
+    runFor(1);
+    float x2 = a.transform().position().x;
+    EXPECT_LT(x2 - x1, 0.3f);
+    EXPECT_TRUE(a.hasPath());
+    a.isStopped = false;
+    runFor(8);
+    EXPECT_NEAR(a.transform().position().x, 10.0f, 0.2f);
+}
+
+TEST_F(NavTest, DisabledAgentStopsAndMovingItsObjectWarps) {
+    arena();
+    NavMeshAgent& a = agent({-10, 0, -8});
+    ASSERT_TRUE(a.setDestination({10, 0, -8}));
+    runFor(0.5);
+    a.setEnabled(false);
+    EXPECT_FALSE(a.isOnNavMesh());
+    glm::vec3 held = a.transform().position();
+    runFor(0.5);
+    EXPECT_EQ(a.transform().position(), held);
+    a.setEnabled(true);
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_FALSE(a.hasPath());
+    a.transform().setPosition({5, 0, 8});  // written from outside
+    step(2);
+    EXPECT_NEAR(a.transform().position().x, 5.0f, 0.05f);
+    EXPECT_NEAR(a.transform().position().z, 8.0f, 0.05f);
+}
+
+TEST_F(NavTest, BakesAreCachedByTheirInput) {
+    arena();
+    NavMeshAgent& a = agent({0, 0, -5});
+    ASSERT_TRUE(a.isOnNavMesh());
+    EXPECT_EQ(nav->bakeCount(), 1u);
+    EXPECT_GT(nav->polygonCount(), 0u);
+
+    Object* wall = world.find("Wall");
+    wall->setActive(false);  // the set of static colliders changed: a new bake
+    runFor(1.2);
+    EXPECT_EQ(nav->bakeCount(), 2u);
+    EXPECT_TRUE(a.setDestination({0, 0, 5}));
+    EXPECT_LT(a.remainingDistance(), 10.5f);
+
+    wall->setActive(true);  // back to the first geometry: from the cache
+    runFor(1.2);
+    EXPECT_EQ(nav->bakeCount(), 2u);
+    EXPECT_EQ(nav->cacheHitCount(), 1u);
+    EXPECT_EQ(nav->agentCount(), 1u);
+    EXPECT_TRUE(a.isOnNavMesh());
+}
+
+TEST_F(NavTest, SettingsOfTheSceneShapeTheMesh) {
+    arena();
+    Object& s = world.createObject("Navigation");
+    auto& settings = s.addComponent<NavMeshSettings>();
+    glm::vec3 p;
+    // The walkable area keeps the agent radius off the wall's face (z = -0.5).
+    ASSERT_TRUE(NavMesh::samplePosition({0, 0, -0.6f}, p, 3));
+    EXPECT_NEAR(p.z, -0.5f - 0.5f, 0.2f);
+    settings.agentRadius = 1.5f;
+    step(1);
+    ASSERT_TRUE(nav->ensureNavMesh());
+    ASSERT_TRUE(NavMesh::samplePosition({0, 0, -0.6f}, p, 3));
+    EXPECT_NEAR(p.z, -0.5f - 1.5f, 0.3f);
+    settings.agentSlope = 95;  // out of range: logged, default used
+    nav->ensureNavMesh();
+    EXPECT_EQ(logs.count(LogLevel::Warning, "bad agentSlope"), 1);
+}
+
+TEST_F(NavTest, NothingWalkableMeansNoMeshAndNoCrash) {
+    staticBox("Pillar", {0, 5, 0}, {0.5f, 10, 0.5f});  // too narrow to stand on
+    NavMeshAgent& a = agent({0, 10, 0});
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_FALSE(a.setDestination({1, 0, 0}));
+    step(5);
+    EXPECT_FALSE(nav->hasNavMesh());
+}
+
+}  // namespace
+}  // namespace ir::test
