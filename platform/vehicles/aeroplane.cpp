@@ -135,10 +135,13 @@ bool AeroplaneController::isStalled() const { return !isGrounded() && forwardSpe
 float AeroplaneController::altitude() const {
     Rigidbody* rb = body.get();
     if (!rb) return Physics::kInfinity;
-    for (auto& hit : Physics::raycastAll(rb->position(), {0, -1, 0}, 10000.0f)) {
+    // From a little above the origin, so a plane sitting on (or sunk into) the ground reads 0.
+    constexpr float kLift = 3;
+    const glm::vec3 origin = rb->transform().position() + glm::vec3(0, kLift, 0);
+    for (auto& hit : Physics::raycastAll(origin, {0, -1, 0}, 10000.0f)) {
         Collider* c = hit.collider.get();
         if (c && c->attachedRigidbody() == rb) continue;
-        return hit.distance;
+        return std::max(0.0f, hit.distance - kLift);
     }
     return Physics::kInfinity;
 }

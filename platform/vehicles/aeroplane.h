@@ -43,7 +43,7 @@ public:
     float bankedTurn = 0.6f;      // yaw rate per degree of bank (degrees/s per degree)
     float autoLevel = 0.6f;       // per second: wings level out when no roll is given
     float controlResponse = 6;    // per second: how fast the rates follow the stick
-    float alignment = 1.2f;       // per second: how fast the velocity turns to the nose
+    float alignment = 2;          // per second: how fast the flight path turns to the nose
     float airBrakeDrag = 3;       // times the normal drag while braking in the air
     float wheelBrakeForce = 6;    // m/s² deceleration of the wheel brakes
     float groundSteer = 25;       // nose-wheel angle at full yaw input, degrees
@@ -63,7 +63,8 @@ public:
     // Velocity along the nose, m/s.
     float forwardSpeed() const;
     float throttle() const { return m_throttle; }
-    // Metres above the ground below the plane (ray cast), or a large number over nothing.
+    // Metres from the plane's origin down to the ground below it (ray cast); infinity over
+    // nothing.
     float altitude() const;
     bool isGrounded() const;
     bool isStalled() const;

@@ -39,6 +39,13 @@ float Minimap::viewHeading() const {
     return yawOf(flat(t->transform().forward()));
 }
 
+void Minimap::lateUpdate() {
+    if (!target.get()) return;
+    // Pitch 90 looks straight down; the camera's up is then the heading direction.
+    transform().setPosition(viewCenter() + glm::vec3(0, viewHeight, 0));
+    transform().setEulerAngles({90, viewHeading(), 0});
+}
+
 // Each shown marker's place on the map: relative to the target, turned so the map's up is the
 // view heading, scaled to -1..1 across viewSize.
 std::vector<MinimapBlip> Minimap::visibleMarkers() const {

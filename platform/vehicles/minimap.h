@@ -1,8 +1,9 @@
 // The minimap: a top-down view of the surroundings of a target object, shown in a corner of
 // the screen, with markers for objects of interest. A marker can be hidden (a finished
 // objective, a dead enemy); hidden markers and markers on inactive objects are not shown.
-// The renderer draws the view from `viewCenter()` looking down and the markers from
-// `visibleMarkers()`; both work headless.
+// The minimap's own object is placed above the target every frame, looking straight down with
+// the map's up along the view heading, so a camera on that object (with a corner viewport)
+// renders the view; the HUD draws `visibleMarkers()` over it. Both work headless.
 #pragma once
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ public:
     // Markers to draw this frame, in creation order. Empty without a target.
     std::vector<MinimapBlip> visibleMarkers() const;
 
+    void lateUpdate() override;
     static void reflect(Reflector<Minimap>& r);
 };
 

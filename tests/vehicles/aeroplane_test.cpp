@@ -66,6 +66,47 @@ TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
     EXPECT_LT(p.forwardSpeed(), p.maxSpeed * 1.1f);
 }
 
+// Counts the contacts the aeroplane's colliders make (the gear makes none: it is rays).
+class ContactCounter : public Behaviour {
+    IR_COMPONENT(ContactCounter)
+public:
+    int contacts = 0;
+    float fastest = 0;
+    void onCollisionEnter(const Collision& c) override {
+        ++contacts;
+        fastest = std::max(fastest, glm::length(c.relativeVelocity));
+    }
+    static void reflect(Reflector<ContactCounter>&) {}
+};
+
+TEST_F(Flight, LandsOnItsWheelsAndBrakesToAStop) {
+    auto& p = aeroplane({0, 25, 0});
+    auto& contacts = p.object().addComponent<ContactCounter>();
+    p.getComponent<Rigidbody>()->setVelocity({0, -1, 38});
+    p.SetThrottle(0.25f);
+    // Approach: a sink rate held by nose attitude, the way a pilot (or the autopilot) flies it,
+    // flaring to a gentle sink over the last metres.
+    double t = 0;
+    for (; t < 40 && !p.isGrounded(); t += kFrame) {
+        float sink = p.getComponent<Rigidbody>()->velocity().y;
+        float wantSink = p.altitude() > 3 ? -2.5f : -0.6f;
+        float nose = glm::degrees(std::asin(p.transform().forward().y));
+        float wantNose = std::clamp(-1.0f + (wantSink - sink) * 3.0f, -8.0f, 10.0f);
+        p.Move(0, std::clamp((wantNose - nose) / 8.0f, -1.0f, 1.0f), 0, 0, false);
+        step();
+    }
+    ASSERT_TRUE(p.isGrounded()) << "touched down";
+    EXPECT_LT(p.forwardSpeed(), 45) << "slow enough to survive the touchdown";
+    p.SetThrottle(0);
+    for (int i = 0; i < 60 * 20 && p.forwardSpeed() > 0.5f; ++i) {
+        p.Move(0, 0, 0, 0, true);
+        step();
+    }
+    EXPECT_LT(p.forwardSpeed(), 0.5f) << "wheel brakes stop it";
+    EXPECT_GT(uprightness(p.object()), 0.97f);
+    EXPECT_EQ(contacts.contacts, 0) << "only the wheels touched the runway; fastest " << contacts.fastest;
+}
+
 TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
     auto& p = aeroplane();
     p.SetThrottle(1);

@@ -81,6 +81,10 @@ TEST_F(MinimapTest, MarkersArePlacedAroundTheTargetAndTurnWithIt) {
         EXPECT_TRUE(f->clamped);
         EXPECT_NEAR(std::max(std::abs(f->position.x), std::abs(f->position.y)), 1, 1e-4);
     }
+    step();  // the map's camera sits above the target, looking down, its up along the heading
+    EXPECT_NEAR(glm::distance(m.transform().position(), glm::vec3(100, m.viewHeight, 100)), 0, 1e-3);
+    EXPECT_NEAR(m.transform().forward().y, -1, 1e-4);
+    EXPECT_NEAR(glm::distance(m.transform().up(), glm::vec3(1, 0, 0)), 0, 1e-3);
     m.clampToEdge = false;
     EXPECT_EQ(find(m.visibleMarkers(), far), nullptr);
     m.SetTarget(&far.object());
