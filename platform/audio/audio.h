@@ -125,6 +125,7 @@ private:
     void advance(float dt);
 
     bool m_playing = false;
+    AudioClip m_playingClip;  // the clip play() started; assigning another stops it
     bool m_paused = false;
     bool m_startedThisFrame = false;
     bool m_warnedDisabled = false;

@@ -40,6 +40,7 @@ void AudioSource::play() {
     m_time = 0;
     m_paused = false;
     m_playing = clip && clip.length() > 0;
+    m_playingClip = clip;
     m_startedThisFrame = true;
     if (m_playing && sys) sys->sync(*this);
 }
@@ -158,7 +159,11 @@ void AudioSource::advance(float dt) {
 }
 
 void AudioSource::onEnable() {
+    static bool warnedNoSystem = false;
     if (AudioSystem* sys = system()) sys->add(*this);
+    else if (!std::exchange(warnedNoSystem, true))
+        logWarning("AudioSource on " + object().path() + ": the world has no audio system; call "
+                   "installAudio(world) so sounds advance and end");
     if (playOnAwake && clip) play();
 }
 

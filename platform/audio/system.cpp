@@ -16,8 +16,12 @@ namespace {
 std::unique_ptr<AudioBackend> chooseBackend(AudioBackendKind kind, int rate) {
     std::string why;
     if (kind == AudioBackendKind::Auto) {
+        // Asking OpenAL for its silent driver means nothing is to be heard: the null backend
+        // does the same without a mixing thread, and keeps every run deterministic.
         const char* forced = std::getenv("IRONSHIFT_AUDIO");
-        if (forced && std::strcmp(forced, "null") == 0) return audio_backends::makeNull();
+        const char* drivers = std::getenv("ALSOFT_DRIVERS");
+        if ((forced && std::strcmp(forced, "null") == 0) || (drivers && std::strcmp(drivers, "null") == 0))
+            return audio_backends::makeNull();
         if (auto b = audio_backends::makeOpenALDevice(why)) return b;
         logInfo("audio: " + why + "; sounds are tracked but not heard");
         return audio_backends::makeNull();
@@ -115,6 +119,13 @@ void AudioSystem::sync(AudioSource& s) {
         else b.updateVoice(voice, vp);
         if (voice) b.pauseVoice(voice, held);
     };
+    if (s.m_playing && !(s.clip == s.m_playingClip)) {
+        // A new clip was assigned while playing: the old one stops, as a player expects.
+        if (s.m_voice) b.stopVoice(s.m_voice);
+        s.m_voice = 0;
+        s.m_playing = false;
+        s.m_time = 0;
+    }
     if (s.m_playing) drive(s.m_voice, s.clip, s.m_time, p);
     for (auto& shot : s.m_oneShots) {
         VoiceParams sp = p;

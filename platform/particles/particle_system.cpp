@@ -344,7 +344,11 @@ void ParticleSystem::onEnable() {
                      [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
     std::stable_sort(sizeOverLifetime.begin(), sizeOverLifetime.end(),
                      [](const SizeKey& a, const SizeKey& b) { return a.time < b.time; });
+    static bool warnedNoSimulation = false;
     if (auto* sim = world().subsystem<ParticleSimulation>()) sim->add(*this);
+    else if (!std::exchange(warnedNoSimulation, true))
+        logWarning("ParticleSystem on " + object().path() + ": the world has no particle simulation; "
+                   "call installParticles(world) so particles move");
     if (playOnAwake) play();
 }
 

@@ -53,6 +53,19 @@ TEST_F(AudioSourceTest, PlayRestartsFromTheBeginning) {
     EXPECT_TRUE(src->isPlaying());
 }
 
+TEST_F(AudioSourceTest, AssigningAnotherClipStopsThePlayingOne) {
+    src->loop = true;
+    src->play();
+    step();
+    src->clip = AudioClip::tone(220, 2.0f, 8000);
+    step();
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(system.backend().activeVoiceCount(), 0);
+    src->play();
+    runFor(1.5);
+    EXPECT_TRUE(src->isPlaying());  // the new, longer clip
+}
+
 TEST_F(AudioSourceTest, MuteSilencesWithoutStoppingOrRewinding) {
     src->play();
     runFor(0.3);
