@@ -44,6 +44,10 @@ void TriggerDetector::start() {
     invokeRepeating(calls::CheckDestinationDistance, 5, 3);
 }
 
+void TriggerDetector::fixedUpdate() {
+    if (auto* plane = getComponent<AeroplaneController>()) speedIntoStep = plane->forwardSpeed();
+}
+
 bool TriggerDetector::isAeroplane() const { return getComponent<AeroplaneController>() != nullptr; }
 
 void TriggerDetector::CheckDestinationDistance() {
@@ -67,8 +71,8 @@ Sequence TriggerDetector::EnableLandingProtocol() {
 }
 
 void TriggerDetector::onCollisionEnter(const Collision& collision) {
-    if (auto* plane = getComponent<AeroplaneController>()) {
-        if (plane->forwardSpeed() > kCrashSpeed) Blast();
+    if (isAeroplane()) {
+        if (speedIntoStep > kCrashSpeed) Blast();
     } else if (combat::hitObject(collision).compareTag(tags::Destroy)) {
         Blast();
     }

@@ -20,6 +20,7 @@ public:
     ir::Handle<ir::Object> reduceThrottleTxt;
 
     void start() override;
+    void fixedUpdate() override;
     void CheckDestinationDistance();
     ir::Sequence EnableLandingProtocol();
     void onCollisionEnter(const ir::Collision& collision) override;
@@ -36,6 +37,9 @@ private:
 
     ir::Handle<ir::Rigidbody> rb;
     glm::vec3 playerPos{0};
+    // The aeroplane's forward speed going into the current physics step: contacts are reported
+    // after the solver has already slowed the body, so the crash test reads this.
+    float speedIntoStep = 0;
     bool doorOnce = true;
     bool landingProtocolOnce = true;
     // Rings already collected whose removal is still pending: several colliders of one avatar
