@@ -19,13 +19,13 @@ def robot(id, pos):
         c("ThirdPersonUserControl"),
         c("PlayerController", dummyUperRotation="@%s/Upper" % id),
         c("Animator", controller="test/anim/robot.controller.json")],
-        children=[obj(id+"_upper", "Upper", children=[obj(id+"_aim", "AimPoint")])])
+        children=[obj(id+"_upper", "Upper", children=[obj(id+"_aim", "AimPoint"), obj(id+"_shoulder", "ShoulderCam")])])
 
 def car(id, name, pos):
     return obj(id, name, tag="Player", pos=pos, comps=[
         c("Rigidbody", isKinematic=True),
         c("CarController", wheels=["@%s_wheel%d" % (id, i) for i in range(4)]),
-        c("AudioSource", playOnAwake=False, loop=True), c("VehicleSoundController")],
+        c("AudioSource", playOnAwake=False, loop=True), c("VehicleSoundController", rb="@" + id)],
         children=[obj(id+"_body", "Body", children=[obj(id+"_driver", "Driver")])] +
                  [obj("%s_wheel%d" % (id, i), "Wheel%d" % i, pos=[(-0.8 if i % 2 == 0 else 0.8), 0.3, (1.3 if i < 2 else -1.3)])
                   for i in range(4)])
@@ -78,8 +78,10 @@ def text(id, name, active=True, tick=False):
     comps = [c("RectTransform"), c("Text", text="")]
     if tick: comps.append(c("AudioSource", playOnAwake=False, clip="test/sounds/tick.wav"))
     return obj(id, name, active=active, comps=comps)
-def slider(id, maxValue=1.0):
-    return obj(id, id, comps=[c("RectTransform"), c("Slider", minValue=0, maxValue=maxValue)])
+def slider(id, maxValue=1.0, onValueChanged=None):
+    sl = c("Slider", minValue=0, maxValue=maxValue)
+    if onValueChanged: sl["onValueChanged"] = onValueChanged
+    return obj(id, id, comps=[c("RectTransform"), sl])
 def joystick(id):
     return obj(id, id, comps=[c("RectTransform"), c("Image"), c("Joystick")],
                children=[obj(id+"_knob", "Knob", comps=[c("RectTransform"), c("Image")])])
@@ -88,8 +90,16 @@ def cam(id, comp=None):
     comps = [c("Camera")] if False else []
     if comp: comps.append(comp)
     return obj(id, id, active=False, comps=comps)
-def button(id, name=None, active=False):
-    return obj(id, name or id, active=active, comps=[c("RectTransform"), c("Image"), c("Button")])
+def call(method, target="@director", component=None, arg=None):
+    d = {"target": target, "method": method}
+    if component: d["component"] = component
+    if arg is not None: d["arg"] = arg
+    return d
+def button(id, name=None, active=False, onClick=None):
+    b = c("Button", onClick=onClick) if onClick else c("Button")
+    return obj(id, name or id, active=active, comps=[c("RectTransform"), c("Image"), b])
+def ui_button(id, method, arg=None, active=True):
+    return button(id, id, active=active, onClick=[call(method, arg=arg)])
 def model(id, trigger):
     # Robot to car ends with the car event (0.5 s hold), car to robot with the bike event (4 s).
     end = "car" if trigger.startswith("Rob") else "bike"
@@ -101,13 +111,25 @@ hud = obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas")], children=[
     joystick("robotJoystick"), joystick("planeJoystick"),
     text("levelText", "LevelText"),
     obj("healthBar", "HealthBar", active=False, children=[slider("healthSlider", 100)]),
-    slider("timerSlider"), slider("shipThrottle"),
-    obj("story", "StoryBox", active=False, children=[text("storyText", "StoryText", tick=True)]),
-    obj("dialog", "MissionDialog", active=False, children=[text("dialogText", "DialogText", tick=True)]),
-    obj("pauseScreen", "PauseScreen"), obj("winScreen", "WinScreen", children=[
-        button("nextLevelBtn", "NextLevelButton", active=True), text("rewardText", "RewardText", active=False)]),
-    obj("failScreen", "FailScreen"), obj("loadingScreen", "LoadingScreen"),
-    button("robToFordBtn"), button("fordToRobBtn"), button("robToGTRBtn"), button("gtrToRobBtn"),
+    slider("timerSlider"), slider("shipThrottle", onValueChanged=[call("ShipForwardMove")]),
+    ui_button("PauseButton", "OnPause"),
+    obj("story", "StoryBox", active=False, comps=[c("RectTransform")], children=[
+        text("storyText", "StoryText", tick=True), ui_button("StoryOk", "CloseStoryBox")]),
+    obj("dialog", "MissionDialog", active=False, comps=[c("RectTransform")], children=[
+        text("dialogText", "DialogText", tick=True), ui_button("MissionOk", "CloseMissionDialog")]),
+    obj("pauseScreen", "PauseScreen", comps=[c("RectTransform")], children=[
+        ui_button("ResumeButton", "OnResume"), ui_button("PauseRestartButton", "OnRestart"),
+        ui_button("PauseHomeButton", "GotoHome")]),
+    obj("winScreen", "WinScreen", comps=[c("RectTransform")], children=[
+        button("nextLevelBtn", "NextLevelButton", active=True, onClick=[call("NextLevel")]),
+        text("rewardText", "RewardText", active=False), ui_button("WinHomeButton", "GotoHome")]),
+    obj("failScreen", "FailScreen", comps=[c("RectTransform")], children=[
+        ui_button("RestartButton", "OnRestart"), ui_button("FailHomeButton", "GotoHome")]),
+    obj("loadingScreen", "LoadingScreen", comps=[c("RectTransform")]),
+    ui_button("robToFordBtn", "ReverseTransform", 0, active=False),
+    ui_button("fordToRobBtn", "ReverseTransform", 1, active=False),
+    ui_button("robToGTRBtn", "ReverseTransform", 2, active=False),
+    ui_button("gtrToRobBtn", "ReverseTransform", 3, active=False),
 ])
 
 director = obj("director", "GameManager", comps=[

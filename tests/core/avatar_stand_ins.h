@@ -36,7 +36,8 @@ public:
 class VehicleSoundController : public ir::Behaviour {
     IR_COMPONENT(VehicleSoundController)
 public:
-    static void reflect(ir::Reflector<VehicleSoundController>&) {}
+    ir::Handle<ir::Object> rb;
+    static void reflect(ir::Reflector<VehicleSoundController>& r) { r.field("rb", &VehicleSoundController::rb); }
 };
 
 inline void registerStandIns() {

@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
 #include "platform/ui/register.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicles/register.h"
 #include "screens/register.h"
 #include "screens/ui_manager.h"
@@ -59,11 +60,15 @@ protected:
         ASSERT_TRUE(sceneManager->loadSceneNow("GamePlay"));
         step();
     }
-    // Confirms the briefing (story first where there is one) and runs one frame so the camera
-    // switch, which happens on a later frame, has run.
+    // Presses a scene button as a finger would (its bound calls run); false if it took no press.
+    bool press(std::string_view buttonName) { return named(buttonName).getComponent<ir::Button>()->press(); }
+    // Confirms the briefing through its buttons (story first where there is one) and runs one
+    // frame so the camera switch, which happens on a later frame, has run.
     void startPlay() {
-        if (ui().StartingStory->activeSelf()) ui().CloseStoryBox();
-        ui().CloseMissionDialog();
+        if (ui().StartingStory->activeSelf()) {
+            EXPECT_TRUE(press("StoryOk"));
+        }
+        EXPECT_TRUE(press("MissionOk"));
         step();
     }
     // Runs frames until the scaled clock reaches `t` (an absolute game time).
