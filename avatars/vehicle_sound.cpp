@@ -41,10 +41,15 @@ void VehicleSoundController::update() {
     myAudio->pitch = minPitch + (v - minVelocity) * (maxPitch - minPitch) / (maxVelocity - minVelocity);
 }
 
+void VehicleSoundController::fixedUpdate() {
+    if (auto* car = getComponent<CarController>()) speedIntoStep = car->currentSpeed();
+}
+
 void VehicleSoundController::onCollisionEnter(const Collision& collision) {
     Object& other = combat::hitObject(collision);
     if (!other.compareTag(core::tags::Enemy)) return;
-    const float speed = need<CarController>(*this).currentSpeed();
+    need<CarController>(*this);
+    const float speed = speedIntoStep;
     if (!(speed > kRamSpeed)) return;
     need<Animator>(other).setTrigger(core::anim::HitByCar);
     if (auto* turret = combat::enemyComponentFor<combat::EnemyFireGrounded>(other, core::tags::Enemy))

@@ -22,12 +22,16 @@ public:
 
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onCollisionEnter(const ir::Collision& collision) override;
     static void reflect(ir::Reflector<VehicleSoundController>& r);
 
 private:
     ir::Handle<ir::AudioSource> myAudio;
     bool engineStart = true;
+    // The car's speed value going into the current physics step: a contact is reported after
+    // the solver has slowed the car, and a run-down is judged by the speed it hit with.
+    float speedIntoStep = 0;
 };
 
 }  // namespace avatars
