@@ -196,6 +196,15 @@ TEST_F(Flight, MissingBodyIsLoggedOnceAndTheControllerWorksOnceGivenOne) {
     EXPECT_EQ(logs.count(LogLevel::Error, "no Rigidbody set"), 1);
 }
 
+TEST_F(Flight, ZeroMassBodyIsLoggedOnceAndStaysInert) {
+    auto& p = aeroplane();
+    p.getComponent<Rigidbody>()->mass = 0;
+    p.SetThrottle(1);
+    runFor(2);
+    EXPECT_EQ(logs.count(LogLevel::Error, "mass is not above 0"), 1);
+    EXPECT_LT(std::abs(p.forwardSpeed()), 0.5f);
+}
+
 TEST_F(Flight, DisabledControllerGivesNoFlightForces) {
     auto& p = aeroplane({0, 300, 0});
     p.getComponent<Rigidbody>()->setVelocity({0, 0, 50});

@@ -2,6 +2,7 @@
 // turning to face its way, the horizontal-input flag, jumping, and a character without parts.
 #include <gtest/gtest.h>
 
+#include "platform/anim/register.h"
 #include "platform/vehicles/vehicle_util.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
@@ -95,6 +96,30 @@ TEST_F(Character, DisablingTheUserControlStopsTheWalk) {
     float z = ch.transform().position().z;
     runFor(1);
     EXPECT_NEAR(ch.transform().position().z, z, 0.05);
+}
+
+TEST_F(Character, FeedsItsAnimatorTheWalkParameters) {
+    registerAnimClasses();
+    installAnim(world);
+    auto& ch = character();
+    auto& anim = ch.object().addComponent<Animator>();
+    anim.setController(AnimatorController::fromJson(Json::parse(R"({
+        "parameters": [ {"name": "Forward", "type": "float"}, {"name": "Turn", "type": "float"},
+                        {"name": "OnGround", "type": "bool"} ],
+        "layers": [ {"name": "Base", "defaultState": "Move", "states": [ {"name": "Move"} ]} ] })"),
+                                                    "walk.controller.json"));
+    runFor(0.5);
+    EXPECT_TRUE(anim.getBool("OnGround"));
+    EXPECT_EQ(anim.getFloat("Forward"), 0);
+    input().setAxis(kVertical, 1);
+    runFor(1);
+    EXPECT_GT(anim.getFloat("Forward"), 0.9f);
+    EXPECT_NEAR(anim.getFloat("Turn"), 0, 0.05);
+    input().setAxis(kVertical, 0);
+    input().setAxis(kHorizontal, -1);  // a sharp turn to the left
+    step(3);
+    EXPECT_LT(anim.getFloat("Turn"), -0.5f);
+    EXPECT_EQ(logs.count(LogLevel::Warning), 0) << "\"Jump\" is absent and not asked for";
 }
 
 TEST_F(Character, WithoutACapsuleItIsLoggedAndInert) {
