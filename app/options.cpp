@@ -53,11 +53,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--print-prefs") o.printPrefs = true;
         else if (a == "--events") o.events = true;
         else if (a == "--check") o.check = true;
+        else if (a == "--offline") o.offline = true;
+        else if (a == "--print-leaderboard") o.printLeaderboard = true;
+        else if (a == "--print-notifications") o.printNotifications = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a == "--scene" || a == "--save-dir" || a == "--input") {
+        else if (a == "--scene" || a == "--save-dir" || a == "--input" || a == "--host-classpath") {
             if (!value(v) || v.empty()) return fail(a, "expects a value");
-            (a == "--scene" ? o.scene : a == "--save-dir" ? o.saveDir : o.inputFile) = v;
+            (a == "--scene"      ? o.scene
+             : a == "--save-dir" ? o.saveDir
+             : a == "--input"    ? o.inputFile
+                                 : o.hostClasspath) = v;
         } else if (a == "--level") {
             int n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 0 || n > 11)
@@ -119,6 +125,10 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --events               print event lines "<game time> <kind> <text>" on stdout
   --input FILE           play a scripted input timeline (format in the README)
   --check                validate all content; located errors and exit status 2 when bad
+  --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
+  --offline              the network reads unreachable
+  --print-leaderboard    print the scores reported to the leaderboard, and exit
+  --print-notifications  print the scheduled notifications, and exit
   --help                 this text
   --version              the version
 

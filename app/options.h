@@ -23,6 +23,10 @@ struct Options {
     bool events = false;
     std::string inputFile;
     bool check = false;
+    std::string hostClasspath;  // --host-classpath DIR: host classes for the JVM bridge
+    bool offline = false;       // --offline: the network reads unreachable
+    bool printLeaderboard = false;
+    bool printNotifications = false;
     bool help = false;
     bool version = false;
 };

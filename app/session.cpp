@@ -14,6 +14,13 @@
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
 #include "platform/scene/scene.h"
+#if IR_HAS_SERVICES
+#include <iostream>
+
+#include "platform/services/leaderboard.h"
+#include "platform/services/notifications.h"
+#include "platform/services/register.h"
+#endif
 #include "platform/store/store.h"
 #if IR_HAS_WINDOW
 #include "platform/window/window.h"
@@ -135,7 +142,8 @@ int runWindowed(const Options& o, World& world, const Outcome& outcome) {
 
 int runSession(const Options& o) {
     fs::path storeFile = o.saveDir.empty() ? defaultStorePath() : fs::path(o.saveDir) / "progress.db";
-    if (o.events || o.printPrefs || o.check) setLogToStderr(o.check);
+    if (o.events || o.printPrefs || o.check || o.printLeaderboard || o.printNotifications)
+        setLogToStderr(o.check);
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);
@@ -143,6 +151,15 @@ int runSession(const Options& o) {
         printPrefs();
         return kExitOk;
     }
+#if IR_HAS_SERVICES
+    if (o.printLeaderboard || o.printNotifications) {
+        if (o.printLeaderboard) printLeaderboard(std::cout);
+        if (o.printNotifications) printNotifications(std::cout);
+        return kExitOk;
+    }
+    if (!configureServices({o.hostClasspath, o.offline, !o.headless}) && !o.hostClasspath.empty())
+        return kExitUsage;
+#endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
 
