@@ -22,12 +22,14 @@ public:
     };
     std::vector<Call> calls;
     ParticleSystem* system = nullptr;  // set on the system's object: the list is read there
+    std::vector<std::string>* journal = nullptr;  // outlives the probe: "<receiver> <- <other>"
 
     void onParticleCollision(Object& other) override {
         std::vector<ParticleCollisionEvent> events;
         ParticleSystem* ps = system ? system : other.getComponent<ParticleSystem>();
         int n = ps ? ps->getCollisionEvents(other, events) : 0;
         calls.push_back({other.name(), n, n ? events[0].intersection : glm::vec3(0), Time::frameCount()});
+        if (journal) journal->push_back(object().name() + " <- " + other.name());
     }
     static void reflect(Reflector<HitProbe>&) {}
 };
@@ -137,12 +139,16 @@ TEST_F(ParticleCollisionTest, TriggersAndDisabledMessagesAreNotReported) {
 
 TEST_F(ParticleCollisionTest, HitObjectDestroyedByTheSystemsMessageIsGoneNextStep) {
     gun->addComponent<Destroyer>();
+    std::vector<std::string> journal;
     Object& target = wall("Target", {0, 0, 5});
-    auto& targetProbe = target.addComponent<HitProbe>();
+    target.addComponent<HitProbe>().journal = &journal;
+    Handle<Object> targetHandle(&target);
     ps->emit(3);
     runFor(0.2);
+    EXPECT_FALSE(targetHandle);
     EXPECT_EQ(gunProbe->calls.size(), 1u);
-    EXPECT_EQ(targetProbe.calls.size(), 1u);  // destruction waits for the frame's end
+    // Destruction waits for the frame's end, so the target still heard of its hit.
+    EXPECT_EQ(journal, std::vector<std::string>{"Target <- Gun"});
     ps->emit(3);
     runFor(0.5);
     EXPECT_EQ(gunProbe->calls.size(), 1u);  // the wall is gone: the new particles fly on
