@@ -193,3 +193,34 @@ TEST_F(MissionTest, DisableAllCameraAndDisAbleAllPlayers) {
     EXPECT_FALSE(levelChild(0, "Ford_Mustang").activeSelf());
     EXPECT_FALSE(gm().getComponent<ir::AudioSource>()->enabled());
 }
+
+// A follow camera takes its first target from the director's avatar when it starts: the
+// robot's upper-body target, or the ship's camera target.
+TEST_F(MissionTest, FollowCamerasStartOnTheActiveAvatarsTarget) {
+    openLevel(1);
+    EXPECT_EQ(named("robotCam").getComponent<ir::FollowCamera>()->target.get(), &named("Minimap"))
+        << "the scene's target until the camera starts";
+    startPlay();
+    step();
+    EXPECT_EQ(named("robotCam").getComponent<ir::FollowCamera>()->target.get(), &levelChild(1, "AimPoint"));
+
+    openLevel(2);
+    startPlay();
+    report();  // plane -> ship
+    step(2);
+    ir::Transform* shipTarget = levelChild(2, "Ship").transform().find("CamTarget");
+    ASSERT_NE(shipTarget, nullptr);
+    EXPECT_EQ(named("shipCam").getComponent<ir::FollowCamera>()->target.get(), &shipTarget->object());
+}
+
+TEST_F(MissionTest, AFollowCameraStartingOnAVehicleKeepsTheScenesTarget) {
+    openLevel(0);
+    startPlay();
+    report();  // robot -> car: the robot camera has started already, on the robot
+    step();
+    gm().robot_cam->setActive(false);
+    EXPECT_EQ(named("shipCam").getComponent<ir::FollowCamera>()->target.get(), &named("Minimap"));
+    named("shipCam").setActive(true);  // starts now, while a car is the active vehicle
+    step();
+    EXPECT_EQ(named("shipCam").getComponent<ir::FollowCamera>()->target.get(), &named("Minimap"));
+}
