@@ -258,7 +258,10 @@ void UiSystem::beginFrame() {
     std::vector<int> seen;
     for (const Touch& t : in.touches()) {
         seen.push_back(t.id);
-        routePointer(t.id, t.position, t.phase != Touch::Phase::Ended, Source::Touch);
+        bool ended = t.phase == Touch::Phase::Ended;
+        // A tap shorter than a frame arrives already ended: press, then lift.
+        if (ended && !m_pointers.count(t.id)) routePointer(t.id, t.position, true, Source::Touch);
+        routePointer(t.id, t.position, !ended, Source::Touch);
     }
     // A finger that vanished from the list without an Ended phase has lifted.
     std::vector<std::pair<int, glm::vec2>> gone;

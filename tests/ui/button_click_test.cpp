@@ -47,6 +47,13 @@ TEST_F(UiTest, NonInteractableButtonIgnoresClicksAndScriptedPresses) {
     EXPECT_EQ(rec->calls.size(), 3u);
 }
 
+TEST_F(UiTest, ATapShorterThanAFrameStillClicks) {
+    build(kMenu);
+    auto* rec = world.find("Menu")->getComponent<Recorder>();
+    touch(4, {200, 140}, Touch::Phase::Ended);
+    EXPECT_EQ(rec->calls.size(), 3u);
+}
+
 TEST_F(UiTest, ReleaseAwayFromTheButtonIsNoClick) {
     build(kMenu);
     auto* rec = world.find("Menu")->getComponent<Recorder>();
