@@ -19,7 +19,7 @@
 namespace ir {
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 constexpr int kWaterGrid = 96;
 
 struct GpuMesh {
@@ -60,7 +60,9 @@ public:
     void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) override;
 
 private:
-    bool build(Program& p, const char* vs, const char* fs, bool common, const char* label);
+    bool build(Program& p, const char* vs, const char* fs, bool common, const char* label,
+               const std::string& defines = {});
+    Program& useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v);
     GLuint compile(GLenum type, const std::string& src, const char* label);
     GpuMesh* mesh(int id, MeshLibrary& lib);
     GLuint texture(int id, MeshLibrary& lib);
@@ -74,7 +76,8 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_mesh, m_depth, m_sky, m_water, m_particles, m_overlay;
+    Program m_meshVariants[4];  // index: textured + 2 * shadowed
+    Program m_depth, m_sky, m_water, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
     std::unordered_map<std::string, GLuint> m_images;
@@ -87,6 +90,8 @@ private:
     GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
     std::vector<InstanceData> m_frameInstances;
     std::vector<GLsizeiptr> m_offsets;  // per batch, in plan order: shadow casters, then views
+    int m_preparedPrograms = 0;         // mesh variants whose view uniforms are set
+    size_t m_shadowView = 0;            // the view that receives shadows
 };
 
 GLuint GlBackend::compile(GLenum type, const std::string& src, const char* label) {
@@ -106,9 +111,10 @@ GLuint GlBackend::compile(GLenum type, const std::string& src, const char* label
     return s;
 }
 
-bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, const char* label) {
-    GLuint v = compile(GL_VERTEX_SHADER, m_header + vs, label);
-    GLuint f = compile(GL_FRAGMENT_SHADER, m_header + (common ? shaders::kCommon : "") + fs, label);
+bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, const char* label,
+                      const std::string& defines) {
+    GLuint v = compile(GL_VERTEX_SHADER, m_header + defines + vs, label);
+    GLuint f = compile(GL_FRAGMENT_SHADER, m_header + defines + (common ? shaders::kCommon : "") + fs, label);
     if (!v || !f) return false;
     p.id = glCreateProgram();
     glAttachShader(p.id, v);
@@ -137,8 +143,11 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    if (!build(m_mesh, shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh") ||
-        !build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
+    for (int i = 0; i < 4; ++i) {
+        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") + (i & 2 ? "#define SHADOWED\n" : "");
+        if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
+    }
+    if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
         !build(m_water, shaders::kWaterVertex, shaders::kWaterFragment, true, "water") ||
         !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
@@ -349,6 +358,20 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
     p.set("uEye", v.eye);
 }
 
+Program& GlBackend::useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v) {
+    int index = (textured ? 1 : 0) + (shadowed ? 2 : 0);
+    Program& p = m_meshVariants[index];
+    glUseProgram(p.id);
+    if (!(m_preparedPrograms & (1 << index))) {
+        m_preparedPrograms |= 1 << index;
+        setEnvironment(p, plan, v);
+        p.set("uShadowMatrix", plan.shadow.viewProjection);
+        p.set("uTexture", 0);
+        p.set("uShadowMap", 1);
+    }
+    return p;
+}
+
 void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIndex, MeshLibrary& lib,
                          RenderStats& stats) {
     ++stats.views;
@@ -369,16 +392,11 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     glCullFace(GL_BACK);
     // The view matrix mirrors z, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    glUseProgram(m_mesh.id);
-    setEnvironment(m_mesh, plan, v);
-    bool shadows = plan.shadow.enabled && m_shadowFbo;
-    m_mesh.set("uShadowMatrix", plan.shadow.viewProjection);
-    m_mesh.set("uShadowOn", shadows ? 1.0f : 0.0f);
-    m_mesh.set("uTexture", 0);
-    m_mesh.set("uShadowMap", 1);
+    // Shadows only in the first full view (the main camera's); the minimap goes without.
+    bool shadows = plan.shadow.enabled && m_shadowFbo && viewIndex == m_shadowView;
+    m_preparedPrograms = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
-
     size_t batchBase = plan.shadow.casters.size();
     for (size_t i = 0; i < viewIndex; ++i) batchBase += plan.views[i].batches.size();
     size_t firstTranslucent = v.batches.size();
@@ -387,6 +405,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
             firstTranslucent = i;
             break;
         }
+        useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
         drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
         stats.instances += int(v.batches[i].instances.size());
     }
@@ -429,8 +448,8 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
         glEnable(GL_CULL_FACE);
     }
     if (firstTranslucent < v.batches.size()) {
-        glUseProgram(m_mesh.id);
         for (size_t i = firstTranslucent; i < v.batches.size(); ++i) {
+            useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
             drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
             stats.instances += int(v.batches[i].instances.size());
         }
@@ -562,6 +581,13 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    m_shadowView = plan.views.size();
+    for (size_t i = 0; i < plan.views.size(); ++i)
+        if (plan.views[i].viewport.z >= plan.target.x && plan.views[i].viewport.w >= plan.target.y) {
+            m_shadowView = i;
+            break;
+        }
+    if (m_shadowView == plan.views.size()) m_shadowView = 0;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, plan.target.x, plan.target.y);
     glClearColor(0, 0, 0, 1);

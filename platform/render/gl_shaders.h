@@ -63,18 +63,27 @@ in vec2 vUv;
 in vec4 vColour;
 in vec3 vEmissive;
 in vec4 vShadow;
-uniform sampler2D uTexture;
-uniform highp sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 out vec4 fragColour;
+// Compiled in four variants (TEXTURED, SHADOWED): a software rasteriser pays for every fetch.
+#ifdef SHADOWED
+uniform highp sampler2DShadow uShadowMap;
 float lit() {
-    if (uShadowOn < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
 }
+#else
+float lit() { return 1.0; }
+#endif
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+#endif
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uTexture, vUv) * vColour;
+#else
+    vec4 base = vColour;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uLightDir), 0.0);

@@ -75,7 +75,7 @@ void stitchRings(MeshData& m, uint32_t first, int rings, int segments) {
 
 // A UV sphere of radius 0.5.
 void buildSphere(MeshData& m) {
-    const int segments = 24, rings = 17;
+    const int segments = 16, rings = 11;
     uint32_t first = uint32_t(m.vertices.size());
     for (int r = 0; r < rings; ++r) {
         float phi = glm::pi<float>() * float(r) / float(rings - 1) - glm::half_pi<float>();
@@ -89,7 +89,7 @@ void buildSphere(MeshData& m) {
 }
 
 void buildCylinder(MeshData& m) {
-    const int segments = 24;
+    const int segments = 16;
     uint32_t first = uint32_t(m.vertices.size());
     for (int r = 0; r < 2; ++r)
         for (int s = 0; s <= segments; ++s) {
@@ -113,7 +113,7 @@ void buildCylinder(MeshData& m) {
 
 void buildCapsule(MeshData& m) {
     // Two hemispheres of radius 0.5 centred at y = +-0.5, joined by a straight band.
-    const int segments = 24, half = 8;
+    const int segments = 16, half = 5;
     uint32_t first = uint32_t(m.vertices.size());
     int rings = 0;
     for (int hemi = 0; hemi < 2; ++hemi)

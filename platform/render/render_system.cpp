@@ -186,7 +186,7 @@ EnvironmentPlan environmentOf(const Gathered& g) {
 ShadowPlan shadowOf(const Gathered& g, const Camera* main) {
     ShadowPlan s;
     if (!g.light || !g.light->shadows || !main) return s;
-    constexpr float kMapSize = 2048;
+    constexpr float kMapSize = 1024;  // the GL backend's shadow map
     float r = std::max(g.light->shadowDistance, 1.0f) * 0.5f;
     glm::vec3 dir = glm::normalize(g.light->transform().forward());
     glm::vec3 centre = main->transform().position() + main->transform().forward() * r * 0.8f;

@@ -142,9 +142,14 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("ir_gltf_" + std::to_string(::getpid()));
         fs::create_directories(dir / "models");
+        previousRoot = contentRoot();
         setContentRoot(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        setContentRoot(previousRoot);
+        fs::remove_all(dir);
+    }
+    fs::path previousRoot;
     void write(const fs::path& rel, const std::string& bytes) {
         std::ofstream(dir / rel, std::ios::binary) << bytes;
     }
