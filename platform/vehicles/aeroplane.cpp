@@ -205,7 +205,8 @@ void AeroplaneController::fly(Rigidbody& rb, float dt) {
     rb.addTorque(rot * glm::radians(change), ForceMode::VelocityChange);
 }
 
-// Nose-wheel steering from the yaw input, wheel brakes, and a little rolling resistance.
+// Nose-wheel steering from the yaw input and the stick's sideways push (a joystick-only panel
+// steers on the runway too), wheel brakes, and a little rolling resistance.
 void AeroplaneController::steerOnGround(float) {
     if (!m_gear || m_gearBody != body) return;
     Rigidbody& rb = *body;
@@ -217,7 +218,7 @@ void AeroplaneController::steerOnGround(float) {
     for (auto& h : m_hubs) middleZ += h.z / float(m_hubs.size());
     for (int i = 0; i < n && i < int(m_hubs.size()); ++i) {
         bool front = m_hubs[i].z > middleZ || n == 1;
-        m_gear->setSteering(i, front ? m_yaw * groundSteer * speedFade : 0.0f);
+        m_gear->setSteering(i, front ? clamp1(m_yaw + m_roll) * groundSteer * speedFade : 0.0f);
         m_gear->setBrake(i, rb.mass * brake / float(n));
         m_gear->applyEngineForce(i, 0);
     }

@@ -40,7 +40,8 @@ void CarController::reflect(Reflector<CarController>& r) {
         .field("suspensionDamping", &CarController::suspensionDamping)
         .field("wheelGrip", &CarController::wheelGrip)
         .field("rearGrip", &CarController::rearGrip)
-        .field("rollInfluence", &CarController::rollInfluence);
+        .field("rollInfluence", &CarController::rollInfluence)
+        .field("autoRightDelay", &CarController::autoRightDelay);
 }
 
 void CarController::start() { build(); }
@@ -151,6 +152,22 @@ void CarController::fixedUpdate() {
     }
     m_moveSet = false;
     applyForces(Time::fixedDeltaTime());
+    rightIfCapsized(Time::fixedDeltaTime());
+}
+
+// A capsized car would end the drive for good; after a while at rest it is lifted a little and
+// set upright, keeping its heading.
+void CarController::rightIfCapsized(float dt) {
+    Rigidbody& rb = *m_body;
+    const bool capsized = transform().up().y < 0.5f && glm::length(rb.velocity()) < 1.0f;
+    m_capsizedFor = capsized ? m_capsizedFor + dt : 0.0f;
+    if (autoRightDelay <= 0 || m_capsizedFor < autoRightDelay) return;
+    m_capsizedFor = 0;
+    glm::vec3 heading = flat(transform().forward(), flat(transform().up()));
+    rb.setVelocity(glm::vec3(0));
+    rb.setAngularVelocity(glm::vec3(0));
+    transform().setPositionAndRotation(transform().position() + glm::vec3(0, 1.0f, 0),
+                                       glm::quatLookAtLH(heading, glm::vec3(0, 1, 0)));
 }
 
 // One physics step of steering, engine, brakes and the aerodynamic forces.

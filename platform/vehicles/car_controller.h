@@ -50,6 +50,9 @@ public:
     float wheelGrip = 2.2f;          // friction slip
     float rearGrip = 2.0f;
     float rollInfluence = 0.05f;
+    // A car left on its side or roof (nearly still) for this many seconds is set back on its
+    // wheels where it lies; 0 or less never.
+    float autoRightDelay = 2.5f;
 
     // Signed forward speed, km/h (negative backwards).
     float forwardSpeed() const;
@@ -81,6 +84,7 @@ private:
     void readInput();
     void applyForces(float dt);
     void placeWheels();
+    void rightIfCapsized(float dt);
 
     std::unique_ptr<RaycastVehicle> m_vehicle;
     Handle<Rigidbody> m_body;
@@ -92,6 +96,7 @@ private:
     bool m_handbrake = false;
     float m_steerAngle = 0;  // current front-wheel angle, degrees
     bool m_reversing = false;
+    float m_capsizedFor = 0;  // seconds the car has lain on its side or roof
 };
 
 }  // namespace ir

@@ -122,6 +122,17 @@ TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
     EXPECT_LT(maxHeight, 0.5f);
 }
 
+TEST_F(Flight, TaxisAndSteersOnTheRunwayWithTheStick) {
+    auto& p = aeroplane();
+    p.SetThrottle(0.3f);
+    input().setAxis(kHorizontal, 1);  // joystick only: no rudder on the panel
+    float yaw0 = yaw(p.object());
+    runFor(4);
+    EXPECT_TRUE(p.isGrounded());
+    EXPECT_GT(yaw(p.object()) - yaw0, 20) << "turns right on its nose wheel";
+    EXPECT_GT(uprightness(p.object()), 0.98f) << "no roll on the ground";
+}
+
 TEST_F(Flight, RollBanksAndTurnsTheAeroplane) {
     auto& p = aeroplane({0, 300, 0});
     p.getComponent<Rigidbody>()->setVelocity({0, 0, 50});

@@ -168,6 +168,21 @@ TEST_F(CarDriving, HandbrakeLocksTheRearWheels) {
     EXPECT_LT(c.currentSpeed(), 1);
 }
 
+TEST_F(CarDriving, ACapsizedCarIsSetBackOnItsWheels) {
+    auto& c = car({0, 2, 0});
+    c.transform().setEulerAngles({0, 30, 180});  // on its roof, heading 30 degrees
+    runFor(1);
+    EXPECT_LT(uprightness(c.object()), -0.9f);
+    runFor(3);
+    EXPECT_GT(uprightness(c.object()), 0.99f);
+    EXPECT_NEAR(yaw(c.object()), 30, 3) << "keeps its heading";
+    EXPECT_EQ(c.groundedWheels(), 4);
+    c.autoRightDelay = 0;  // off: a capsized car stays as it is
+    c.transform().setEulerAngles({0, 0, 180});
+    runFor(4);
+    EXPECT_LT(uprightness(c.object()), -0.9f);
+}
+
 TEST_F(CarDriving, ACopyOfACarTemplateDrivesOnItsOwnWheels) {
     auto& tmpl = car({0, 0, 0}).object();
     auto& copy = world.instantiate(tmpl, {20, 0.05f, 0}, glm::quat(1, 0, 0, 0));
