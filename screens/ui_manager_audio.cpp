@@ -44,7 +44,9 @@ void UIManager::OnResume() {
     Time::setTimeScale(1);
     // The countdown comes back as it was paused: a timer stopped by the briefing, a timeout or
     // the game over stays stopped (restarting it would lose a finished mission on time).
-    if (m_paused) GameManager::instance->TimerScript->stop = !m_timerRunningAtPause || m_gameOverStarted;
+    // A countdown started under the pause screen (the dialog confirmed beneath it) runs on.
+    core::LevelTimer& timer = *GameManager::instance->TimerScript;
+    if (m_paused && timer.stop) timer.stop = !m_timerRunningAtPause || m_gameOverStarted;
     m_paused = false;
     PlaySound();
     ResumeAllAudios();

@@ -94,6 +94,16 @@ TEST_F(MissionTest, ResumeKeepsAStoppedCountdownStopped) {
     EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"win"});
 }
 
+TEST_F(MissionTest, ACountdownStartedUnderThePauseScreenRunsOnAfterResume) {
+    openLevel(1);
+    ui().OnPause();
+    ui().CloseMissionDialog();
+    ui().OnResume();
+    EXPECT_FALSE(timer().stop);
+    runFor(1);
+    EXPECT_NEAR(timer().timeLeft, 89.0f, 0.05f);
+}
+
 TEST_F(MissionTest, APauseDuringTheGameOverWaitPostponesTheScreens) {
     openLevel(0);
     startPlay();
