@@ -6,6 +6,7 @@
 
 #include "platform/audio/register.h"
 #include "platform/scene/scene.h"
+#include "tests/audio/ogg_fixture.h"
 #include "tests/audio/wav_bytes.h"
 #include "tests/support/world_fixture.h"
 
@@ -33,6 +34,21 @@ TEST_F(AudioClipDecoding, WavEncodingsDecodeToTheSameSignal) {
     }
 }
 
+TEST_F(AudioClipDecoding, OggVorbisDecodesWithItsRateLengthAndPitch) {
+    AudioClip clip = AudioClip::decode(oggSine500(), "tone.ogg");
+    ASSERT_FALSE(clip.data()->failed);
+    EXPECT_EQ(clip.channels(), 1);
+    EXPECT_EQ(clip.frequency(), 8000);
+    EXPECT_NEAR(clip.length(), 0.1f, 0.01f);
+    // Count zero crossings in the steady middle: 500 Hz gives about 1000 a second.
+    const auto& s = clip.data()->samples;
+    int crossings = 0;
+    for (size_t i = 201; i < 601; ++i)
+        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+    EXPECT_NEAR(crossings, 50, 3);  // 400 samples = 0.05 s
+    EXPECT_EQ(logs.count(LogLevel::Error), 0);
+}
+
 TEST_F(AudioClipDecoding, DamagedOrForeignBytesGiveASilentClipAndOneError) {
     std::vector<uint8_t> good = wavSine(22050, 1, 16, 1, 100, 441);
     std::vector<uint8_t> noData(good.begin(), good.begin() + 36);  // header, no data chunk
@@ -41,9 +57,10 @@ TEST_F(AudioClipDecoding, DamagedOrForeignBytesGiveASilentClipAndOneError) {
     std::vector<uint8_t> hugeChunk = good;
     hugeChunk[16] = 0xff, hugeChunk[17] = 0xff, hugeChunk[18] = 0xff, hugeChunk[19] = 0x7f;  // fmt size
     std::vector<uint8_t> ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3};
+    std::vector<uint8_t> cutOgg(oggSine500().begin(), oggSine500().begin() + 200);  // headers cut
     std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
     std::vector<uint8_t> empty;
-    for (auto* bytes : {&noData, &badFmt, &hugeChunk, &ogg, &text, &empty}) {
+    for (auto* bytes : {&noData, &badFmt, &hugeChunk, &ogg, &cutOgg, &text, &empty}) {
         logs.clear();
         AudioClip clip = AudioClip::decode(*bytes, "bad.wav");
         ASSERT_TRUE(clip);
