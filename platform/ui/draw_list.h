@@ -44,7 +44,7 @@ struct UiTextRun {
     glm::vec2 origin{0};  // top-left corner of the line box
     float width = 0;      // measured advance of the whole line
     float lineHeight = 0;
-    float fontSize = 14;  // pixels on screen (canvas scale applied)
+    float fontSize = 14;  // pixels on screen (canvas scale applied); canvas units in world space
     Color color;
     std::string font;     // content path of a font; empty: the default (CJK-capable) font
 };

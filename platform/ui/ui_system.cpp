@@ -210,9 +210,11 @@ void UiSystem::routePointer(int id, glm::vec2 pos, bool down, Source source) {
     e.pressPosition = s.pressPosition;
     Handle<Component> target = s.target;
     if (down) {
-        if (Component* c = target.get())
-            if (asHandler(c)->acceptsEvents())
-                m_world.guarded(*c, "onDrag", [&] { asHandler(c)->onDrag(e); });
+        Component* c = target.get();
+        if (c && asHandler(c)->acceptsEvents()) {
+            m_world.guarded(*c, "onDrag", [&] { asHandler(c)->onDrag(e); });
+            m_hitsValid = false;
+        }
         return;
     }
     m_pointers.erase(it);
