@@ -42,7 +42,7 @@ void ClipPlayer::bindPose() {
 
 void ClipPlayer::addClip(std::shared_ptr<const AnimClip> c, std::string name) {
     if (!c) return;
-    m_built = true;
+    buildStates();  // the scene's clips come first, even when code adds one before Awake
     if (name.empty()) name = c->name;
     for (auto& s : m_states)
         if (s.name == name) {

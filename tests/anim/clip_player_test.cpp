@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/register.h"
+#include "platform/scene/scene.h"
 #include "tests/anim/anim_probe.h"
 #include "tests/support/world_fixture.h"
 
@@ -87,6 +88,29 @@ TEST_F(ClipPlayerTest, LoopWrapWrapsTimeAndKeepsPlaying) {
     EXPECT_NEAR(y(), 1.0f, 0.1f);
     player->stop();
     EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(ClipPlayerTest, SceneClipsPlayAutomaticallyAndCodeCanAddMore) {
+    auto& mgr = world.addSubsystem(std::make_unique<SceneManager>(world));
+    auto roots = mgr.buildFromText(R"({ "objects": [ { "name": "Hangar", "components": [
+        { "type": "ClipPlayer", "clips": [ "test-assets/anim/door_open.clip.json" ],
+          "clip": "RampDoorsOpen" } ], "children": [ { "name": "Leaf" } ] } ] })",
+                                   "hangar.json");
+    auto* hangar = roots.at(0)->getComponent<ClipPlayer>();
+    ASSERT_NE(hangar, nullptr);
+    EXPECT_TRUE(hangar->isPlaying("RampDoorsOpen"));
+    hangar->addClip(AnimClip::fromJson(Json::parse(R"({ "name": "Shake", "length": 0.5,
+        "tracks": [ { "path": "Leaf", "property": "scale", "keys": [[0, [1,1,1]], [0.5, [2,2,2]]] } ] })"),
+                                       "shake"));
+    EXPECT_EQ(hangar->clipCount(), 2);
+    runFor(1.2);
+    Transform* leafOfHangar = roots[0]->transform().find("Leaf");
+    EXPECT_FLOAT_EQ(leafOfHangar->localPosition().y, 2.0f);
+    hangar->play("Shake");
+    EXPECT_FALSE(hangar->isPlaying("RampDoorsOpen"));
+    runFor(0.6);
+    EXPECT_FLOAT_EQ(leafOfHangar->localScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(leafOfHangar->localPosition().y, 2.0f);  // a clip leaves what it does not animate
 }
 
 }  // namespace
