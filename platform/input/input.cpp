@@ -36,6 +36,7 @@ bool InputSystem::getKeyUp(std::string_view key) const {
 
 void InputSystem::setPointer(glm::vec2 position, bool down) {
     m_pointer = position;
+    if (down && !m_pointerDown) m_pressLatch = true;  // a tap shorter than a frame still counts
     m_pointerNext = down;
 }
 
@@ -55,8 +56,9 @@ bool InputSystem::getButtonUp(std::string_view name) const {
 }
 
 void InputSystem::setAxis(std::string_view name, float value) {
+    // Not clamped: look axes carry per-frame deltas larger than 1.
     if (!std::isfinite(value)) value = 0;
-    m_axes[std::string(name)] = std::fmax(-1.0f, std::fmin(1.0f, value));
+    m_axes[std::string(name)] = value;
 }
 
 float InputSystem::getAxis(std::string_view name) const {
@@ -95,7 +97,8 @@ void InputSystem::beginFrame() {
     advance(m_keys);
     advance(m_buttons);
     m_pointerWasDown = m_pointerDown;
-    m_pointerDown = m_pointerNext;
+    m_pointerDown = m_pointerNext || m_pressLatch;
+    m_pressLatch = false;
     m_mouseDelta = m_mouseDeltaNext;
     m_mouseDeltaNext = {0, 0};
 }

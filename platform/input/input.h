@@ -66,6 +66,7 @@ private:
     std::unordered_map<std::string, float> m_axes;
     glm::vec2 m_pointer{0};
     bool m_pointerDown = false, m_pointerWasDown = false, m_pointerNext = false;
+    bool m_pressLatch = false;
     glm::vec2 m_mouseDelta{0}, m_mouseDeltaNext{0};
     std::vector<Touch> m_touches;
 };

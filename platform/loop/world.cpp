@@ -82,7 +82,14 @@ void World::bringToLife(Object& root) {
     Object* p = root.parentObject();
     if (p && !p->m_alive) return;
     forEachInSubtree(root, [](Object& o) { o.m_alive = !o.m_isTemplate; });
-    root.refreshActive(p ? p->m_activeInHierarchy : true);
+    // Top-down, so objects whose own state did not change still wake their children.
+    std::vector<Handle<Object>> order;
+    forEachInSubtree(root, [&](Object& o) { order.emplace_back(&o); });
+    for (auto& h : order)
+        if (Object* o = h.get()) {
+            Object* parent = o->parentObject();
+            o->refreshActive(parent ? parent->m_activeInHierarchy : true);
+        }
 }
 
 void World::makeTemplate(Object& root) {

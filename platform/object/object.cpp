@@ -192,10 +192,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     }
     markDirty();
     if (parent && parent->m_owner->m_isTemplate) m_owner->m_isTemplate = true;
-    if (m_owner->m_alive || (parent && parent->m_owner->m_alive)) {
-        m_owner->m_alive = m_owner->m_alive || parent->m_owner->m_alive;
-        m_owner->refreshActive(parent ? parent->m_owner->m_activeInHierarchy : true);
-    }
+    // A dormant tree stays dormant until the world brings it to life.
+    if (m_owner->m_alive) m_owner->refreshActive(parent ? parent->m_owner->m_activeInHierarchy : true);
 }
 
 Transform& Transform::child(int index) const {

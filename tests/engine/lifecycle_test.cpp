@@ -124,6 +124,11 @@ TEST_F(Lifecycle, InstantiateCopiesFieldsAndRemapsInternalReferences) {
     EXPECT_EQ(c.transform().child(0).object().getComponent<Probe>()->other.get(), &outside);
     EXPECT_EQ(c.transform().position(), glm::vec3(1, 2, 3));
     EXPECT_EQ(world.find("tpl"), &c);
+
+    auto& holder = world.createObject("holder");
+    Object& under = world.instantiate(root, &holder.transform());
+    EXPECT_TRUE(under.transform().child(0).object().activeInHierarchy());
+    EXPECT_EQ(under.parentObject(), &holder);
 }
 
 TEST_F(Lifecycle, TransformsComposeAndReparentKeepsWorldPlacement) {
