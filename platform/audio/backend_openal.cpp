@@ -73,6 +73,7 @@ public:
         ALuint buffer = bufferFor(clip);
         if (!buffer) return 0;
         ALuint source = 0;
+        alGetError();
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) return 0;
         alSourcei(source, AL_BUFFER, ALint(buffer));
@@ -156,13 +157,14 @@ private:
         auto it = m_buffers.find(clip.get());
         if (it != m_buffers.end()) return it->second.buffer;
         ALuint b = 0;
+        alGetError();  // clear what earlier calls left, so the check below is about this clip
         alGenBuffers(1, &b);
         alBufferData(b, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
                      ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &b);
-            logError("audio clip " + clip->name + ": OpenAL refused its samples");
-            return 0;
+            logError("audio clip " + clip->name + ": OpenAL refused its samples; it stays silent");
+            b = 0;  // remembered, so the refusal is reported once
         }
         m_buffers[clip.get()] = {b, clip};
         return b;
