@@ -114,9 +114,14 @@ struct RawContact {
 };
 
 struct PairData {
-    Handle<Collider> a, b;  // a has the lower serial
+    PairKey key;
+    ShapeRecord* sa = nullptr;  // valid until the first callback of the step
+    ShapeRecord* sb = nullptr;
+    const btPersistentManifold* manifold = nullptr;
+    uint8_t points = 0;         // bit k: manifold point k belongs to this pair
+    bool swap = false;          // sa is the manifold's second body
     bool trigger = false;
-    std::vector<RawContact> points;
+    uint32_t first = 0, count = 0;  // contact points, once read: a range of Impl::contacts
     glm::vec3 relVelocity{0};  // b's velocity minus a's at the first point, start of step
 };
 
@@ -168,6 +173,7 @@ struct PhysicsSystem::Impl {
     void rebuildBody(detail::BodyRecord& rec);
     void applySettings(detail::BodyRecord& rec, bool force);
     void dropPairs(uint64_t serial);
+    void wakeBodiesIn(const btCollisionObject& obj);
     void applyPending(detail::BodyRecord& rec);
     Rigidbody* resolveBody(const Collider& c) const;
     detail::ShapeRecord* findShape(const Collider& c) const { return c.m_rec; }
@@ -181,8 +187,17 @@ struct PhysicsSystem::Impl {
 
     // The step and its messages.
     void step(float dt);
-    void collectPairs(std::map<detail::PairKey, detail::PairData>& out);
-    void deliver(const std::map<detail::PairKey, detail::PairData>& now);
+    void collectPairs();
+    void deliver();
+    // Scratch of collectPairs and deliver, kept between steps to spare allocations.
+    std::vector<detail::PairData> touching;
+    std::vector<std::pair<detail::PairKey, uint32_t>> order;  // touching, sorted by key
+    void readContacts(detail::PairData& pd);
+    std::vector<detail::RawContact> contacts;
+    struct Event;
+    std::vector<Event> events;
+    std::vector<Touching> nextPairs;
+    std::vector<Handle<Behaviour>> receivers;
 
     // Which collider a contact or hit on `obj` (compound child `index`) belongs to.
     detail::ShapeRecord* shapeOf(const btCollisionObject* obj, int index) const;

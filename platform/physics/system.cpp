@@ -226,9 +226,11 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
             int flags = rec->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
             flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             rec->object->setCollisionFlags(flags);
-            // Triggers stay awake so bodies resting inside them keep being seen.
-            rec->object->forceActivationState(rec->trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+            // A trigger riding a body stays awake with it; static ones sleep like the rest of
+            // the level, and a body asleep inside keeps its last contacts (so it stays "in").
+            rec->object->forceActivationState(rec->trigger && body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             dynamics->addCollisionObject(rec->object.get(), 1, -1);
+            if (rec->trigger && !body) wakeBodiesIn(*rec->object);
             if (body) body->triggers.push_back(rec.get());
             if (!body) ++staticVersion;
         } else {
@@ -257,6 +259,19 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
         owned->body->shapeDirty = true;
         graveyard.push_back(std::move(owned));
     }
+}
+
+void PhysicsSystem::Impl::wakeBodiesIn(const btCollisionObject& obj) {
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* p) override {
+            auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    broadphase->aabbTest(lo, hi, waker);
 }
 
 void PhysicsSystem::Impl::dropPairs(uint64_t serial) {
@@ -491,6 +506,7 @@ void PhysicsSystem::Impl::syncShapeFromTransform(ShapeRecord& s) {
     if (s.object) {
         s.object->setWorldTransform(toBt(wp, wr));
         dynamics->updateSingleAabb(s.object.get());
+        if (s.trigger && !s.body) wakeBodiesIn(*s.object);
     } else if (s.body) {
         BodyRecord& b = *s.body;
         btTransform local = shapeLocal(b, c);
@@ -596,9 +612,8 @@ void PhysicsSystem::Impl::step(float dt) {
         }
     }
     afterStepVehicles();
-    std::map<PairKey, PairData> now;
-    collectPairs(now);
-    deliver(now);
+    collectPairs();
+    deliver();
 }
 
 ShapeRecord* PhysicsSystem::Impl::shapeOf(const btCollisionObject* obj, int index) const {
@@ -617,67 +632,126 @@ glm::vec3 pointVelocity(const ShapeRecord& s, const glm::vec3& p) {
     glm::vec3 c = toGlm(s.body->body->getCenterOfMassPosition());
     return s.body->preVelocity + glm::cross(s.body->preAngular, p - c);
 }
+
+bool isCompound(const btCollisionObject* o) {
+    auto* t = static_cast<ObjectTag*>(o->getUserPointer());
+    return t && !t->shape && t->body && t->body->compound;
+}
+
+enum class Phase { Enter, Stay, Exit };
 }  // namespace
 
-void PhysicsSystem::Impl::collectPairs(std::map<PairKey, PairData>& out) {
+struct PhysicsSystem::Impl::Event {
+    Phase phase;
+    int now;         // Enter/Stay: index in `touching`
+    Touching gone;   // Exit
+    uint32_t rx0 = 0, rx1 = 0, rx2 = 0;  // listeners of a: [rx0, rx1), of b: [rx1, rx2)
+};
+
+// Only which colliders touch: contact points are read later, for pairs somebody listens to.
+void PhysicsSystem::Impl::collectPairs() {
+    touching.clear();
+    contacts.clear();
+    order.clear();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        int np = m->getNumContacts();
+        int np = std::min(m->getNumContacts(), 8);
         if (np == 0) continue;
-        for (int j = 0; j < np; ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            ShapeRecord* s0 = shapeOf(m->getBody0(), pt.m_index0);
-            ShapeRecord* s1 = shapeOf(m->getBody1(), pt.m_index1);
-            if (!s0 || !s1 || s0 == s1 || !s0->collider || !s1->collider) continue;
-            bool swap = s0->serial > s1->serial;
-            ShapeRecord* a = swap ? s1 : s0;
-            ShapeRecord* b = swap ? s0 : s1;
-            auto [it, added] = out.try_emplace(PairKey{a->serial, b->serial});
-            PairData& pd = it->second;
-            RawContact rc;
-            glm::vec3 onA0 = toGlm(pt.getPositionWorldOnA()), onB0 = toGlm(pt.getPositionWorldOnB());
-            rc.onA = swap ? onB0 : onA0;
-            rc.onB = swap ? onA0 : onB0;
-            rc.normal = toGlm(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            rc.separation = pt.getDistance();
-            rc.impulse = pt.getAppliedImpulse();
-            if (added) {
-                pd.a = a->collider;
-                pd.b = b->collider;
-                pd.trigger = a->trigger || b->trigger;
-                pd.relVelocity = pointVelocity(*b, rc.onB) - pointVelocity(*a, rc.onA);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        bool perPoint = isCompound(o0) || isCompound(o1);
+        ShapeRecord* pa[8];
+        ShapeRecord* pb[8];
+        if (!perPoint) {
+            ShapeRecord* s0 = shapeOf(o0, -1);
+            ShapeRecord* s1 = shapeOf(o1, -1);
+            for (int j = 0; j < np; ++j) pa[j] = s0, pb[j] = s1;
+        } else {
+            for (int j = 0; j < np; ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                pa[j] = shapeOf(o0, pt.m_index0);
+                pb[j] = shapeOf(o1, pt.m_index1);
             }
-            if (!pd.trigger) pd.points.push_back(rc);
         }
+        for (int j = 0; j < np; ++j) {
+            ShapeRecord* s0 = pa[j];
+            ShapeRecord* s1 = pb[j];
+            if (!s0 || !s1 || s0 == s1 || !s0->collider || !s1->collider) continue;
+            bool seen = false;
+            for (int k = 0; k < j; ++k) seen = seen || (pa[k] == s0 && pb[k] == s1);
+            if (seen) continue;
+            PairData pd;
+            pd.swap = s0->serial > s1->serial;
+            pd.key = pd.swap ? PairKey{s1->serial, s0->serial} : PairKey{s0->serial, s1->serial};
+            pd.sa = pd.swap ? s1 : s0;
+            pd.sb = pd.swap ? s0 : s1;
+            pd.trigger = s0->trigger || s1->trigger;
+            pd.manifold = m;
+            for (int k = j; k < np; ++k)
+                if (pa[k] == s0 && pb[k] == s1) pd.points |= uint8_t(1u << k);
+            order.emplace_back(pd.key, uint32_t(touching.size()));
+            touching.push_back(pd);
+        }
+    }
+    std::sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+}
+
+void PhysicsSystem::Impl::readContacts(PairData& pd) {
+    pd.first = uint32_t(contacts.size());
+    bool firstPoint = true;
+    for (int k = 0; k < pd.manifold->getNumContacts() && k < 8; ++k) {
+        if (!(pd.points & (1u << k))) continue;
+        const btManifoldPoint& pt = pd.manifold->getContactPoint(k);
+        RawContact rc;
+        glm::vec3 onA0 = toGlm(pt.getPositionWorldOnA()), onB0 = toGlm(pt.getPositionWorldOnB());
+        rc.onA = pd.swap ? onB0 : onA0;
+        rc.onB = pd.swap ? onA0 : onB0;
+        rc.normal = toGlm(pt.m_normalWorldOnB) * (pd.swap ? -1.0f : 1.0f);
+        rc.separation = pt.getDistance();
+        rc.impulse = pt.getAppliedImpulse();
+        if (firstPoint) pd.relVelocity = pointVelocity(*pd.sb, rc.onB) - pointVelocity(*pd.sa, rc.onA);
+        firstPoint = false;
+        contacts.push_back(rc);
+        ++pd.count;
     }
 }
 
 namespace {
-enum class Phase { Enter, Stay, Exit };
+bool isPhysicsComponent(const ClassInfo* ci) {
+    static const ClassInfo* own[] = {&Rigidbody::staticClass(), &BoxCollider::staticClass(),
+                                     &SphereCollider::staticClass(), &CapsuleCollider::staticClass(),
+                                     &MeshCollider::staticClass()};
+    for (auto* o : own)
+        if (o == ci) return true;
+    return false;
+}
 
 // Behaviours on the receiving objects, taken before any callback runs (callbacks may add
-// components); the colliders and bodies themselves have nothing to hear.
-void receivers(Collider& self, std::vector<Handle<Behaviour>>& out) {
-    out.clear();
+// components); the colliders and bodies themselves have nothing to hear. Appends.
+void listeners(Collider& self, std::vector<Handle<Behaviour>>& out) {
     auto add = [&](Object& o) {
-        for (auto& comp : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(comp.get()))
-                if (!dynamic_cast<Collider*>(b) && !dynamic_cast<Rigidbody*>(b)) out.push_back(b);
+        for (auto& comp : o.components()) {
+            const ClassInfo& ci = comp->classInfo();
+            if (ci.isBehaviour && !isPhysicsComponent(&ci)) out.push_back(static_cast<Behaviour*>(comp.get()));
+        }
     };
     add(self.object());
     if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) add(rb->object());
 }
 
-Collision makeCollision(const PairData& pd, bool forA) {
+Collision makeCollision(const PairData& pd, const std::vector<RawContact>& contacts, bool forA, Collider* a,
+                        Collider* b) {
     Collision c;
-    Collider* other = forA ? pd.b.get() : pd.a.get();
-    Collider* me = forA ? pd.a.get() : pd.b.get();
+    Collider* other = forA ? b : a;
+    Collider* me = forA ? a : b;
     c.collider = other;
     c.rigidbody = other ? other->attachedRigidbody() : nullptr;
     c.object = other ? &other->object() : nullptr;
     c.relativeVelocity = forA ? pd.relVelocity : -pd.relVelocity;
-    for (auto& rc : pd.points) {
+    c.contacts.reserve(pd.count);
+    for (uint32_t i = pd.first; i < pd.first + pd.count; ++i) {
+        const RawContact& rc = contacts[i];
         ContactPoint p;
         p.point = forA ? rc.onB : rc.onA;
         p.normal = forA ? rc.normal : -rc.normal;
@@ -691,51 +765,64 @@ Collision makeCollision(const PairData& pd, bool forA) {
 }
 }  // namespace
 
-void PhysicsSystem::Impl::deliver(const std::map<PairKey, PairData>& now) {
-    struct Event {
-        Phase phase;
-        const PairData* data;  // Enter/Stay: from `now`
-        Touching gone;         // Exit
-    };
-    std::vector<Event> events;
-    std::vector<Touching> next;
-    next.reserve(now.size());
+void PhysicsSystem::Impl::deliver() {
+    events.clear();
+    nextPairs.clear();
     auto prev = pairs.begin();
-    for (auto& [key, pd] : now) {
-        while (prev != pairs.end() && prev->key < key) events.push_back({Phase::Exit, nullptr, *prev++});
+    for (auto& [key, i] : order) {
+        const PairData& pd = touching[i];
+        while (prev != pairs.end() && prev->key < key) events.push_back({Phase::Exit, -1, *prev++});
         bool stay = prev != pairs.end() && !(key < prev->key);
         if (stay) ++prev;
-        events.push_back({stay ? Phase::Stay : Phase::Enter, &pd, {}});
-        next.push_back({key, pd.a, pd.b, pd.trigger});
+        events.push_back({stay ? Phase::Stay : Phase::Enter, int(i), {}});
+        nextPairs.push_back({key, pd.sa->collider, pd.sb->collider, pd.trigger});
     }
-    while (prev != pairs.end()) events.push_back({Phase::Exit, nullptr, *prev++});
-    pairs = std::move(next);
+    while (prev != pairs.end()) events.push_back({Phase::Exit, -1, *prev++});
+    std::swap(pairs, nextPairs);
 
-    std::vector<Handle<Behaviour>> rx;
+    // Before any callback can change the world: who listens, and what they will hear.
+    receivers.clear();
     for (auto& e : events) {
-        Collider* a = e.data ? e.data->a.get() : e.gone.a.get();
-        Collider* b = e.data ? e.data->b.get() : e.gone.b.get();
-        bool trigger = e.data ? e.data->trigger : e.gone.trigger;
+        PairData* d = e.now >= 0 ? &touching[size_t(e.now)] : nullptr;
+        Collider* a = d ? d->sa->collider : e.gone.a.get();
+        Collider* b = d ? d->sb->collider : e.gone.b.get();
+        e.rx0 = uint32_t(receivers.size());
+        if (a && b && a->m_rec && b->m_rec) listeners(*a, receivers);
+        e.rx1 = uint32_t(receivers.size());
+        if (a && b && a->m_rec && b->m_rec) listeners(*b, receivers);
+        e.rx2 = uint32_t(receivers.size());
+        if (d && !d->trigger && e.rx2 > e.rx0) readContacts(*d);
+        if (d && e.rx2 > e.rx0) e.gone = {d->key, a, b, d->trigger};
+    }
+
+    auto evs = std::move(events);
+    auto rxs = std::move(receivers);
+    for (auto& e : evs) {
+        if (e.rx2 == e.rx0) continue;
+        const PairData* d = e.now >= 0 ? &touching[size_t(e.now)] : nullptr;
+        Collider* a = e.gone.a.get();
+        Collider* b = e.gone.b.get();
+        bool trigger = e.gone.trigger;
         for (int side = 0; side < 2; ++side) {
             // A collider taken out by an earlier callback gets nothing more, and neither does
             // its partner.
             if (!a || !b || !a->m_rec || !b->m_rec) break;
             Collider& self = side == 0 ? *a : *b;
             Collider& other = side == 0 ? *b : *a;
-            receivers(self, rx);
-            if (rx.empty()) continue;
+            uint32_t lo = side == 0 ? e.rx0 : e.rx1, hi = side == 0 ? e.rx1 : e.rx2;
+            if (lo == hi) continue;
             Collision col;
             if (!trigger) {
-                if (e.data)
-                    col = makeCollision(*e.data, side == 0);
-                else {
+                if (d) {
+                    col = makeCollision(*d, contacts, side == 0, a, b);
+                } else {
                     col.collider = &other;
                     col.rigidbody = other.attachedRigidbody();
                     col.object = &other.object();
                 }
             }
-            for (auto& h : rx) {
-                Behaviour* beh = h.get();
+            for (uint32_t r = lo; r < hi; ++r) {
+                Behaviour* beh = rxs[r].get();
                 if (!beh || !beh->isActiveAndEnabled() || !self.m_rec || !other.m_rec) continue;
                 if (trigger) {
                     switch (e.phase) {
@@ -753,6 +840,10 @@ void PhysicsSystem::Impl::deliver(const std::map<PairKey, PairData>& now) {
             }
         }
     }
+    evs.clear();
+    rxs.clear();
+    events = std::move(evs);
+    receivers = std::move(rxs);
 }
 
 // --- settings and counters --------------------------------------------------------------------
