@@ -17,24 +17,31 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
         .method("SetTarget", &FollowCamera::SetTarget);
 }
 
+// The camera swings round to the target's heading at rotationDamping and settles into its
+// offset at `damping`; the target's own motion is followed exactly (no lag at speed, no judder
+// from a body moved at the physics rate).
+void FollowCamera::SetTarget(Handle<Object> t) {
+    target = t;
+    m_haveRel = false;
+}
+
+// Switched back on after another camera script moved it, it eases back from where it is.
+void FollowCamera::onEnable() { m_haveRel = false; }
+
 void FollowCamera::lateUpdate() {
     Object* t = target.get();
     if (!t) return;
     const Transform& tt = t->transform();
     const float dt = Time::deltaTime();
-    float want = yawOf(flat(tt.forward()));
-    glm::vec3 wantedPos;
-    if (!m_haveYaw) {
-        m_yaw = want;
-        m_haveYaw = true;
-        wantedPos = tt.position() - dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
-        transform().setPosition(wantedPos);
-    } else {
-        m_yaw += deltaAngle(m_yaw, want) * damp(rotationDamping, dt);
-        wantedPos = tt.position() - dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
-        glm::vec3 pos = transform().position();
-        transform().setPosition(pos + (wantedPos - pos) * damp(damping, dt));
-    }
+    const float want = yawOf(flat(tt.forward()));
+    const bool first = !m_haveYaw;
+    m_yaw = first ? want : m_yaw + deltaAngle(m_yaw, want) * damp(rotationDamping, dt);
+    m_haveYaw = true;
+    const glm::vec3 wantedRel = -dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
+    if (!m_haveRel) m_rel = first ? wantedRel : transform().position() - tt.position();
+    else m_rel += (wantedRel - m_rel) * damp(damping, dt);
+    m_haveRel = true;
+    transform().setPosition(tt.position() + m_rel);
     transform().lookAt(tt.position() + glm::vec3(0, lookHeight, 0));
 }
 

@@ -16,13 +16,16 @@ public:
     float rotationDamping = 3; // per second, for swinging round to the target's heading
     float lookHeight = 0.3f;   // the point looked at, above the target
 
-    void SetTarget(Handle<Object> t) { target = t; }
+    void SetTarget(Handle<Object> t);
+    void onEnable() override;
     void lateUpdate() override;
     static void reflect(Reflector<FollowCamera>& r);
 
 private:
     float m_yaw = 0;
+    glm::vec3 m_rel{0};
     bool m_haveYaw = false;
+    bool m_haveRel = false;
 };
 
 class AutoCameraRig : public Behaviour {

@@ -24,9 +24,13 @@ void CarCameraRig::reflect(Reflector<CarCameraRig>& r) {
         .method("Snap", &CarCameraRig::Snap);
 }
 
+// Re-enabled after something else placed the rig (a stop zone), it eases back from there.
+void CarCameraRig::onEnable() { m_haveRel = false; }
+
 void CarCameraRig::SetTarget(Handle<Object> car) {
     target = car;
     m_haveBehind = false;
+    m_haveRel = false;
     if (snapOnRetarget) Snap();
 }
 
@@ -52,7 +56,9 @@ void CarCameraRig::Snap() {
     const Transform& t = car->transform();
     m_behind = -flat(t.forward());
     m_haveBehind = true;
-    transform().setPosition(wantedPosition(t, m_behind));
+    m_rel = wantedPosition(t, m_behind) - t.position();
+    m_haveRel = true;
+    transform().setPosition(t.position() + m_rel);
     transform().lookAt(lookPoint(t));
 }
 
@@ -87,9 +93,10 @@ void CarCameraRig::lateUpdate() {
     m_behind = dirOfYaw(have + deltaAngle(have, want) * damp(turnDamping, dt));
     // The offset from the car eases towards the wanted one; the car's own motion is followed
     // exactly, so speed never drags the camera out of line behind it.
-    glm::vec3 rel = transform().position() - t.position();
-    rel += (wantedPosition(t, m_behind) - t.position() - rel) * damp(followDamping, dt);
-    transform().setPosition(t.position() + rel);
+    if (!m_haveRel) m_rel = transform().position() - t.position();
+    m_haveRel = true;
+    m_rel += (wantedPosition(t, m_behind) - t.position() - m_rel) * damp(followDamping, dt);
+    transform().setPosition(t.position() + m_rel);
     transform().lookAt(lookPoint(t));
 }
 

@@ -26,6 +26,7 @@ public:
     // Places the rig at its wanted spot at once (no smoothing).
     void Snap();
 
+    void onEnable() override;
     void lateUpdate() override;
     static void reflect(Reflector<CarCameraRig>& r);
 
@@ -33,7 +34,9 @@ private:
     glm::vec3 wantedPosition(const Transform& car, const glm::vec3& behind) const;
     glm::vec3 lookPoint(const Transform& car) const;
     glm::vec3 m_behind{0, 0, -1};  // smoothed horizontal direction from car to camera
+    glm::vec3 m_rel{0};            // smoothed offset of the camera from the car
     bool m_haveBehind = false;
+    bool m_haveRel = false;
 };
 
 }  // namespace ir

@@ -47,6 +47,30 @@ TEST_F(CarCameraRigTest, StaysBehindATurningCar) {
     EXPECT_GT(glm::dot(r.transform().forward(), glm::normalize(-rel)), 0.9f);
 }
 
+TEST_F(CarCameraRigTest, HoldsSteadyBehindACarAtSpeedDespiteThePhysicsRate) {
+    // Frames at 60 Hz, physics at 50 Hz: the car moves on some frames and not others; the
+    // camera must move with it exactly, or the car judders on screen.
+    auto& c = car();
+    auto& r = rig();
+    r.SetTarget(&c.object());
+    auto& f = world.createObject("follow").addComponent<FollowCamera>();
+    f.SetTarget(&c.object());
+    input().setButtonDown(vehicle_input::kAccelerate);
+    runFor(8);
+    ASSERT_GT(c.currentSpeed(), 100);
+    for (Behaviour* cam : {static_cast<Behaviour*>(&r), static_cast<Behaviour*>(&f)}) {
+        glm::vec3 prev = cam->transform().position() - c.transform().position();
+        float worst = 0;
+        for (int i = 0; i < 60; ++i) {
+            step();
+            glm::vec3 rel = cam->transform().position() - c.transform().position();
+            worst = std::max(worst, glm::length(rel - prev));
+            prev = rel;
+        }
+        EXPECT_LT(worst, 0.02f) << cam->className();
+    }
+}
+
 TEST_F(CarCameraRigTest, DisabledRigStaysWhereItIs) {
     auto& c = car();
     auto& r = rig();
