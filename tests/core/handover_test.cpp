@@ -224,3 +224,15 @@ TEST_F(MissionTest, AFollowCameraStartingOnAVehicleKeepsTheScenesTarget) {
     step();
     EXPECT_EQ(named("shipCam").getComponent<ir::FollowCamera>()->target.get(), &named("Minimap"));
 }
+
+TEST_F(MissionTest, AVehicleOfNoKnownKindGetsNoPanelAndNoCameraChange) {
+    openLevel(0);
+    startPlay();
+    gm().activePlayer = &named("Ambience");
+    gm().SetControllers();
+    step();
+    for (const char* panel : {"panelRobot", "panelCar", "panelShip", "panelPlane"})
+        EXPECT_FALSE(named(panel).activeSelf()) << panel;
+    EXPECT_TRUE(named("robotCam").activeSelf());
+    EXPECT_EQ(activeCameras(), 1);
+}

@@ -77,3 +77,26 @@ TEST_F(MissionTest, AnUnknownTransformationIndexIsLoggedAndIgnored) {
     EXPECT_TRUE(levelChild(1, "Police_Robot").activeSelf());
     EXPECT_EQ(logs.count(ir::LogLevel::Error, "ReverseTransform"), 1);
 }
+
+// The bike end event holds 0.5 s when the transformed avatar was the robot, 4 s when it was a car.
+TEST_F(MissionTest, TheBikeEndEventHoldsByTheTransformedAvatar) {
+    struct Case {
+        bool carActive;
+        double hold;
+    };
+    for (Case c : {Case{false, 0.5}, Case{true, 4.0}}) {
+        openLevel(1);
+        startPlay();
+        if (c.carActive) {
+            report();
+            step();
+        }
+        int before = gm().objCount;
+        gm().ReverseTransform(c.carActive ? 1 : 0);
+        named("modelGTRToRob").getComponent<core::TransformationScript>()->StopBikeTransformation();
+        runFor(c.hold - 0.05);
+        EXPECT_EQ(gm().objCount, before) << c.hold;
+        runFor(0.1);
+        EXPECT_EQ(gm().objCount, before + 1) << c.hold;
+    }
+}

@@ -161,3 +161,13 @@ TEST_F(GameOverTest, TheStarKeyIsTheLevelIndexAppended) {
     EXPECT_EQ(core::starKey(0), "LevelStarReward0");
     EXPECT_EQ(core::starKey(11), "LevelStarReward11");
 }
+
+TEST_F(GameOverTest, ThirtySecondsLeftOfOneHundredTwentyStoresAQuarter) {
+    openLevel(2);  // levelTime 120
+    startPlay();
+    runUntil(ir::Time::time() + 90.0 - ir::test::kFrame);
+    report();
+    report();
+    runFor(0.25);
+    EXPECT_NEAR(ir::prefs().getFloat("LevelStarReward2"), 0.25f, 0.001f);
+}
