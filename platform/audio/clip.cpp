@@ -100,29 +100,42 @@ std::shared_ptr<AudioClipData> decodeWav(const std::vector<uint8_t>& b) {
     return clip;
 }
 
+// Decodes inside an arena of our own: stb_vorbis then allocates nothing itself, so a damaged
+// stream that it gives up on cannot leak, and the arena bounds what a file can make it use.
 std::shared_ptr<AudioClipData> decodeOgg(const std::vector<uint8_t>& b) {
     if (b.size() > size_t(INT32_MAX)) throw DecodeError{"file too large"};
-    int channels = 0, rate = 0;
-    short* out = nullptr;
-    int frames = stb_vorbis_decode_memory(b.data(), int(b.size()), &channels, &rate, &out);
-    if (frames < 0 || !out) {
-        free(out);
-        throw DecodeError{"not a decodable Ogg Vorbis stream"};
+    std::vector<char> arena;
+    for (size_t size : {size_t(256) << 10, size_t(1) << 20, size_t(4) << 20}) {
+        arena.assign(size, 0);
+        stb_vorbis_alloc alloc{arena.data(), int(size)};
+        int error = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(b.data(), int(b.size()), &error, &alloc);
+        if (!v) {
+            if (error == VORBIS_outofmem) continue;
+            throw DecodeError{"not a decodable Ogg Vorbis stream (error " + std::to_string(error) + ")"};
+        }
+        stb_vorbis_info info = stb_vorbis_get_info(v);
+        auto clip = std::make_shared<AudioClipData>();
+        clip->sampleRate = int(info.sample_rate);
+        clip->channels = std::clamp(info.channels, 1, kMaxChannels);
+        if (info.channels < 1 || clip->sampleRate < 1000 || clip->sampleRate > 384000) {
+            stb_vorbis_close(v);
+            throw DecodeError{"unsupported stream layout"};
+        }
+        std::vector<short> chunk(size_t(4096) * size_t(clip->channels));
+        for (;;) {
+            int frames = stb_vorbis_get_frame_short_interleaved(v, clip->channels, chunk.data(), int(chunk.size()));
+            if (frames <= 0) break;
+            clip->samples.insert(clip->samples.end(), chunk.begin(), chunk.begin() + frames * clip->channels);
+            if (clip->samples.size() > kMaxDecodedSamples) {
+                stb_vorbis_close(v);
+                throw DecodeError{"stream too long"};
+            }
+        }
+        stb_vorbis_close(v);
+        return clip;
     }
-    auto clip = std::make_shared<AudioClipData>();
-    clip->sampleRate = rate;
-    const int keep = std::min(channels, kMaxChannels);
-    clip->channels = keep;
-    if (channels < 1 || rate < 1000 || size_t(frames) * size_t(keep) > kMaxDecodedSamples) {
-        free(out);
-        throw DecodeError{"unsupported stream layout"};
-    }
-    clip->samples.resize(size_t(frames) * size_t(keep));
-    for (size_t f = 0; f < size_t(frames); ++f)
-        for (int c = 0; c < keep; ++c)
-            clip->samples[f * size_t(keep) + size_t(c)] = out[f * size_t(channels) + size_t(c)];
-    free(out);
-    return clip;
+    throw DecodeError{"stream needs more decoder memory than allowed"};
 }
 
 std::shared_ptr<const AudioClipData> failedClip(const std::string& label) {

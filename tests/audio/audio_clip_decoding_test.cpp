@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/audio/register.h"
 #include "platform/scene/scene.h"
@@ -76,6 +77,29 @@ TEST_F(AudioClipDecoding, TruncatedDataKeepsTheFramesThatArePresent) {
     AudioClip clip = AudioClip::decode(b, "cut.wav");
     EXPECT_FALSE(clip.data()->failed);
     EXPECT_EQ(clip.data()->frames(), 499);
+}
+
+TEST_F(AudioClipDecoding, MutatedFilesNeverReadPastTheirBytes) {
+    // Damaged downloads and half-written files: whatever the bytes, decoding ends in a clip
+    // whose samples came from inside the buffer (ASan builds check the reads themselves).
+    std::mt19937 rng(7);
+    const std::vector<uint8_t> wav = wavSine(8000, 2, 16, 1, 64, 500);
+    const std::vector<uint8_t>& ogg = oggSine500();
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> b = round % 2 ? wav : ogg;
+        int flips = 1 + int(rng() % 8);
+        for (int i = 0; i < flips; ++i) b[rng() % b.size()] = uint8_t(rng());
+        if (rng() % 3 == 0) b.resize(rng() % b.size());
+        AudioClip clip = AudioClip::decode(b, "mutated");
+        ASSERT_TRUE(clip);
+        if (!clip.data()->failed) {
+            EXPECT_GE(clip.channels(), 1);
+            EXPECT_LE(clip.channels(), 2);
+            if (round % 2) {
+                EXPECT_LE(clip.data()->samples.size() * 2, b.size());
+            }
+        }
+    }
 }
 
 class AudioFilesTest : public WorldTest {
