@@ -165,6 +165,18 @@ TEST_F(DoorTest, ClipAnimatesADescendantByPathAndCrossFadesBack) {
     EXPECT_FLOAT_EQ(leaf->transform().localPosition().y, 0.0f);
 }
 
+TEST_F(DoorTest, SpawnedCopiesAnimateTheirOwnDescendants) {
+    Object& copy = world.instantiate(*door);
+    Animator* copyAnim = copy.getComponent<Animator>();
+    ASSERT_NE(copyAnim, nullptr);
+    ASSERT_NE(copyAnim, anim);
+    copyAnim->setTrigger("OpenDoor");
+    runFor(1.2);
+    EXPECT_FLOAT_EQ(copy.transform().find("Leaf")->localPosition().y, 2.0f);
+    EXPECT_FLOAT_EQ(leaf->transform().localPosition().y, 0.0f);
+    EXPECT_EQ(anim->currentStateName(), "Closed");
+}
+
 TEST_F(DoorTest, StillPoseLeavesTheTransformUntouched) {
     step();
     uint64_t stamp = leaf->transform().changeStamp();
