@@ -113,7 +113,9 @@ GLuint GlBackend::compile(GLenum type, const std::string& src, const char* label
 
 bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, const char* label,
                       const std::string& defines) {
-    GLuint v = compile(GL_VERTEX_SHADER, m_header + defines + vs, label);
+    // The mesh program lights per vertex, so its vertex stage gets the shared lighting code too.
+    bool commonVs = std::string(label) == "mesh";
+    GLuint v = compile(GL_VERTEX_SHADER, m_header + defines + (commonVs ? shaders::kCommon : "") + vs, label);
     GLuint f = compile(GL_FRAGMENT_SHADER, m_header + defines + (common ? shaders::kCommon : "") + fs, label);
     if (!v || !f) return false;
     p.id = glCreateProgram();
@@ -400,11 +402,12 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     size_t batchBase = plan.shadow.casters.size();
     for (size_t i = 0; i < viewIndex; ++i) batchBase += plan.views[i].batches.size();
     size_t firstTranslucent = v.batches.size();
-    for (size_t i = 0; i < v.batches.size(); ++i) {
+    for (size_t i = 0; i < v.batches.size(); ++i)
         if (v.batches[i].translucent) {
             firstTranslucent = i;
             break;
         }
+    for (size_t i = 0; i < firstTranslucent; ++i) {
         useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
         drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
         stats.instances += int(v.batches[i].instances.size());

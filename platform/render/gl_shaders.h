@@ -35,18 +35,23 @@ layout(location = 9) in vec4 iEmissive;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
-out vec3 vNormal;
+out vec3 vAmbient;
+out vec3 vDiffuse;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vEmissive;
 out vec4 vShadow;
+// Lighting is per vertex (the game's shapes are low-poly and flat-shaded); only the shadow and
+// the fog, which change across large faces, are per pixel.
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     // Normals through the inverse transpose of a rotation-and-scale matrix: divide by scale².
     mat3 r = mat3(m);
     vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    vNormal = r * (aNormal / max(s2, vec3(1e-8)));
+    vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-8))));
+    vAmbient = ambientAt(n);
+    vDiffuse = uLightColour * max(dot(n, uLightDir), 0.0);
     vWorld = w.xyz;
     vUv = aUv;
     vColour = aColour * iColour;
@@ -58,7 +63,8 @@ void main() {
 
 inline const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vAmbient;
+in vec3 vDiffuse;
 in vec2 vUv;
 in vec4 vColour;
 in vec3 vEmissive;
@@ -84,10 +90,7 @@ void main() {
 #else
     vec4 base = vColour;
 #endif
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, uLightDir), 0.0);
-    vec3 c = base.rgb * (ambientAt(n) + uLightColour * ndl * lit()) + vEmissive;
+    vec3 c = base.rgb * (vAmbient + vDiffuse * lit()) + vEmissive;
     fragColour = vec4(applyFog(c, vWorld), base.a);
 }
 )";

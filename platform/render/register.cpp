@@ -18,6 +18,7 @@ void registerRenderClasses() {
 
 void installRender(World& world, bool headless) {
     registerRenderClasses();
+    if (world.subsystem<RenderSystem>()) return;  // one per world
     std::unique_ptr<RenderBackend> backend;
     if (!headless) {
         backend = makeGlBackend();

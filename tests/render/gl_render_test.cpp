@@ -3,12 +3,14 @@
 // overlay text renders ink, shadows darken the ground, and the GPU's draw calls match the plan.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <filesystem>
 
 #include "platform/render/backend.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
@@ -259,6 +261,33 @@ TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
     EXPECT_TRUE(reddish(nearBox)) << nearBox.g;
     EXPECT_GT(farBox.g, 180) << farBox.r;
     EXPECT_LT(farBox.r, 100);
+}
+
+TEST_F(GlRender, TexturesColourTheirMeshesAndAMissingOneDrawsWhite) {
+    fs::path root = fs::temp_directory_path() / ("ir_tex_" + std::to_string(::getpid()));
+    fs::create_directories(root / "textures");
+    std::vector<uint8_t> green(8 * 8 * 4);
+    for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    ASSERT_TRUE(stbi_write_png((root / "textures/green.png").string().c_str(), 8, 8, 4, green.data(), 32));
+    fs::path previous = contentRoot();
+    setContentRoot(root);
+    camera({0, 0, -5});
+    world.createObject("Sun").addComponent<Light>();
+    Object& a = shape("box", {-1.2f, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
+    a.getComponent<MeshRenderer>()->texture = "textures/green.png";
+    Object& b = shape("box", {1.2f, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
+    b.getComponent<MeshRenderer>()->texture = "textures/missing.png";
+    Frame img = frame();
+    frame();
+    setContentRoot(previous);
+    fs::remove_all(root);
+    ASSERT_FALSE(img.rgba.empty());
+    glm::ivec3 left = img.at(img.w / 2 - img.w / 8, img.h / 2), right = img.at(img.w / 2 + img.w / 8, img.h / 2);
+    EXPECT_GT(left.g, 150);
+    EXPECT_LT(left.r, 60);
+    EXPECT_GT(right.r, 150);
+    EXPECT_GT(right.b, 150);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "missing.png"), 1);
 }
 
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
