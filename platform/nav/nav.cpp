@@ -112,7 +112,8 @@ bool NavSystem::Impl::ensure(bool force) {
 
     std::vector<glm::vec3> verts;
     std::vector<int> tris;
-    phys->staticGeometry(verts, tris);
+    // An agent's own colliders are not ground to walk on (nor obstacles to itself).
+    phys->staticGeometry(verts, tris, [](const Collider& c) { return !c.object().getComponentInParent<NavMeshAgent>(); });
     uint64_t h = hashBytes(1469598103934665603ull, verts.data(), verts.size() * sizeof(glm::vec3));
     h = hashBytes(h, tris.data(), tris.size() * sizeof(int));
     h = hashBytes(h, &s, sizeof s);

@@ -2,7 +2,8 @@
 // agents that walk their objects along it (Detour and DetourCrowd, which stay inside
 // platform/nav). Units: metres, seconds, degrees.
 //
-// Baking: the mesh is baked on first need (an agent, a query) after the world gets navigation
+// Geometry: every static solid collider (no rigid body, not a trigger) except those on an
+// agent's object or below it. Baking: the mesh is baked on first need (an agent, a query) after the world gets navigation
 // or the scene changes, and again when static solid colliders enter or leave the simulation
 // (at most once a second; colliders that merely move do not count). Bakes are cached by their
 // input (geometry and settings), so reloading a scene or re-activating a level costs a lookup. The agent size and the walkable climb and slope

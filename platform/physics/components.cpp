@@ -59,7 +59,7 @@ bool Bounds::intersects(const Bounds& o) const {
 
 Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() {
-    if (m_rec) m_rec->sys->removeBody(*m_rec, false);
+    if (m_rec) m_rec->sys->removeBody(*m_rec, true);  // colliders left behind turn static
 }
 
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {

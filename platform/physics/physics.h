@@ -8,6 +8,7 @@
 // be written at any time; they take effect at the next physics step.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -390,8 +391,10 @@ public:
 
     // Triangles, in world space, of every static solid collider in the simulation (colliders
     // without a rigid body, triggers excluded): the navigation mesh is baked from them.
-    // Appends; indices refer to `vertices` including what was there before.
-    void staticGeometry(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const;
+    // Appends; indices refer to `vertices` including what was there before. `keep`, when
+    // given, chooses which colliders take part.
+    void staticGeometry(std::vector<glm::vec3>& vertices, std::vector<int>& indices,
+                        const std::function<bool(const Collider&)>& keep = {}) const;
     // Changes whenever a static solid collider enters or leaves the simulation or changes
     // shape; moving one does not count (the navigation mesh is not rebaked for it).
     uint64_t staticGeometryVersion() const;

@@ -900,9 +900,11 @@ size_t PhysicsSystem::colliderCount() const {
 }
 uint64_t PhysicsSystem::stepCount() const { return m_impl->steps; }
 
-void PhysicsSystem::staticGeometry(std::vector<glm::vec3>& v, std::vector<int>& idx) const {
+void PhysicsSystem::staticGeometry(std::vector<glm::vec3>& v, std::vector<int>& idx,
+                                   const std::function<bool(const Collider&)>& keep) const {
     for (auto& s : m_impl->shapes)
-        if (s->collider && s->shape && !s->body && !s->trigger) appendTriangles(*s->collider, v, idx);
+        if (s->collider && s->shape && !s->body && !s->trigger && (!keep || keep(*s->collider)))
+            appendTriangles(*s->collider, v, idx);
 }
 uint64_t PhysicsSystem::staticGeometryVersion() const { return m_impl->staticVersion; }
 

@@ -7,6 +7,7 @@
 #include "platform/nav/register.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/register.h"
+#include "platform/scene/scene.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
@@ -185,6 +186,35 @@ TEST_F(NavTest, NothingWalkableMeansNoMeshAndNoCrash) {
     EXPECT_FALSE(a.setDestination({1, 0, 0}));
     step(5);
     EXPECT_FALSE(nav->hasNavMesh());
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// The walking enemy's set-up, read from a scene file: an agent with a kinematic body, a
+// capsule and a detection sphere; its own colliders are not baked into the mesh.
+TEST_F(NavTest, SceneFileAgentWithItsOwnCollidersWalks) {
+    auto& scenes = world.addSubsystem(std::make_unique<SceneManager>(world));
+    scenes.buildFromText(R"({ "objects": [
+        { "name": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "BoxCollider", "size": [30, 1, 30] } ] },
+        { "name": "Navigation", "components": [ { "type": "NavMeshSettings", "agentRadius": 0.4, "agentClimb": 0.3 } ] },
+        { "name": "Robot", "position": [-8, 0, 0], "components": [
+            { "type": "NavMeshAgent", "speed": 5, "acceleration": 20, "stoppingDistance": 2 },
+            { "type": "CapsuleCollider", "radius": 0.5, "height": 2, "center": [0, 1, 0] },
+            { "type": "SphereCollider", "radius": 6, "isTrigger": true } ] }
+    ] })", "robot.json");
+    auto* agent = world.find("Robot")->getComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->isOnNavMesh());
+    EXPECT_EQ(agent->speed, 5.0f);
+    glm::vec3 p;
+    ASSERT_TRUE(NavMesh::samplePosition({-8, 0, 0}, p, 0.3f));  // no hole where it stands
+    EXPECT_NEAR(p.x, -8.0f, 0.05f);
+    ASSERT_TRUE(agent->setDestination({8, 0, 0}));
+    runFor(6);
+    EXPECT_NEAR(world.find("Robot")->transform().position().x, 6.0f, 0.15f);
 }
 
 }  // namespace

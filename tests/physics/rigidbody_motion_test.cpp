@@ -142,3 +142,34 @@ TEST_F(PhysicsTest, WritingATransformMovesTheBody) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+TEST_F(PhysicsTest, CollidersOfARemovedBodyTurnStatic) {
+    for (bool destroy : {false, true}) {
+        Object& o = box(destroy ? "Destroyed" : "Disabled", {destroy ? 5.0f : 0.0f, 3, 0}, {1, 1, 1}, 1);
+        physicsSteps(10);
+        float y = o.transform().position().y;
+        EXPECT_LT(y, 3.0f);
+        auto* rb = o.getComponent<Rigidbody>();
+        if (destroy) {
+            world.destroy(*rb);  // at the end of this frame, after its physics step
+            physicsSteps(1);
+            y = o.transform().position().y;
+        } else {
+            rb->setEnabled(false);
+        }
+        physicsSteps(10);
+        EXPECT_FLOAT_EQ(o.transform().position().y, y) << o.name();
+        EXPECT_EQ(o.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({o.transform().position().x, 10, 0}, {0, -1, 0}, hit)) << o.name();
+        EXPECT_EQ(&hit.object(), &o);
+        EXPECT_EQ(hit.rigidbody(), nullptr);
+    }
+    EXPECT_EQ(physics->bodyCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ir::test
