@@ -176,7 +176,8 @@ struct PoseBinding;
 // Plays a controller on its object. Enabling (or activating the object) restarts every layer at
 // its default state with the parameters at their defaults, so a re-shown model replays from the
 // start; properties the controller animates are written back to their bound (scene) values when
-// no state of a layer animates them. Setting, getting or resetting an unknown parameter (or one
+// no state of a layer animates them. So a controller should not animate a property that game
+// code or physics also moves (a walking robot's root position): animate a child instead. Setting, getting or resetting an unknown parameter (or one
 // of another type) logs one warning per animator and name and changes nothing.
 class Animator : public Behaviour {
     IR_COMPONENT(Animator)

@@ -28,7 +28,8 @@ const AnimClip* clipOf(const AnimatorController& c, const AnimState& s) {
     return s.clip >= 0 ? c.clips[size_t(s.clip)].get() : nullptr;
 }
 
-// Empty states count one second per loop, so exit times work on them too.
+// Empty states and zero-length (pose) clips count one second per loop, so exit times work on
+// them too.
 double stateLength(const AnimClip* clip) { return clip && clip->length > 0 ? clip->length : 1.0; }
 
 float sampleTime(const AnimClip& clip, double t) {
