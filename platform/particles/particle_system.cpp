@@ -190,9 +190,10 @@ void ParticleSystem::emitOne() {
 void ParticleSystem::runEmission(float from, float to) {
     if (!emission.enabled) return;
     m_emitCarry += std::max(0.0f, finiteOr(emission.rateOverTime, 0)) * (to - from);
-    int n = int(std::floor(m_emitCarry));
-    m_emitCarry -= float(n);
-    emit(n);
+    const float whole = std::floor(m_emitCarry);
+    m_emitCarry -= whole;
+    // More than the cap in one step is the cap: an absurd rate cannot overflow the count.
+    emit(int(std::min(whole, float(std::max(0, maxParticles)))));
     for (const ParticleBurst& b : emission.bursts) {
         const int cycles = b.cycles > 0 ? b.cycles : INT32_MAX;
         const float interval = std::max(1e-3f, finiteOr(b.interval, 1e-3f));
