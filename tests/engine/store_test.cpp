@@ -156,3 +156,33 @@ TEST_F(StoreTest, WritesSurviveAKillRightAfterThem) {
 }
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+TEST_F(StoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+    fs::create_directories(dir);
+    { Store s; ASSERT_TRUE(s.open(file)); }
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = fork();
+        ASSERT_GE(kids[k], 0);
+        if (kids[k] == 0) {
+            Store s;
+            s.open(file);
+            for (int i = 0; i < 200; ++i) s.setInt("p" + std::to_string(k) + "_" + std::to_string(i), i);
+            _exit(0);
+        }
+    }
+    for (pid_t p : kids) {
+        int status = 0;
+        waitpid(p, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Store s;
+    ASSERT_TRUE(s.open(file));
+    EXPECT_EQ(s.entries().size(), 400u);
+    EXPECT_EQ(s.getInt("p1_199"), 199);
+    EXPECT_EQ(logs.count(LogLevel::Error), 0);
+}
+}  // namespace
+}  // namespace ir::test
