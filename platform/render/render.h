@@ -82,7 +82,7 @@ class Light : public Behaviour {
     IR_COMPONENT(Light)
 public:
     Color colour{1, 0.96f, 0.88f, 1};
-    float intensity = 1;
+    float intensity = 0.85f;  // with the default ambient light, a white face towards the sun stays just below white
     bool shadows = true;
     float shadowDistance = 80;  // metres around the camera's focus that receive shadows
 

@@ -290,6 +290,28 @@ TEST_F(GlRender, TexturesColourTheirMeshesAndAMissingOneDrawsWhite) {
     EXPECT_EQ(logs.count(LogLevel::Warning, "missing.png"), 1);
 }
 
+TEST_F(GlRender, WaterIsTranslucentAndItsWavesMove) {
+    camera({0, 6, -6}, {45, 0, 0});
+    world.createObject("Sun").addComponent<Light>();
+    shape("plane", {0, -1, 0}, {1, 0, 0, 1}, {40, 1, 40});  // a red floor under the water
+    Object& w = world.createObject("Water");
+    auto& water = w.addComponent<WaterSurface>();
+    water.size = {40, 40};
+    water.colour = {0, 0.2f, 1, 0.6f};
+    water.waveHeight = 0.3f;
+    Frame a = frame();
+    runFor(0.5);
+    Frame b = frame();
+    ASSERT_FALSE(a.rgba.empty());
+    glm::ivec3 c = a.at(a.w / 2, a.h / 2);
+    EXPECT_GT(c.b, c.g);
+    EXPECT_GT(c.r, 20);  // the red floor shows through
+    int changed = 0;
+    for (int y = 0; y < a.h; y += 4)
+        for (int x = 0; x < a.w; x += 4) changed += a.at(x, y) != b.at(x, y);
+    EXPECT_GT(changed, 20);
+}
+
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     camera({0, 20, -40}, {25, 0, 0});
     Object& sun = world.createObject("Sun");
