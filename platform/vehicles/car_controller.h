@@ -7,8 +7,9 @@
 // The car needs a dynamic Rigidbody and its colliders on the same object, and four wheel
 // objects (children of the car) in `wheels`: [0] front left, [1] front right, [2] rear left,
 // [3] rear right. A wheel object's starting local position is its hub; the controller places
-// the wheel objects every frame, spin and steering included. Missing wheels, a missing body or
-// a mass of zero or less are logged once and the car stays inert.
+// the wheel objects every frame, spin and steering included, so they carry meshes but no
+// colliders. Holding the brake at a standstill reverses. Missing wheels, a missing body or a
+// mass of zero or less are logged once and the car stays inert.
 #pragma once
 #include <memory>
 #include <vector>
