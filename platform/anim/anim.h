@@ -37,7 +37,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>  // before world.h: sequence.h uses std::exchange
+#include <utility>
 #include <vector>
 
 #include "platform/loop/world.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>  // before world.h: sequence.h uses std::exchange
+#include <utility>
 #include <vector>
 
 #include "platform/loop/world.h"

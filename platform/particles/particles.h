@@ -20,7 +20,7 @@
 #pragma once
 #include <cstdint>
 #include <random>
-#include <utility>  // before world.h: sequence.h uses std::exchange
+#include <utility>
 #include <vector>
 
 #include "platform/loop/world.h"
