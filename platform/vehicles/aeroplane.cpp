@@ -113,6 +113,10 @@ void AeroplaneController::buildGear(Rigidbody& rb) {
         ws.maxSuspensionForce = weightPerWheel * 8;
         m_gear->addWheel(ws);
     }
+    if (m_gear->wheelCount() != int(m_hubs.size())) {  // the physics layer refused a wheel
+        logComponentError("AeroplaneController", object(), "gear settings refused; flying without gear");
+        m_gear.reset();
+    }
 }
 
 float AeroplaneController::forwardSpeed() const {

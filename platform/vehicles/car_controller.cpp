@@ -98,6 +98,11 @@ bool CarController::build() {
         ws.maxSuspensionForce = weightPerWheel * 6;
         m_vehicle->addWheel(ws);
     }
+    if (m_vehicle->wheelCount() != kWheels) {  // the physics layer refused a wheel's settings
+        logComponentError("CarController", object(), "wheel settings refused; the car stays inert");
+        m_vehicle.reset();
+        return false;
+    }
     m_inert = false;
     return true;
 }

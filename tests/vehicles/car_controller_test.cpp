@@ -218,6 +218,7 @@ TEST_F(BrokenCar, IsLoggedOnceAndStaysInert) {
         {"unset wheel", 4, 1200, true, true, "wheel 1 is missing"},
         {"zero mass", 4, 0, true, false, "mass is not above 0"},
         {"no rigid body", 4, 1200, false, false, "no Rigidbody"},
+        {"zero wheel radius", 4, 1200, true, false, "wheel settings refused"},
     };
     float x = 0;
     for (const auto& k : cases) {
@@ -225,11 +226,13 @@ TEST_F(BrokenCar, IsLoggedOnceAndStaysInert) {
         auto& c = car({x, 0, 0}, k.wheels, k.mass, k.withBody);
         x += 20;
         if (k.emptyWheel) c.wheels[1].reset();
+        if (std::string_view(k.name) == "zero wheel radius") c.wheelRadius = 0;
         input().setButtonDown(kAccelerate);
         runFor(1);
         EXPECT_TRUE(c.isInert()) << k.name;
         EXPECT_EQ(logs.count(LogLevel::Error, k.log), 1) << k.name;
         EXPECT_LT(c.currentSpeed(), 0.5f) << k.name;
+        EXPECT_LE(logs.count(LogLevel::Warning), 4) << k.name << ": at most one per wheel, not one per step";
         input().releaseAll();
         world.destroy(c.object());
         step();
