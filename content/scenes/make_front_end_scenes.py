@@ -1,0 +1,431 @@
+# Writes the front-end content: the start-up scenes (Splash, Consent, LeaderBoard, Notification),
+# the main menu (MainMenu.json), the showcase robot template (templates/menu/showcase_robot.json),
+# its two animator controllers, the star picture and the two menu sounds (scenes/menu/), and the
+# front-end entries of content/build.json (any other entry, such as GamePlay, is kept).
+# Run from anywhere: python3 content/scenes/make_front_end_scenes.py
+import json, math, os, struct, zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONTENT = os.path.dirname(HERE)
+MENU_ASSETS = os.path.join(HERE, "menu")
+TEMPLATES = os.path.join(CONTENT, "templates", "menu")
+
+# Build order. The consent screen forwards to the notification scene (3); the leaderboard's two
+# buttons lead to 1 (consent, then on) and 3 (notification); the notification scene hands over
+# to the menu. The gameplay scene stays last, loaded by name.
+BUILD = [("Splash", "scenes/Splash.json"), ("Consent", "scenes/Consent.json"),
+         ("LeaderBoard", "scenes/LeaderBoard.json"), ("Notification", "scenes/Notification.json"),
+         ("MainMenu", "scenes/MainMenu.json")]
+NOTIFICATION_INDEX, MENU_INDEX = 3, 4
+
+# --- helpers -------------------------------------------------------------------------------------
+def obj(id, name=None, active=True, comps=None, children=None, pos=None, rot=None, scale=None, tag=None):
+    o = {"id": id, "name": name or id}
+    if tag: o["tag"] = tag
+    if not active: o["active"] = False
+    if pos is not None: o["position"] = pos
+    if rot is not None: o["rotation"] = rot
+    if scale is not None: o["scale"] = scale
+    if comps: o["components"] = comps
+    if children: o["children"] = children
+    return o
+
+def c(type, **f):
+    d = {"type": type}
+    d.update(f)
+    return d
+
+def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=None, stretch=False):
+    if stretch:
+        return c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
+                 anchoredPosition=[0, 0], sizeDelta=[0, 0])
+    return c("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor),
+             pivot=list(pivot or anchor), anchoredPosition=list(pos), sizeDelta=list(size))
+
+MIDDLE_CENTER, MIDDLE_LEFT, UPPER_LEFT = 4, 3, 0
+
+def text(id, s, font_size, colour="#ffffff", align=MIDDLE_CENTER, name=None, active=True, raycast=False, **r):
+    return obj(id, name or id, active=active, comps=[
+        rect(**r), c("Text", text=s, fontSize=font_size, color=colour, alignment=align, raycastTarget=raycast)])
+
+def panel(id, colour, name=None, active=True, children=None, **r):
+    return obj(id, name or id, active=active, comps=[rect(**r), c("Image", color=colour)], children=children)
+
+def call(target, method, arg=None, component=None):
+    d = {"target": "@" + target, "method": method}
+    if component: d["component"] = component
+    if arg is not None: d["arg"] = arg
+    return d
+
+def button(id, label, colour, on_click, name=None, font=30, interactable=True, label_colour="#ffffff",
+           extra_children=None, **r):
+    b = c("Button", interactable=interactable, onClick=on_click,
+          highlightedColor="#fff2d8", pressedColor="#b8b8b8", disabledColor="#5a6270b0")
+    children = list(extra_children or [])
+    if label is not None:
+        children.append(text(id + "_label", label, font, label_colour, name="Label", stretch=True))
+    return obj(id, name or id, comps=[rect(**r), c("Image", color=colour), b], children=children)
+
+def canvas(id, children, order=0):
+    return obj(id, id, comps=[c("RectTransform"),
+                              c("Canvas", sortingOrder=order, referenceResolution=[1280, 720],
+                                matchWidthOrHeight=0.5)],
+               children=children)
+
+def camera(id, clear="#0b1424", pos=(0, 0, -10), rot=(0, 0, 0), fov=60, sky=False):
+    return obj(id, "Main Camera", pos=list(pos), rot=list(rot), comps=[
+        c("Camera", fieldOfView=fov, clearFlags=0 if sky else 1, clearColour=clear, farClipPlane=400)])
+
+def write_json(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
+
+# --- pictures and sounds -------------------------------------------------------------------------
+def write_png(path, w, h, pixel):
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, h - 1 - y)) for x in range(w)) for y in range(h))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+def star_picture(path, n=96):
+    # A five-pointed star, gold with a darker rim, anti-aliased by 4x4 supersampling.
+    outer, inner = 0.48, 0.2
+    pts = []
+    for k in range(10):
+        a = math.pi / 2 + k * math.pi / 5
+        r = outer if k % 2 == 0 else inner
+        pts.append((0.5 + r * math.cos(a), 0.5 + r * math.sin(a)))
+    def inside(px, py, shrink=0.0):
+        cx, cy = 0.5, 0.5
+        poly = [(cx + (x - cx) * (1 - shrink), cy + (y - cy) * (1 - shrink)) for x, y in pts]
+        hit = False
+        j = len(poly) - 1
+        for i in range(len(poly)):
+            xi, yi = poly[i]; xj, yj = poly[j]
+            if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+    def pixel(x, y):
+        cover = core = 0
+        for sy in range(4):
+            for sx in range(4):
+                px, py = (x + (sx + 0.5) / 4) / n, (y + (sy + 0.5) / 4) / n
+                if inside(px, py):
+                    cover += 1
+                    if inside(px, py, 0.16): core += 1
+        if cover == 0: return (0, 0, 0, 0)
+        t = core / cover
+        rim, gold = (196, 110, 10), (255, 214, 64)
+        col = [int(rim[i] + (gold[i] - rim[i]) * t) for i in range(3)]
+        return (*col, int(255 * cover / 16))
+    write_png(path, n, n, pixel)
+
+def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
+    frames = int(seconds * rate)
+    data = bytearray()
+    for i in range(frames):
+        t = i / rate
+        f = freqs[0] + (freqs[1] - freqs[0]) * (i / frames)
+        env = min(1.0, i / (0.004 * rate)) * (1 - i / frames) ** 2
+        data += struct.pack("<h", int(32767 * volume * env * math.sin(2 * math.pi * f * t)))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) + b"data" +
+                struct.pack("<I", len(data)) + bytes(data))
+
+# --- the showcase robot --------------------------------------------------------------------------
+# Parts of a police robot that folds into a car: robot pose and car pose (position, Euler
+# rotation, scale). The root faces the camera three-quarter on.
+WHEEL_ROT = [0, 0, 90]
+PARTS = {
+    "Chassis":   (([0, 1.55, 0], [0, 0, 0], [1.0, 0.95, 0.55]),   ([0, 0.62, 0], [0, 0, 0], [1.75, 0.42, 3.7])),
+    "Cabin":     (([0, 2.27, 0], [0, 0, 0], [0.46, 0.42, 0.46]),  ([0, 1.05, -0.25], [0, 0, 0], [1.45, 0.46, 1.8])),
+    "Visor":     (([0, 2.3, -0.24], [0, 0, 0], [0.34, 0.1, 0.04]), ([0, 1.08, 0.66], [-25, 0, 0], [1.3, 0.36, 0.05])),
+    "LightBarL": (([-0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]), ([-0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
+    "LightBarR": (([0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]),  ([0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
+    "ArmL":      (([-0.74, 1.42, 0], [0, 0, 0], [0.3, 1.0, 0.32]),  ([-0.86, 0.5, 0], [90, 0, 0], [0.12, 2.9, 0.26])),
+    "ArmR":      (([0.74, 1.42, 0], [0, 0, 0], [0.3, 1.0, 0.32]),   ([0.86, 0.5, 0], [90, 0, 0], [0.12, 2.9, 0.26])),
+    "LegL":      (([-0.3, 0.56, 0], [0, 0, 0], [0.36, 1.12, 0.42]), ([0, 0.46, 1.82], [90, 0, 0], [1.65, 0.16, 0.32])),
+    "LegR":      (([0.3, 0.56, 0], [0, 0, 0], [0.36, 1.12, 0.42]),  ([0, 0.46, -1.82], [90, 0, 0], [1.65, 0.16, 0.32])),
+    "WheelFL":   (([-0.66, 1.95, 0.3], WHEEL_ROT, [0.62, 0.22, 0.62]), ([-0.86, 0.36, 1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
+    "WheelFR":   (([0.66, 1.95, 0.3], WHEEL_ROT, [0.62, 0.22, 0.62]),  ([0.86, 0.36, 1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
+    "WheelRL":   (([-0.52, 0.34, 0.05], WHEEL_ROT, [0.62, 0.22, 0.62]), ([-0.86, 0.36, -1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
+    "WheelRR":   (([0.52, 0.34, 0.05], WHEEL_ROT, [0.62, 0.22, 0.62]),  ([0.86, 0.36, -1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
+}
+PART_LOOK = {
+    "Chassis": ("box", "#f2f4f7", None), "Cabin": ("box", "#1b2a44", None), "Visor": ("box", "#6fd3ff", "#2a7fb0"),
+    "LightBarL": ("box", "#ff3030", "#d01010"), "LightBarR": ("box", "#3060ff", "#1030d0"),
+    "ArmL": ("box", "#1b2a44", None), "ArmR": ("box", "#1b2a44", None),
+    "LegL": ("box", "#2b3f63", None), "LegR": ("box", "#2b3f63", None),
+}
+WHEEL_LOOK = ("cylinder", "#16181c", None)
+FOLD_SECONDS = 1.4
+
+def showcase_template():
+    children = []
+    for name, (robot, _car) in PARTS.items():
+        mesh, colour, emissive = PART_LOOK.get(name, WHEEL_LOOK)
+        mr = c("MeshRenderer", colour=colour)
+        if emissive: mr["emissive"] = emissive
+        children.append(obj(name, name, pos=robot[0], rot=robot[1], scale=robot[2],
+                            comps=[c("MeshFilter", mesh=mesh), mr]))
+    return {"objects": [obj("model", "ShowcaseRobot", comps=[
+        c("Animator", controller="scenes/menu/robot_to_car.controller.json")], children=children)]}
+
+def fold_clip(name, start, end):
+    # Lift a little in the middle so the parts pass each other; the last key holds the end pose.
+    tracks = []
+    for part, poses in PARTS.items():
+        a, b = poses[start], poses[end]
+        mid_pos = [(a[0][i] + b[0][i]) / 2 + (0.35 if i == 1 else 0) for i in range(3)]
+        for prop, k, mid in (("position", 0, mid_pos), ("rotation", 1, None), ("scale", 2, None)):
+            keys = [[0, a[k]], [FOLD_SECONDS, b[k]]]
+            if mid: keys.insert(1, [FOLD_SECONDS / 2, mid])
+            if a[k] != b[k] or mid: tracks.append({"path": part, "property": prop, "keys": keys})
+    return {"name": name, "length": FOLD_SECONDS, "loop": False, "tracks": tracks}
+
+def pose_clip(name, which):
+    tracks = []
+    for part, poses in PARTS.items():
+        for prop, k in (("position", 0), ("rotation", 1), ("scale", 2)):
+            tracks.append({"path": part, "property": prop, "keys": [[0, poses[which][k]]]})
+    return {"name": name, "length": 0.1, "loop": True, "tracks": tracks}
+
+def controller(start_state, triggers):
+    # The model waits in its start pose, folds when its trigger (named like the model) fires,
+    # then holds the other pose.
+    other = "Car" if start_state == "Robot" else "Robot"
+    fold = "FoldToCar" if start_state == "Robot" else "FoldToRobot"
+    return {
+        "parameters": [{"name": t, "type": "trigger"} for t in triggers],
+        "clips": [pose_clip("RobotPose", 0), pose_clip("CarPose", 1),
+                  fold_clip(fold, 0 if start_state == "Robot" else 1, 1 if start_state == "Robot" else 0)],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": start_state,
+                    "states": [{"name": "Robot", "clip": "RobotPose"}, {"name": "Car", "clip": "CarPose"},
+                               {"name": fold, "clip": fold}],
+                    "transitions": [{"from": start_state, "to": fold, "duration": 0,
+                                     "conditions": [{"param": t}]} for t in triggers] +
+                                   [{"from": fold, "to": other, "duration": 0, "exitTime": 1}]}]}
+
+# Model name = its trigger; the police car and the sports car fold both ways.
+MODELS = [("RobToFord", "robot_to_car", None), ("FordToRob", "car_to_robot", None),
+          ("RobToGTR", "robot_to_car", "#ff7a1a"), ("GTRToRob", "car_to_robot", "#ff7a1a")]
+SHOWCASE_DELAYS = [3.5, 3.0, 3.5, 3.0]
+
+def showcase_model(name, ctrl, body_colour):
+    s = {"Animator/controller": "scenes/menu/%s.controller.json" % ctrl}
+    if body_colour:
+        s["Chassis:MeshRenderer/colour"] = body_colour
+        s["ArmL:MeshRenderer/colour"] = "#262626"
+        s["ArmR:MeshRenderer/colour"] = "#262626"
+        s["LightBarL:MeshRenderer/emissive"] = "#000000"
+        s["LightBarR:MeshRenderer/emissive"] = "#000000"
+        s["LightBarL:MeshRenderer/colour"] = "#ffcc33"
+        s["LightBarR:MeshRenderer/colour"] = "#ffcc33"
+    return {"template": "menu/showcase_robot", "id": "model" + name, "name": name, "active": False, "set": s}
+
+# --- the main menu -------------------------------------------------------------------------------
+MISSION_NAMES = ["First Drive", "Car Carrier", "Shift", "Harbour", "Take-off", "Gauntlet",
+                 "Armed", "Patrol", "Air Raid", "Canyon", "Convoy", "Finale"]
+MISSION_NAMES_ZH = ["初次出车", "运输车", "变形", "港口", "起飞", "夹道", "武装", "巡逻", "空袭",
+                    "峡谷", "护航", "终局"]
+GOLD, NAVY, ORANGE, BLUE = "#ffd23f", "#0b1a2e", "#ff8a00", "#2d6cdf"
+
+def level_button(i):
+    n = i + 1
+    stars = [obj("star%d_%d" % (n, s), "Star%d" % s, active=False, comps=[
+        rect(anchor=(0.5, 0), size=(70, 70), pos=(-82 + 82 * s, 28), pivot=(0.5, 0)),
+        c("Image", sprite="scenes/menu/star.png", color="#ffffff", raycastTarget=False)]) for s in range(3)]
+    labels = [
+        text("lvl%d_num" % n, "任务 %d" % n, 46, "#ffffff", name="Title", anchor=(0.5, 1), size=(280, 70), pos=(0, -40)),
+        text("lvl%d_en" % n, "MISSION %d" % n, 22, GOLD, name="Subtitle", anchor=(0.5, 1), size=(280, 34), pos=(0, -100)),
+        text("lvl%d_name" % n, "%s  %s" % (MISSION_NAMES_ZH[i], MISSION_NAMES[i]), 22, "#c8d6ea", name="MissionName",
+             anchor=(0.5, 1), size=(280, 34), pos=(0, -150)),
+    ]
+    x = (i % 3 - 1) * 330
+    return button("level%d" % n, None, "#1f4a7a", [call("menu", "OpenSelectedLevel", n)],
+                  name="Level%d" % n, interactable=False, extra_children=stars + labels,
+                  anchor=(0.5, 0.5), size=(290, 330), pos=(x, -10))
+
+def level_page(p):
+    buttons = [level_button(p * 3 + b) for b in range(3)]
+    indicator = text("pageText%d" % p, "%d / 4" % (p + 1), 26, "#9fb3cc", name="PageNumber",
+                     anchor=(0.5, 0), size=(200, 40), pos=(0, 70))
+    return obj("page%d" % p, "Page%d" % p, active=p == 0, comps=[rect(stretch=True)],
+               children=buttons + [indicator])
+
+def main_screen():
+    return obj("mainScreen", "MainScreen", comps=[rect(stretch=True)], children=[
+        panel("sidePanel", "#0b1a2ed0", name="SidePanel", anchor=(0, 0.5), size=(560, 720), pos=(0, 0), pivot=(0, 0.5)),
+        text("title", "IRONSHIFT", 92, GOLD, UPPER_LEFT, name="Title", anchor=(0, 1), size=(600, 110), pos=(56, -48), pivot=(0, 1)),
+        text("subtitle", "钢铁变形  ·  十二个任务", 32, "#ffffff", UPPER_LEFT, name="Subtitle", anchor=(0, 1),
+             size=(560, 50), pos=(60, -160), pivot=(0, 1)),
+        text("tagline", "Robot. Car. Ship. Plane.  机器人 · 汽车 · 轮船 · 飞机", 20, "#9fb3cc", UPPER_LEFT,
+             name="Tagline", anchor=(0, 1), size=(560, 40), pos=(62, -210), pivot=(0, 1)),
+        button("playBtn", "开始游戏   PLAY", ORANGE, [call("menu", "EnableLevelSelectionScreen")], name="PlayButton",
+               font=40, anchor=(0, 1), size=(420, 104), pos=(60, -300), pivot=(0, 1)),
+        button("moreBtn", "更多游戏   MORE GAMES", BLUE, [call("menu", "MoreGames")], name="MoreGamesButton",
+               font=26, anchor=(0, 1), size=(420, 72), pos=(60, -430), pivot=(0, 1)),
+        button("rateBtn", "给我们评分   RATE US", BLUE, [call("menu", "RateUs")], name="RateUsButton",
+               font=26, anchor=(0, 1), size=(420, 72), pos=(60, -522), pivot=(0, 1)),
+        panel("pointsPanel", "#0b1a2ed0", name="PointsPanel", anchor=(1, 1), size=(300, 64), pos=(-36, -36),
+              pivot=(1, 1), children=[
+                  text("points", "POINTS: 0", 30, GOLD, name="Points", stretch=True)]),
+        text("showcaseCaption", "警用机器人  POLICE ROBOT", 24, "#ffffff", name="ShowcaseCaption",
+             anchor=(1, 0), size=(520, 40), pos=(-120, 40), pivot=(1, 0)),
+    ])
+
+def level_screen():
+    return obj("levelScreen", "LevelScreen", active=False, comps=[rect(stretch=True)], children=[
+        panel("levelBackdrop", "#08111fe8", name="Backdrop", stretch=True),
+        text("levelHeading", "选择任务   SELECT MISSION", 44, GOLD, name="Heading", anchor=(0.5, 1),
+             size=(900, 70), pos=(0, -40), pivot=(0.5, 1)),
+        obj("levelPages", "LevelPages", comps=[rect(stretch=True)], children=[level_page(p) for p in range(4)]),
+        button("prevPage", "◀", "#2d6cdf", [call("menu", "PrevPage")], name="PrevPage", font=54,
+               interactable=False, anchor=(0, 0.5), size=(96, 150), pos=(40, -10), pivot=(0, 0.5)),
+        button("nextPage", "▶", "#2d6cdf", [call("menu", "NextPage")], name="NextPage", font=54,
+               anchor=(1, 0.5), size=(96, 150), pos=(-40, -10), pivot=(1, 0.5)),
+        button("backBtn", "返回  BACK", "#44546a", [call("menu", "GoBackToMainMenu")], name="BackButton",
+               font=26, anchor=(0, 1), size=(200, 64), pos=(36, -40), pivot=(0, 1)),
+    ])
+
+def loading_screen():
+    return obj("loadingScreen", "LoadingScreen", active=False, comps=[rect(stretch=True)], children=[
+        panel("loadingBackdrop", "#050b15", name="Backdrop", stretch=True),
+        text("loadingText", "加载中…   LOADING…", 48, GOLD, name="LoadingText", anchor=(0.5, 0.5), size=(900, 80)),
+        text("loadingTip", "提示：变形按钮只在变形区域出现。  Tip: transform buttons appear in the transform zones.",
+             22, "#9fb3cc", name="Tip", anchor=(0.5, 0), size=(1100, 40), pos=(0, 80)),
+    ])
+
+def main_menu_scene():
+    menu = obj("menu", "MainMenu", comps=[
+        c("MainMenu", levelPages="@levelPages", levelBtns=["@level%d" % (i + 1) for i in range(12)],
+          mainMenuScreens=["@mainScreen", "@levelScreen", "@loadingScreen"],
+          _audioClip=["scenes/menu/click.wav", "scenes/menu/back.wav"], rewardTxt="@points",
+          prevPageBtn="@prevPage", nextPageBtn="@nextPage", roboTransformations="@showcase"),
+        c("AudioSource", playOnAwake=False)])
+    showcase = obj("showcase", "RoboTransformations", pos=[2.1, 0, 0], rot=[0, 205, 0], comps=[
+        c("MainMenuTransformation", robotTransform=["@model" + m[0] for m in MODELS], delayTransform=SHOWCASE_DELAYS)],
+        children=[showcase_model(*m) for m in MODELS])
+    stage = obj("stage", "Stage", children=[
+        obj("ground", "Ground", pos=[0, -0.02, 8], scale=[80, 1, 80], comps=[
+            c("MeshFilter", mesh="plane"), c("MeshRenderer", colour="#2a3342", castShadows=False)]),
+        obj("turntable", "Turntable", pos=[2.1, -0.06, 0], scale=[4.6, 0.12, 4.6], comps=[
+            c("MeshFilter", mesh="cylinder"), c("MeshRenderer", colour="#3b4a60")]),
+        obj("turntableRing", "TurntableRing", pos=[2.1, -0.04, 0], scale=[4.9, 0.06, 4.9], comps=[
+            c("MeshFilter", mesh="cylinder"), c("MeshRenderer", colour=GOLD, emissive="#7a5a00", castShadows=False)]),
+        obj("backWall", "BackWall", pos=[0, 4, 14], scale=[60, 12, 0.5], comps=[
+            c("MeshFilter", mesh="box"), c("MeshRenderer", colour="#1c2738", castShadows=False)]),
+    ] + [obj("pillar%d" % k, "Pillar%d" % k, pos=[-9 + 6 * k, 3, 12], scale=[0.6, 8, 0.6], comps=[
+            c("MeshFilter", mesh="box"), c("MeshRenderer", colour="#ffb400", emissive="#5a3c00", castShadows=False)])
+         for k in range(5)])
+    return {"objects": [
+        camera("camera", pos=(0.2, 1.9, -7.2), rot=(7, 0, 0), fov=50),
+        obj("sun", "Sun", rot=[48, -35, 0], comps=[c("Light", intensity=1.15, shadowDistance=30)]),
+        obj("environment", "Environment", comps=[c("RenderSettings", skyColour="#1d2f4f", horizonColour="#3c5a80",
+                                                   ambientColour="#5a6680", fog=False)]),
+        stage, showcase, menu,
+        obj("host", "SendMsgAndroidUtil", comps=[c("SendMsgAndroidUtil")]),
+        canvas("MenuCanvas", [main_screen(), level_screen(), loading_screen()]),
+    ]}
+
+# --- start-up scenes -----------------------------------------------------------------------------
+def splash_scene():
+    return {"objects": [
+        camera("camera"),
+        obj("startup", "StartUp", comps=[c("StartNextScene", mNextScene=1, mPlaySceneInSeconds=3)]),
+        canvas("SplashCanvas", [
+            panel("splashBackdrop", "#0b1424", name="Backdrop", stretch=True),
+            text("splashTitle", "IRONSHIFT", 110, GOLD, name="Title", anchor=(0.5, 0.5), size=(1000, 140), pos=(0, 60)),
+            text("splashSubtitle", "钢铁变形", 44, "#ffffff", name="Subtitle", anchor=(0.5, 0.5), size=(600, 60), pos=(0, -40)),
+            text("splashHint", "正在启动…  Starting…", 24, "#9fb3cc", name="Hint", anchor=(0.5, 0), size=(600, 40), pos=(0, 60)),
+        ]),
+    ]}
+
+def consent_scene():
+    dialog = panel("dialog", "#13233bf2", name="ConsentDialog", anchor=(0.5, 0.5), size=(820, 500), children=[
+        text("consentTitle", "隐私与条款   Privacy & Terms", 36, GOLD, name="Title", anchor=(0.5, 1), size=(760, 60), pos=(0, -30), pivot=(0.5, 1)),
+        text("consentBody", "我们只在本机保存你的游戏进度。继续即表示你同意隐私政策和服务条款。\n"
+             "Your progress is saved on this device only. By continuing you accept the privacy policy and the terms.",
+             22, "#ffffff", UPPER_LEFT, name="Body", anchor=(0.5, 1), size=(740, 150), pos=(0, -110), pivot=(0.5, 1)),
+        button("privacyBtn", "隐私政策  Privacy Policy", "#2d4a70", [call("consent", "openPrivacyPolicy")],
+               name="PrivacyButton", font=20, anchor=(0.5, 0), size=(340, 52), pos=(-180, 140)),
+        button("termsBtn", "服务条款  Terms", "#2d4a70", [call("consent", "openTermPolicy")],
+               name="TermsButton", font=20, anchor=(0.5, 0), size=(340, 52), pos=(180, 140)),
+        button("yesBtn", "同意  ACCEPT", ORANGE, [call("consent", "Yes")], name="AcceptButton", font=30,
+               anchor=(0.5, 0), size=(340, 80), pos=(180, 50)),
+        button("noBtn", "拒绝  DECLINE", "#44546a", [call("consent", "No")], name="DeclineButton", font=30,
+               anchor=(0.5, 0), size=(340, 80), pos=(-180, 50)),
+    ])
+    return {"objects": [
+        camera("camera"),
+        obj("consent", "Consent", comps=[c("ConsentScript", NextSceneIndex=NOTIFICATION_INDEX,
+                                           PrivacyPolicyLink="https://ironshift.example.com/privacy",
+                                           TermConditionsLink="https://ironshift.example.com/terms",
+                                           dialog="@dialog")]),
+        canvas("ConsentCanvas", [panel("consentBackdrop", "#0b1424", name="Backdrop", stretch=True), dialog]),
+    ]}
+
+def leaderboard_scene():
+    def btn(id, label, method, colour, y, name):
+        return button(id, label, colour, [call("board", method)], name=name, font=28,
+                      anchor=(0.5, 0.5), size=(520, 76), pos=(0, y))
+    return {"objects": [
+        camera("camera"),
+        obj("board", "LeaderBoard", comps=[c("LeaderBoardScript", leaderboard="ironshift.missions.points")]),
+        canvas("LeaderBoardCanvas", [
+            panel("boardBackdrop", "#0b1424", name="Backdrop", stretch=True),
+            text("boardTitle", "排行榜   LEADERBOARD", 52, GOLD, name="Title", anchor=(0.5, 1), size=(900, 80), pos=(0, -50), pivot=(0.5, 1)),
+            btn("scoreBtn", "提交分数   SUBMIT SCORE", "OnAddScoreToLeaderBorad", ORANGE, 130, "SubmitScoreButton"),
+            btn("showBtn", "查看排行榜   SHOW LEADERBOARD", "OnShowLeaderBoard", BLUE, 40, "ShowButton"),
+            btn("logoutBtn", "退出登录   LOG OUT", "OnLogOut", "#44546a", -50, "LogOutButton"),
+            btn("nextBtn", "继续   CONTINUE", "OnNextScene", "#2e9d5b", -140, "ContinueButton"),
+            btn("notifyBtn", "每日提醒   DAILY REMINDER", "OnNotificationScene", BLUE, -230, "ReminderButton"),
+        ]),
+    ]}
+
+REMINDERS = ["警用机器人在等你出勤！  Your police robot is waiting for its next patrol!",
+             "新的任务等着你来完成。  A new mission is waiting for you.",
+             "来挑战更快的通关时间，赢得三颗星！  Beat your time and win three stars!"]
+
+def notification_scene():
+    return {"objects": [
+        camera("camera"),
+        obj("reminder", "Reminder", comps=[c("NotificationScript", Notifications=REMINDERS),
+                                           c("StartNextScene", mNextScene=MENU_INDEX, mPlaySceneInSeconds=1.5)]),
+        canvas("ReminderCanvas", [
+            panel("reminderBackdrop", "#0b1424", name="Backdrop", stretch=True),
+            text("reminderTitle", "IRONSHIFT", 80, GOLD, name="Title", anchor=(0.5, 0.5), size=(900, 110), pos=(0, 40)),
+            text("reminderHint", "准备出勤…  Getting ready…", 28, "#ffffff", name="Hint", anchor=(0.5, 0.5),
+                 size=(700, 50), pos=(0, -50)),
+        ]),
+    ]}
+
+def merge_build_list():
+    path = os.path.join(CONTENT, "build.json")
+    existing = json.load(open(path)) if os.path.exists(path) else []
+    ours = {n for n, _ in BUILD}
+    others = [e for e in existing if e["name"] not in ours]
+    if not any(e["name"] == "GamePlay" for e in others):
+        others.append({"name": "GamePlay", "file": "scenes/GamePlay.json"})
+    write_json(path, [{"name": n, "file": f} for n, f in BUILD] + others)
+
+if __name__ == "__main__":
+    os.makedirs(MENU_ASSETS, exist_ok=True)
+    star_picture(os.path.join(MENU_ASSETS, "star.png"))
+    write_wav(os.path.join(MENU_ASSETS, "click.wav"), (1400, 900), 0.08)
+    write_wav(os.path.join(MENU_ASSETS, "back.wav"), (700, 420), 0.12)
+    write_json(os.path.join(MENU_ASSETS, "robot_to_car.controller.json"), controller("Robot", ["RobToFord", "RobToGTR"]))
+    write_json(os.path.join(MENU_ASSETS, "car_to_robot.controller.json"), controller("Car", ["FordToRob", "GTRToRob"]))
+    write_json(os.path.join(TEMPLATES, "showcase_robot.json"), showcase_template())
+    write_json(os.path.join(HERE, "Splash.json"), splash_scene())
+    write_json(os.path.join(HERE, "Consent.json"), consent_scene())
+    write_json(os.path.join(HERE, "LeaderBoard.json"), leaderboard_scene())
+    write_json(os.path.join(HERE, "Notification.json"), notification_scene())
+    write_json(os.path.join(HERE, "MainMenu.json"), main_menu_scene())
+    merge_build_list()
