@@ -38,10 +38,16 @@ void FollowCamera::lateUpdate() {
     m_yaw = first ? want : m_yaw + deltaAngle(m_yaw, want) * damp(rotationDamping, dt);
     m_haveYaw = true;
     const glm::vec3 wantedRel = -dirOfYaw(m_yaw) * distance + glm::vec3(0, height, 0);
-    if (!m_haveRel) m_rel = first ? wantedRel : transform().position() - tt.position();
-    else m_rel += (wantedRel - m_rel) * damp(damping, dt);
+    if (!m_haveRel) {
+        m_rel = first ? wantedRel : transform().position() - tt.position();
+    } else {
+        // Someone else moved the camera since the last frame (a shake): ease back from there.
+        m_rel += transform().position() - m_placed;
+        m_rel += (wantedRel - m_rel) * damp(damping, dt);
+    }
     m_haveRel = true;
-    transform().setPosition(tt.position() + m_rel);
+    m_placed = tt.position() + m_rel;
+    transform().setPosition(m_placed);
     transform().lookAt(tt.position() + glm::vec3(0, lookHeight, 0));
 }
 

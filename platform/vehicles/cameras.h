@@ -24,6 +24,7 @@ public:
 private:
     float m_yaw = 0;
     glm::vec3 m_rel{0};
+    glm::vec3 m_placed{0};  // where this camera put itself last frame
     bool m_haveYaw = false;
     bool m_haveRel = false;
 };

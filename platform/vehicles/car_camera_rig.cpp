@@ -58,7 +58,8 @@ void CarCameraRig::Snap() {
     m_haveBehind = true;
     m_rel = wantedPosition(t, m_behind) - t.position();
     m_haveRel = true;
-    transform().setPosition(t.position() + m_rel);
+    m_placed = t.position() + m_rel;
+    transform().setPosition(m_placed);
     transform().lookAt(lookPoint(t));
 }
 
@@ -94,9 +95,11 @@ void CarCameraRig::lateUpdate() {
     // The offset from the car eases towards the wanted one; the car's own motion is followed
     // exactly, so speed never drags the camera out of line behind it.
     if (!m_haveRel) m_rel = transform().position() - t.position();
+    else m_rel += transform().position() - m_placed;  // moved by someone else: ease back from there
     m_haveRel = true;
     m_rel += (wantedPosition(t, m_behind) - t.position() - m_rel) * damp(followDamping, dt);
-    transform().setPosition(t.position() + m_rel);
+    m_placed = t.position() + m_rel;
+    transform().setPosition(m_placed);
     transform().lookAt(lookPoint(t));
 }
 

@@ -35,6 +35,7 @@ private:
     glm::vec3 lookPoint(const Transform& car) const;
     glm::vec3 m_behind{0, 0, -1};  // smoothed horizontal direction from car to camera
     glm::vec3 m_rel{0};            // smoothed offset of the camera from the car
+    glm::vec3 m_placed{0};         // where the rig put itself last frame
     bool m_haveBehind = false;
     bool m_haveRel = false;
 };

@@ -132,6 +132,21 @@ TEST_F(FollowAndAutoCameras, FollowCameraSettlesBehindAndAboveItsTarget) {
     EXPECT_NEAR(cam.transform().position().z, 50 - cam.distance, 0.5);
 }
 
+TEST_F(FollowAndAutoCameras, AShakeOfTheFollowCameraEasesOutInsteadOfVanishing) {
+    auto& t = world.createObject("target");
+    auto& cam = world.createObject("robot_cam").addComponent<FollowCamera>();
+    cam.target = &t;
+    runFor(1);
+    glm::vec3 rest = cam.transform().position();
+    cam.transform().setPosition(rest + glm::vec3(0.5f, 0.3f, 0));  // a camera shake's nudge
+    step();
+    float after1 = glm::distance(cam.transform().position(), rest);
+    EXPECT_GT(after1, 0.3f) << "still visible the next frame";
+    EXPECT_LT(after1, glm::length(glm::vec2(0.5f, 0.3f)));
+    runFor(2);
+    EXPECT_LT(glm::distance(cam.transform().position(), rest), 0.01f);
+}
+
 TEST_F(FollowAndAutoCameras, AutoCameraRigSwingsRoundToTheTargetsHeading) {
     auto& t = world.createObject("plane");
     auto& rigObj = world.createObject("plane_cam");
