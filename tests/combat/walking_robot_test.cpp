@@ -16,7 +16,7 @@ protected:
     WalkingRobot() {
         installNav(world);
         Object& ground = object("Ground", {0, -0.5f, 0});
-        wall(ground, {200, 1, 200});
+        wall(ground, {120, 1, 120});
         route = &object("EnemyWayPoints");
         gm().enemyWayPoints = route;
         player = &object("Player", {0, 0, 60}, "CharPlayer");
@@ -237,14 +237,41 @@ TEST_F(WalkingRobot, DiesOnceFallsAndReportsOneSubObjective) {
     EXPECT_EQ(gm().objCount, 1);
 }
 
-TEST_F(WalkingRobot, IdleBlendStepsDownToTheNextWholeValueAndHolds) {
+TEST_F(WalkingRobot, IdleBlendFrom2Point0ToPose1StopsAt1Point99AndHolds) {
     auto& s = robot();
     s.isOnGround = false;
-    anim->setFloat("Idle", 1.0f);  // the pose aimed at is 0: one step down reaches 0.99
-    step(3);
-    EXPECT_NEAR(anim->getFloat("Idle"), 0.99f, 1e-5);
+    runFor(7.9);  // the first pose (0) is reached at once; the next is drawn at 8 s
+    auto& mover = *s.eRM;
+    // Seed the game's generator so that the next draw is pose 1.
+    unsigned seed = 1;
+    for (;; ++seed) {
+        Random::seed(seed);
+        if (Random::range(0, 3) == 1) break;
+    }
+    Random::seed(seed);
+    anim->setFloat("Idle", 2.0f);
+    runFor(0.15);
+    EXPECT_EQ(mover.idleTarget(), 1);
+    EXPECT_NEAR(anim->getFloat("Idle"), 1.99f, 1e-5) << "its whole part is 1: one step, then it holds";
     runFor(7.5);
-    EXPECT_NEAR(anim->getFloat("Idle"), 0.99f, 1e-5) << "holds for 8 s";
+    EXPECT_NEAR(anim->getFloat("Idle"), 1.99f, 1e-5) << "for 8 s";
+}
+
+TEST_F(WalkingRobot, IdleBlendDriftsUpByAFixedStepPerFrame) {
+    auto& s = robot();
+    s.isOnGround = false;
+    runFor(7.9);
+    unsigned seed = 1;
+    for (;; ++seed) {
+        Random::seed(seed);
+        if (Random::range(0, 3) == 2) break;
+    }
+    Random::seed(seed);
+    runFor(0.2);
+    ASSERT_EQ(s.eRM->idleTarget(), 2);
+    const float before = anim->getFloat("Idle");
+    step(30);
+    EXPECT_NEAR(anim->getFloat("Idle") - before, 0.30f, 1e-3) << "0.01 a frame, not scaled by time";
 }
 
 }  // namespace
