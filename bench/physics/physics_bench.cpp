@@ -158,6 +158,20 @@ void BM_StepRatioToRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_StepRatioToRawBullet)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+// A ray down through the settled pile, as the particles' swept points and the game's aim
+// checks do many times a frame: the cost of one query with the world kept in sync.
+void BM_RaycastInPile(benchmark::State& state) {
+    OurWorld w;
+    for (int i = 0; i < 100; ++i) w.step();
+    w.world->makeCurrent();
+    int k = 0;
+    for (auto _ : state) {
+        glm::vec3 p = bodyPos(k++ % kBodies);
+        benchmark::DoNotOptimize(Physics::raycast(p + glm::vec3(0, 5, 0), {0, -1, 0}, 20.0f));
+    }
+}
+BENCHMARK(BM_RaycastInPile)->Unit(benchmark::kMicrosecond);
+
 void BM_Crowd50Agents(benchmark::State& state) {
     setLogToStderr(false);
     World world;
@@ -194,6 +208,29 @@ void BM_Crowd50Agents(benchmark::State& state) {
     state.counters["on_mesh"] = double(nav.agentCount());
 }
 BENCHMARK(BM_Crowd50Agents)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// Baking the mesh of a 200 m square level with 60 buildings (cache cleared each time): the
+// pause when a level's static set changes for the first time.
+void BM_BakeLevel(benchmark::State& state) {
+    setLogToStderr(false);
+    World world;
+    NavSystem& nav = installNav(world);
+    Object& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {200, 1, 200};
+    for (int k = 0; k < 60; ++k) {
+        Object& b = world.createObject("Building");
+        b.transform().setPosition({float(k % 8) * 22 - 77, 4, float(k / 8) * 22 - 77});
+        b.transform().setEulerAngles({0, float(k * 17), 0});
+        b.addComponent<BoxCollider>().size = {8, 8, 6};
+    }
+    for (auto _ : state) {
+        nav.invalidate();
+        benchmark::DoNotOptimize(nav.ensureNavMesh());
+    }
+    state.counters["polygons"] = double(nav.polygonCount());
+}
+BENCHMARK(BM_BakeLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "platform/log/log.h"
 #include "platform/nav/nav_internal.h"
@@ -19,6 +20,7 @@ constexpr int kMaxQueryNodes = 4096;
 constexpr float kArrive = 0.05f;       // m: stopping distance 0 still stops this close
 constexpr double kRebakeInterval = 1;  // s of game time between bakes of a changing scene
 constexpr size_t kCacheSize = 8;
+constexpr double kSwapDelay = 0.5;     // s of game time from a background bake's start to its use
 
 // Bakes of this process, newest last, by a hash of their input.
 std::vector<std::pair<uint64_t, std::shared_ptr<const NavBlob>>>& bakeCache() {
@@ -99,16 +101,33 @@ void NavSystem::Impl::freeMesh() {
     polygons = 0;
 }
 
+void NavSystem::Impl::finishPending(bool now) {
+    if (!pending.valid() || (!now && world.time().time < pendingDue)) return;
+    std::shared_ptr<const NavBlob> blob = pending.get();
+    ++bakes;
+    remember(pendingHash, blob);
+    install(blob, pendingHash);
+}
+
+void NavSystem::Impl::remember(uint64_t h, const std::shared_ptr<const NavBlob>& blob) {
+    if (!blob) return;
+    auto& cache = bakeCache();
+    cache.emplace_back(h, blob);
+    if (cache.size() > kCacheSize) cache.erase(cache.begin());
+}
+
 bool NavSystem::Impl::ensure(bool force) {
     wanted = true;
     PhysicsSystem* phys = physics();
     if (!phys) return mesh != nullptr;
+    finishPending(force);
     phys->flush();
     uint64_t version = phys->staticGeometryVersion();
     BakeSettings s = readSettings(world);
     if ((mesh || attempted) && version == bakedVersion && s == settings) return mesh != nullptr;
     double now = world.time().time;
     if (!force && (mesh || attempted) && now - lastBakeTime < kRebakeInterval) return mesh != nullptr;
+    if (!force && pending.valid()) return mesh != nullptr;  // one bake at a time
 
     std::vector<glm::vec3> verts;
     std::vector<int> tris;
@@ -123,26 +142,35 @@ bool NavSystem::Impl::ensure(bool force) {
     attempted = true;
     if (mesh && h == bakedHash) return true;
 
-    std::shared_ptr<const NavBlob> blob;
     auto& cache = bakeCache();
     auto it = std::find_if(cache.begin(), cache.end(), [&](auto& e) { return e.first == h; });
     if (it != cache.end()) {
-        blob = it->second;
+        std::shared_ptr<const NavBlob> blob = it->second;
         cache.erase(it);
         cache.emplace_back(h, blob);
         ++hits;
-    } else {
-        blob = bakeNavMesh(verts, tris, s);
-        ++bakes;
-        if (blob) {
-            cache.emplace_back(h, blob);
-            if (cache.size() > kCacheSize) cache.erase(cache.begin());
-        }
+        return install(blob, h);
     }
+    if (!force && mesh) {
+        // The scene changed under a working mesh: bake off the main thread and swap the new
+        // mesh in at a fixed game time, so runs stay the same from one to the next.
+        pending = std::async(std::launch::async, [verts = std::move(verts), tris = std::move(tris), s] {
+            return bakeNavMesh(verts, tris, s);
+        });
+        pendingHash = h;
+        pendingDue = now + kSwapDelay;
+        return true;
+    }
+    std::shared_ptr<const NavBlob> blob = bakeNavMesh(verts, tris, s);
+    ++bakes;
+    remember(h, blob);
+    return install(blob, h);
+}
+
+bool NavSystem::Impl::install(const std::shared_ptr<const NavBlob>& blob, uint64_t h) {
     freeMesh();
     bakedHash = h;
     if (!blob) return false;
-
     auto* data = static_cast<unsigned char*>(dtAlloc(int(blob->data.size()), DT_ALLOC_PERM));
     std::memcpy(data, blob->data.data(), blob->data.size());
     mesh = dtAllocNavMesh();
@@ -155,7 +183,7 @@ bool NavSystem::Impl::ensure(bool force) {
     query = dtAllocNavMeshQuery();
     query->init(mesh, kMaxQueryNodes);
     crowd = dtAllocCrowd();
-    crowd->init(kMaxAgents, std::max(2.0f, s.radius * 2), mesh);
+    crowd->init(kMaxAgents, std::max(2.0f, settings.radius * 2), mesh);
     polygons = blob->polygons;
     placeAll();
     return true;
@@ -361,6 +389,7 @@ void NavSystem::animate(float dt) {
 }
 
 void NavSystem::sceneChanged() {
+    if (m_impl->pending.valid()) m_impl->pending.get();  // a bake of the scene that left
     m_impl->wanted = false;
     m_impl->attempted = false;
     m_impl->bakedVersion = 0;

@@ -5,8 +5,10 @@
 // Geometry: every static solid collider (no rigid body, not a trigger) except those on an
 // agent's object or below it. Baking: the mesh is baked on first need (an agent, a query) after the world gets navigation
 // or the scene changes, and again when static solid colliders enter or leave the simulation
-// (at most once a second; colliders that merely move do not count). Bakes are cached by their
-// input (geometry and settings), so reloading a scene or re-activating a level costs a lookup. The agent size and the walkable climb and slope
+// (at most once a second; colliders that merely move do not count). Such a re-bake runs off
+// the main thread and its mesh takes over 0.5 s of game time later (waiting for it then if
+// needed, so runs repeat exactly). Bakes are cached by their input (geometry and settings),
+// so reloading a scene or re-activating a level costs a lookup. The agent size and the walkable climb and slope
 // come from the scene's NavMeshSettings component (the first active one); without one the
 // defaults below apply.
 //

@@ -1,6 +1,7 @@
 // Private to platform/nav: the baked mesh, the Detour query and crowd behind NavSystem, and
 // the per-agent record. Recast and Detour headers are included here and nowhere outside.
 #pragma once
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,13 @@ struct NavSystem::Impl {
     std::vector<std::unique_ptr<detail::NavAgentRecord>> agents;
 
     PhysicsSystem* physics() const;
+    std::future<std::shared_ptr<const detail::NavBlob>> pending;  // a bake in the background
+    uint64_t pendingHash = 0;
+    double pendingDue = 0;
     bool ensure(bool force);
+    void finishPending(bool now);
+    void remember(uint64_t hash, const std::shared_ptr<const detail::NavBlob>& blob);
+    bool install(const std::shared_ptr<const detail::NavBlob>& blob, uint64_t hash);
     void freeMesh();
     void placeAll();
     bool place(detail::NavAgentRecord& rec, const glm::vec3& at);

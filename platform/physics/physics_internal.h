@@ -160,6 +160,11 @@ struct PhysicsSystem::Impl {
     glm::vec3 gravity{0, -9.81f, 0};
     float lastDt = 0.02f;
     bool inStep = false;
+    // Transform stamps come from one process-wide counter: touching this private transform
+    // reads it, so a query can tell that no transform changed since the last flush.
+    std::unique_ptr<Object> clock;
+    uint64_t lastClock = 0;
+    uint64_t transformClock();
 
     // Structure: records in and out of the simulation.
     void markDirty(Collider& c);

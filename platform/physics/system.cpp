@@ -52,7 +52,13 @@ glm::vec3 colliderWorldPos(const Collider& c) { return c.transform().transformPo
 
 // --- construction -----------------------------------------------------------------------------
 
+uint64_t PhysicsSystem::Impl::transformClock() {
+    clock->transform().setLocalPosition(glm::vec3(0));
+    return clock->transform().changeStamp();
+}
+
 PhysicsSystem::Impl::Impl(World& w, PhysicsSystem& s) : world(w), self(s) {
+    clock = std::make_unique<Object>(w, "physics clock");  // never registered in the world
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -432,6 +438,12 @@ void PhysicsSystem::Impl::applyPending(BodyRecord& rec) {
 
 void PhysicsSystem::Impl::flush(bool fullCheck) {
     if (inStep) return;
+    if (!fullCheck && dirtyBodies.empty() && dirtyColliders.empty()) {
+        uint64_t now = transformClock();
+        bool quiet = now == lastClock + 1;  // nothing moved since the last flush
+        lastClock = now;
+        if (quiet) return;
+    }
     auto db = std::move(dirtyBodies);
     dirtyBodies.clear();
     std::vector<BodyRecord*> fresh;
@@ -490,6 +502,7 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
     for (auto& b : bodies)
         if (!b->rb->m_pending.empty() && !b->kinematic) applyPending(*b);
     bindVehicles();
+    lastClock = transformClock();
 }
 
 void PhysicsSystem::Impl::syncShapeFromTransform(ShapeRecord& s) {

@@ -2,6 +2,7 @@
 // stopping at the stopping distance, staying off the mesh, stopping and resuming, warping,
 // and the bake cache.
 #include <cmath>
+#include <cstring>
 
 #include "platform/nav/nav.h"
 #include "platform/nav/register.h"
@@ -148,13 +149,13 @@ TEST_F(NavTest, BakesAreCachedByTheirInput) {
 
     Object* wall = world.find("Wall");
     wall->setActive(false);  // the set of static colliders changed: a new bake
-    runFor(1.2);
+    runFor(2);
     EXPECT_EQ(nav->bakeCount(), 2u);
     EXPECT_TRUE(a.setDestination({0, 0, 5}));
     EXPECT_LT(a.remainingDistance(), 10.5f);
 
     wall->setActive(true);  // back to the first geometry: from the cache
-    runFor(1.2);
+    runFor(2);
     EXPECT_EQ(nav->bakeCount(), 2u);
     EXPECT_EQ(nav->cacheHitCount(), 1u);
     EXPECT_EQ(nav->agentCount(), 1u);
@@ -215,6 +216,61 @@ TEST_F(NavTest, SceneFileAgentWithItsOwnCollidersWalks) {
     ASSERT_TRUE(agent->setDestination({8, 0, 0}));
     runFor(6);
     EXPECT_NEAR(world.find("Robot")->transform().position().x, 6.0f, 0.15f);
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// Two runs with a background re-bake in the middle end with the same placements, bit for bit.
+std::vector<float> walkWithRebake() {
+    World world;
+    NavSystem& nav = installNav(world);
+    auto box = [&](const char* name, glm::vec3 p, glm::vec3 s) {
+        Object& o = world.createObject(name);
+        o.transform().setPosition(p);
+        o.addComponent<BoxCollider>().size = s;
+        return &o;
+    };
+    box("Floor", {0, -0.5f, 0}, {30, 1, 30});
+    Object* wall = box("Wall", {0, 1, 0}, {12, 2, 1});
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+        Object& o = world.createObject("Walker");
+        o.transform().setPosition({float(i) * 2 - 5, 0, -6});
+        agents.push_back(&o.addComponent<NavMeshAgent>());
+        agents.back()->setDestination({float(5 - i * 2), 0, 6});
+    }
+    world.runFor(1.5);
+    wall->setActive(false);
+    world.runFor(3);
+    EXPECT_EQ(nav.bakeCount(), 2u);
+    std::vector<float> out;
+    for (auto* a : agents) {
+        glm::vec3 p = a->transform().position();
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
+TEST(NavDeterminism, TwoRunsWithABackgroundRebakeMatchBitForBit) {
+    setLogToStderr(false);
+    registerNavClasses();
+    {
+        World w;  // start from an empty bake cache
+        installNav(w).invalidate();
+    }
+    std::vector<float> a = walkWithRebake();
+    {
+        World w;
+        installNav(w).invalidate();
+    }
+    std::vector<float> b = walkWithRebake();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    setLogToStderr(true);
 }
 
 }  // namespace
