@@ -20,7 +20,7 @@ namespace ir {
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr int kWaterGrid = 96;
+constexpr int kWaterGrid = 64;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -571,6 +571,7 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
+        // Both sides: single-sided shapes (planes, open models) cast shadows too.
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);

@@ -290,6 +290,28 @@ TEST_F(GlRender, TexturesColourTheirMeshesAndAMissingOneDrawsWhite) {
     EXPECT_EQ(logs.count(LogLevel::Warning, "missing.png"), 1);
 }
 
+TEST_F(GlRender, AStandingBoxCastsItsShadowAwayFromTheSun) {
+    camera({0, 20, -20}, {45, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({45, 90, 0});  // from the left, slanting down along +x
+    sun.addComponent<Light>();
+    world.createObject("Settings").addComponent<RenderSettings>().fog = false;
+    shape("plane", {0, 0, 0}, {1, 1, 1, 1}, {60, 1, 60});
+    shape("box", {0, 2, 0}, {1, 0, 0, 1}, {2, 4, 2});
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    Camera* c = renderer()->mainCamera();
+    auto pixel = [&](glm::vec3 p) {
+        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+        glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
+        return img.at(int(n.x), int(n.y));
+    };
+    // The box is 4 m tall and the sun 45 degrees high: the shadow runs 4 m past its right side.
+    glm::ivec3 shaded = pixel({3, 0, 0}), ahead = pixel({3, 0, -4}), left = pixel({-3, 0, 0});
+    EXPECT_LT(shaded.g * 4, ahead.g * 3) << shaded.g << " vs " << ahead.g;
+    EXPECT_LT(shaded.g * 4, left.g * 3) << shaded.g << " vs " << left.g;
+}
+
 TEST_F(GlRender, WaterIsTranslucentAndItsWavesMove) {
     camera({0, 6, -6}, {45, 0, 0});
     world.createObject("Sun").addComponent<Light>();
