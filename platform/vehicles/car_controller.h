@@ -25,7 +25,9 @@ public:
     CarController();
     ~CarController() override;
 
-    bool controlEnabled = true;
+    // Off until the game gives this car to the player: a level may hold several cars, and
+    // only the one being driven may answer the shared panel and keys.
+    bool controlEnabled = false;
     std::vector<Handle<Object>> wheels;
 
     float topSpeed = 150;          // km/h; the engine gives nothing above it

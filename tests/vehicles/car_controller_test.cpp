@@ -91,6 +91,16 @@ TEST_F(CarDriving, ClearedControlFlagIgnoresInputAndCoasts) {
     EXPECT_LT(c.currentSpeed(), 1) << "control given back";
 }
 
+TEST_F(CarDriving, OnlyTheCarGivenControlAnswersTheSharedInput) {
+    auto& driven = car({0, 0, 0});
+    auto& waiting = car({20, 0, 0});
+    waiting.controlEnabled = false;  // the default: not given to the player yet
+    input().setButtonDown(kAccelerate);
+    runFor(3);
+    EXPECT_GT(driven.currentSpeed(), 20);
+    EXPECT_LT(waiting.currentSpeed(), 0.5f);
+}
+
 TEST_F(CarDriving, AStandingCarWithControlClearedStaysPut) {
     auto& c = car();
     c.controlEnabled = false;

@@ -20,7 +20,7 @@ TEST_F(VehicleScene, ACarFromASceneFileDrivesAndItsRigFollowsIt) {
         "components": [
           { "type": "Rigidbody", "mass": 1200 },
           { "type": "BoxCollider", "size": [1.8, 0.7, 4.2], "center": [0, 0.75, 0] },
-          { "type": "CarController", "topSpeed": 120,
+          { "type": "CarController", "topSpeed": 120, "controlEnabled": true,
             "wheels": ["@car/FL", "@car/FR", "@car/RL", "@car/RR"] },
           { "type": "MinimapMarker", "color": [0, 0.5, 1] } ],
         "children": [

@@ -45,6 +45,7 @@ protected:
         box.size = {1.8f, 0.7f, 4.2f};
         box.center = {0, 0.75f, 0};
         auto& ctl = c.addComponent<CarController>();
+        ctl.controlEnabled = true;
         const glm::vec3 hubs[4] = {{-0.8f, 0.36f, 1.35f}, {0.8f, 0.36f, 1.35f},
                                    {-0.8f, 0.36f, -1.35f}, {0.8f, 0.36f, -1.35f}};
         for (int i = 0; i < wheelCount; ++i) {

@@ -27,6 +27,7 @@ void buildScene(World& world) {
         box.size = {1.8f, 0.7f, 4.2f};
         box.center = {0, 0.75f, 0};
         auto& ctl = c.addComponent<CarController>();
+        ctl.controlEnabled = true;
         const glm::vec3 hubs[4] = {{-0.8f, 0.36f, 1.35f}, {0.8f, 0.36f, 1.35f},
                                    {-0.8f, 0.36f, -1.35f}, {0.8f, 0.36f, -1.35f}};
         for (auto& h : hubs) {
