@@ -82,9 +82,10 @@ std::unique_ptr<RenderBackend> makeNullBackend();
 // The OpenGL (ES 3.0 / 3.3 core) backend; nullptr (logged) when the current context lacks it.
 std::unique_ptr<RenderBackend> makeGlBackend();
 
-// The default sources: the UI system's screen-space draw list, and the particles of every
-// playing ParticleSystem (when the particle module is part of the build).
-void overlayFromUi(OverlayList& out);
+// The default sources: the UI system's draw list (world-space canvases projected through
+// `camera`, under the screen-space ones), and the particles of every playing ParticleSystem
+// (when the particle module is part of the build).
+void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target);
 void billboardsFromParticles(World& world, std::vector<Billboard>& out);
 
 // Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle.

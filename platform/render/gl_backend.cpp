@@ -596,7 +596,10 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
     glViewport(0, 0, plan.target.x, plan.target.y);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A first camera over the whole screen fills every pixel itself (sky or clear colour).
+    bool covered = !plan.views.empty() && plan.views[0].viewport == glm::ivec4(0, 0, plan.target.x, plan.target.y) &&
+                   (plan.views[0].clear == CameraClear::Sky || plan.views[0].clear == CameraClear::SolidColour);
+    if (!covered) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (size_t i = 0; i < plan.views.size(); ++i) drawView(plan, plan.views[i], i, lib, stats);
     glDisable(GL_SCISSOR_TEST);
     drawOverlay(plan, stats);

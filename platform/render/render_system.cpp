@@ -292,7 +292,7 @@ void RenderSystem::render() {
     if (m_particleSource) m_particleSource(plan.billboards);
     else billboardsFromParticles(m_world, plan.billboards);
     if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
-    else overlayFromUi(plan.overlay);
+    else overlayFromUi(plan.overlay, main, m_target);
     plan.font = m_font.get();
 
     m_stats = RenderStats{};

@@ -8,34 +8,70 @@
 
 namespace ir {
 
-void overlayFromUi(OverlayList& out) {
+namespace {
+
+OverlayItem fromUi(const UiDrawItem& d) {
+    OverlayItem it;
+    if (d.kind == UiDrawItem::Kind::Quad) {
+        it.kind = d.quad.texture.empty() ? OverlayItem::Kind::Rect : OverlayItem::Kind::Image;
+        it.min = d.quad.rect.min;
+        it.max = d.quad.rect.max;
+        it.colour = d.quad.color;
+        it.image = d.quad.texture;
+        it.uv = d.quad.uv;
+    } else {
+        // A laid-out line: placed from its top-left corner, as the UI measured it.
+        const UiTextRun& t = d.text;
+        it.kind = OverlayItem::Kind::Text;
+        it.min = {t.origin.x, t.origin.y - t.lineHeight};
+        it.max = {t.origin.x + t.width + 1, t.origin.y};
+        it.text = t.text;
+        it.fontSize = t.fontSize;
+        it.colour = t.color;
+        it.alignX = -1;
+        it.alignY = 1;
+    }
+    return it;
+}
+
+// A world-space canvas item (health bars over enemies) as the screen rectangle around its
+// projected corners, its text scaled with it. Items behind the camera are dropped.
+bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 target) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (glm::vec2 c : {it.min, it.max, glm::vec2(it.min.x, it.max.y), glm::vec2(it.max.x, it.min.y)}) {
+        glm::vec4 q = canvasToClip * glm::vec4(c, 0, 1);
+        if (q.w <= 1e-4f) return false;
+        glm::vec2 p = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(target);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    float height = it.max.y - it.min.y;
+    if (height > 0) it.fontSize *= (hi.y - lo.y) / height;
+    it.min = lo;
+    it.max = hi;
+    return it.fontSize >= 2 || it.kind != OverlayItem::Kind::Text;
+}
+
+}  // namespace
+
+void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target) {
     UiSystem* u = ui();
     if (!u) return;
-    for (const UiCanvasBatch& canvas : u->drawList().canvases) {
-        if (canvas.worldSpace) continue;  // no world-space canvases in the game's scenes yet
-        for (const UiDrawItem& d : canvas.items) {
-            OverlayItem it;
-            if (d.kind == UiDrawItem::Kind::Quad) {
-                it.kind = d.quad.texture.empty() ? OverlayItem::Kind::Rect : OverlayItem::Kind::Image;
-                it.min = d.quad.rect.min;
-                it.max = d.quad.rect.max;
-                it.colour = d.quad.color;
-                it.image = d.quad.texture;
-                it.uv = d.quad.uv;
-            } else {
-                // A laid-out line: placed from its top-left corner, as the UI measured it.
-                const UiTextRun& t = d.text;
-                it.kind = OverlayItem::Kind::Text;
-                it.min = {t.origin.x, t.origin.y - t.lineHeight};
-                it.max = {t.origin.x + t.width + 1, t.origin.y};
-                it.text = t.text;
-                it.fontSize = t.fontSize;
-                it.colour = t.color;
-                it.alignX = -1;
-                it.alignY = 1;
+    const auto& canvases = u->drawList().canvases;
+    if (camera) {
+        glm::mat4 viewProj = camera->projectionMatrix(target) * camera->viewMatrix();
+        for (const UiCanvasBatch& canvas : canvases) {
+            if (!canvas.worldSpace) continue;
+            glm::mat4 toClip = viewProj * canvas.worldMatrix;
+            for (const UiDrawItem& d : canvas.items) {
+                OverlayItem it = fromUi(d);
+                if (projectItem(it, toClip, target)) out.push_back(std::move(it));
             }
-            out.push_back(std::move(it));
         }
+    }
+    for (const UiCanvasBatch& canvas : canvases) {
+        if (canvas.worldSpace) continue;
+        for (const UiDrawItem& d : canvas.items) out.push_back(fromUi(d));
     }
 }
 

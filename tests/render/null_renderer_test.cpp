@@ -7,6 +7,8 @@
 #include "platform/render/backend.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
+#include "platform/ui/register.h"
+#include "platform/ui/ui.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir {
@@ -162,6 +164,29 @@ TEST_F(NullRenderer, LivingParticlesBecomeOneBillboardCallPerView) {
     EXPECT_EQ(s.drawCalls, 2);  // the sky and the particles
     ps.stopAndClear();
     EXPECT_EQ(frame().billboards, 0);
+}
+
+TEST_F(NullRenderer, WorldSpaceCanvasesShowOnlyInFrontOfTheCamera) {
+    installUi(world);
+    Object& cam = camera({0, 0, 0});
+    Object& canvas = world.createObject("HealthBarCanvas");
+    canvas.transform().setPosition({0, 2, 10});
+    canvas.addComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.addComponent<RectTransform>().sizeDelta = {2, 0.3f};
+    Object& bar = world.createObject("Bar", &canvas.transform());
+    bar.addComponent<RectTransform>().stretchToParent();
+    bar.addComponent<Image>().color = {1, 0, 0, 1};
+    EXPECT_EQ(frame().overlayItems, 1);
+    OverlayList list;
+    overlayFromUi(list, cam.getComponent<Camera>(), {1280, 720});
+    ASSERT_EQ(list.size(), 1u);
+    // 2 m wide at 10 m with a 60 degree vertical view: about 2 / 11.5 of the screen's height.
+    glm::vec2 centre = (list[0].min + list[0].max) * 0.5f;
+    EXPECT_NEAR(centre.x, 640, 2);
+    EXPECT_GT(centre.y, 360 + 50);
+    EXPECT_NEAR(list[0].max.x - list[0].min.x, 2 / (2 * 10 * std::tan(glm::radians(30.0f))) * 720, 3);
+    cam.transform().setEulerAngles({0, 180, 0});
+    EXPECT_EQ(frame().overlayItems, 0);
 }
 
 TEST_F(NullRenderer, OverlayRunsShareOneCallPerTextureAndClip) {
