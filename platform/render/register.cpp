@@ -16,16 +16,25 @@ void registerRenderClasses() {
     registerClass<WaterSurface>();
 }
 
+namespace {
+bool g_contextReady = false;
+}  // namespace
+
 void installRender(World& world, bool headless) {
     registerRenderClasses();
     if (world.subsystem<RenderSystem>()) return;  // one per world
-    std::unique_ptr<RenderBackend> backend;
-    if (!headless) {
-        backend = makeGlBackend();
-        if (!backend) logWarning("no usable OpenGL context: drawing nothing (null renderer)");
-    }
-    if (!backend) backend = makeNullBackend();
-    world.addSubsystem(std::make_unique<RenderSystem>(world, std::move(backend)));
+    auto& system = world.addSubsystem(std::make_unique<RenderSystem>(world, makeNullBackend()));
+    if (!headless) system.wantGl(g_contextReady);
+}
+
+void glContextReady() {
+    g_contextReady = true;
+    if (RenderSystem* r = renderer()) r->contextReady();
+}
+
+void glContextLost() {
+    g_contextReady = false;
+    if (RenderSystem* r = renderer()) r->contextLost();
 }
 
 }  // namespace ir

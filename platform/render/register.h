@@ -8,9 +8,14 @@ namespace ir {
 void registerRenderClasses();
 
 // Adds the RenderSystem to the world. headless: the null backend (no device; draw calls are
-// still planned and counted). Otherwise a GL context must be current (Window::open makes one);
-// when no usable GL 3.3 / GLES 3.0 functions are found it logs a warning and falls back to the
-// null backend, so the game still runs.
+// still planned and counted). Otherwise the GL backend, as soon as a window's GL context is
+// current: installing before or after Window::open both work. Without a usable GL 3.3 /
+// GLES 3.0 context it logs a warning and keeps the null backend, so the game still runs.
 void installRender(World& world, bool headless);
+
+// The window reports its GL context: current (the renderer of the current world switches to
+// the GL backend) or about to go away (it switches back to the null backend).
+void glContextReady();
+void glContextLost();
 
 }  // namespace ir

@@ -161,6 +161,12 @@ public:
     void render() override;
     void sceneChanged() override;
 
+    // Asks for the GL backend (installRender does); it starts now if a context is current,
+    // else when the window reports one.
+    void wantGl(bool contextIsCurrent);
+    void contextReady();
+    void contextLost();
+
     // The size of the drawable in pixels; the window reports it on every resize.
     void setTargetSize(glm::ivec2 pixels);
     glm::ivec2 targetSize() const { return m_target; }
@@ -187,6 +193,7 @@ private:
     glm::ivec2 m_target{1280, 720};
     RenderStats m_stats;
     bool m_measurerInstalled = false;
+    bool m_wantsGl = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/render/backend.h"
 #include "platform/render/font.h"
+#include "platform/log/log.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui_system.h"
@@ -105,6 +106,23 @@ RenderSystem* renderer() {
 }
 
 FontAtlas& RenderSystem::font() { return *m_font; }
+
+void RenderSystem::wantGl(bool contextIsCurrent) {
+    m_wantsGl = true;
+    if (contextIsCurrent) contextReady();
+}
+
+void RenderSystem::contextReady() {
+    if (!m_wantsGl || !m_backend->isNull()) return;
+    if (auto gl = makeGlBackend()) m_backend = std::move(gl);
+    else logWarning("no usable OpenGL context: drawing nothing (null renderer)");
+}
+
+void RenderSystem::contextLost() {
+    // GL objects die with their context; the GL backend deletes none of them.
+    if (!m_backend->isNull()) m_backend = makeNullBackend();
+    m_measurerInstalled = false;
+}
 
 bool RenderSystem::headless() const { return m_backend->isNull(); }
 void RenderSystem::setTargetSize(glm::ivec2 pixels) { m_target = glm::max(pixels, glm::ivec2(1)); }

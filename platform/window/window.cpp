@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/log/log.h"
+#include "platform/render/register.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_system.h"
@@ -113,6 +114,8 @@ bool Window::open(const WindowOptions& o) {
     auto bindingsFile = contentRoot() / "input" / "bindings.json";
     if (std::filesystem::exists(bindingsFile)) m_impl->bindings.load(bindingsFile);
     logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version);
+    glContextReady();
+    if (RenderSystem* r = renderer()) r->setTargetSize(drawableSize());
     return true;
 }
 
@@ -120,6 +123,7 @@ bool Window::isOpen() const { return m_impl->window != nullptr; }
 
 void Window::close() {
     if (!m_impl || !m_impl->window) return;
+    glContextLost();
     for (auto& [id, c] : m_impl->controllers) SDL_GameControllerClose(c);
     m_impl->controllers.clear();
     SDL_GL_DeleteContext(m_impl->context);

@@ -16,11 +16,13 @@ class WindowEvents : public test::WorldTest {
 protected:
     void SetUp() override {
         if (!Window::displayAvailable()) GTEST_SKIP() << "no display: run under xvfb-run";
+        // The executable installs the renderer before it opens the window.
+        installRender(world, false);
+        ASSERT_TRUE(renderer()->headless());
         WindowOptions o;
         o.width = 200;
         o.height = 100;
         ASSERT_TRUE(window.open(o));
-        installRender(world, false);
         pump();  // drain what the window manager sent at start-up
     }
     void key(SDL_Keycode sym, bool down) {
@@ -144,6 +146,15 @@ TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
     EXPECT_FALSE(pump());
+}
+
+TEST_F(WindowEvents, TheRendererFollowsTheWindowsContext) {
+    EXPECT_FALSE(renderer()->headless());
+    EXPECT_EQ(renderer()->targetSize(), window.drawableSize());
+    window.close();
+    EXPECT_TRUE(renderer()->headless());
+    step();  // renders through the null backend without a context
+    EXPECT_FALSE(window.pumpEvents(input()));
 }
 
 TEST_F(WindowEvents, F11TogglesFullscreen) {
