@@ -53,6 +53,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--print-prefs") o.printPrefs = true;
         else if (a == "--events") o.events = true;
         else if (a == "--check") o.check = true;
+        else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--print-leaderboard") o.printLeaderboard = true;
         else if (a == "--print-notifications") o.printNotifications = true;
@@ -125,6 +126,7 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --events               print event lines "<game time> <kind> <text>" on stdout
   --input FILE           play a scripted input timeline (format in the README)
   --check                validate all content; located errors and exit status 2 when bad
+  --autopilot            the autopilot plays the mission through the player's controls
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
   --offline              the network reads unreachable
   --print-leaderboard    print the scores reported to the leaderboard, and exit

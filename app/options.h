@@ -23,6 +23,7 @@ struct Options {
     bool events = false;
     std::string inputFile;
     bool check = false;
+    bool autopilot = false;     // --autopilot: the autopilot plays the mission
     std::string hostClasspath;  // --host-classpath DIR: host classes for the JVM bridge
     bool offline = false;       // --offline: the network reads unreachable
     bool printLeaderboard = false;

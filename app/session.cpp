@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/autopilot/autopilot.h"
+#include "app/content_check.h"
 #include "app/engine_setup.h"
 #include "app/input_script.h"
 #include "platform/input/input.h"
@@ -54,6 +56,7 @@ int checkContent(SceneManager& scenesMgr) {
     if (fs::is_directory(templates, ec))
         for (auto& f : fs::recursive_directory_iterator(templates, ec))
             if (f.path().extension() == ".json") report(scenesMgr.check(f.path()));
+    report(checkGameContent(scenesMgr.buildList()));
     if (errors) {
         std::fprintf(stderr, "content check: %d error(s)\n", errors);
         return kExitUsage;
@@ -170,6 +173,7 @@ int runSession(const Options& o) {
     if (!actions.empty())
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), clickUiObject));
     installEngine(world, EngineSetup{headless});
+    if (o.autopilot) autopilot::installAutopilot(world);
     SceneManager& mgr = *scenes();
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());

@@ -1,0 +1,70 @@
+// Flying an aeroplane: a take-off run, then bank-to-turn towards the next point while the pitch
+// holds that point's height, and a glide down to the objective (a runway's landing zone or a
+// ring). Route points give the heights to fly at; the objective itself is approached on a
+// shallow glide path.
+#include <algorithm>
+#include <cmath>
+
+#include "app/autopilot/skills.h"
+#include "platform/input/input.h"
+#include "platform/vehicles/aeroplane.h"
+#include "platform/vehicles/vehicle_input.h"
+
+namespace autopilot {
+using namespace ir;
+namespace vi = vehicle_input;
+
+namespace {
+constexpr float kRotateSpeed = 38;    // m/s at which the nose comes up on the runway
+constexpr float kApproachSpeed = 33;  // m/s on the final glide
+constexpr float kGlideSlope = 0.07f;  // height lost per metre on the final glide
+
+class PlaneSkill : public Skill {
+public:
+    bool handles(const Object& v) const override { return v.getComponent<AeroplaneController>() != nullptr; }
+    float passRadius() const override { return 60; }
+
+    void drive(Object& plane, const Goal& goal, core::GameManager&, float) override {
+        auto& ctl = *plane.getComponent<AeroplaneController>();
+        const Transform& t = plane.transform();
+        const glm::vec3 pos = t.position(), fwd = t.forward(), right = t.right();
+        const float dist = flatDistance(pos, goal.point);
+        const float turn = turnAngle(yawOf(fwd), yawOf(goal.point - pos));
+        const float speed = ctl.forwardSpeed();
+        const float pitch = glm::degrees(std::asin(std::clamp(fwd.y, -1.0f, 1.0f)));  // nose up +
+        const float bank = glm::degrees(std::asin(std::clamp(-right.y, -1.0f, 1.0f)));  // right wing down +
+
+        float wantThrottle = 1, wantPitch = 0, wantBank = 0, yaw = 0;
+        if (ctl.isGrounded() && speed < kRotateSpeed) {
+            yaw = std::clamp(turn / 10.0f, -1.0f, 1.0f);  // nose wheel
+        } else {
+            float height = goal.point.y;
+            if (goal.finalGoal) {
+                // Glide down to the goal; level off over it.
+                height = goal.point.y + 1.0f + std::max(0.0f, dist - 60) * kGlideSlope;
+                wantThrottle = speed > kApproachSpeed ? 0.1f : 0.55f;
+            }
+            const float climb = glm::dot(ctl.body ? ctl.body->velocity() : glm::vec3(0), glm::vec3(0, 1, 0));
+            wantPitch = std::clamp((height - pos.y) * 0.12f - climb * 0.25f, -12.0f, 16.0f);
+            if (ctl.isGrounded()) wantPitch = 9;
+            wantBank = std::clamp(turn * 1.3f, -40.0f, 40.0f);
+            if (pos.y - goal.point.y < 12 && goal.finalGoal) wantBank = std::clamp(wantBank, -10.0f, 10.0f);
+        }
+        const float roll = std::clamp((wantBank - bank) / 20.0f, -1.0f, 1.0f);
+        const float pitchIn = std::clamp((wantPitch - pitch) / 12.0f, -1.0f, 1.0f);
+        const float throttleIn = std::clamp((wantThrottle - ctl.throttle()) * 4.0f, -1.0f, 1.0f);
+        input().setAxis(vi::kHorizontal, roll);
+        input().setAxis(vi::kVertical, pitchIn);
+        input().setAxis(vi::kYaw, yaw);
+        input().setAxis(vi::kThrottle, throttleIn);
+    }
+
+    void release() override {
+        for (const char* a : {vi::kHorizontal, vi::kVertical, vi::kYaw, vi::kThrottle}) input().setAxis(a, 0);
+    }
+};
+}  // namespace
+
+std::unique_ptr<Skill> makePlaneSkill() { return std::make_unique<PlaneSkill>(); }
+
+}  // namespace autopilot

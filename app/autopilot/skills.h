@@ -1,0 +1,14 @@
+// The skills the autopilot has, one per vehicle kind; each lives in its own file.
+#pragma once
+#include <memory>
+
+#include "app/autopilot/skill.h"
+
+namespace autopilot {
+
+std::unique_ptr<Skill> makeRobotSkill();  // robot_skill.cpp: walks with the joystick axes
+std::unique_ptr<Skill> makeCarSkill();    // car_skill.cpp: pedals and steering
+std::unique_ptr<Skill> makeShipSkill();   // ship_skill.cpp: throttle slider, Left and Right
+std::unique_ptr<Skill> makePlaneSkill();  // plane_skill.cpp: take-off, flight, rings, landing
+
+}  // namespace autopilot

@@ -1,0 +1,208 @@
+# The "GamePlay" scene: the director object (mission core, screens, timer), the host reporter and
+# reward receiver, the four cameras, the minimap, the transformation models, the level container
+# with one template instance per level, and the HUD with the four control panels and the screens.
+from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
+                 write)
+
+LEVEL_COUNT = 12
+
+
+def camera(depth=0, far=1500, fov=60):
+    return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)
+
+
+def model(id, trigger):
+    # Robot to car ends with the car event (0.5 s hold), car to robot with the bike event (4 s).
+    end = "car" if trigger.startswith("Rob") else "bike"
+    to_car = trigger.startswith("Rob")
+    paint = "#ff7a12" if "GTR" in trigger else "#f4f4f4"
+    parts = obj(None, "Parts", children=[
+        box("Core", "#1f4fa8", [0, 1.0, 0], [0.9, 0.9, 0.9]),
+        box("PanelL", paint, [-0.9, 0.8, 0], [0.2, 0.7, 2.6], rot=[0, 0, 20]),
+        box("PanelR", paint, [0.9, 0.8, 0], [0.2, 0.7, 2.6], rot=[0, 0, -20]),
+        box("Head", "#eef1f5", [0, 1.7, 0.2] if not to_car else [0, 1.6, 0], [0.36, 0.3, 0.34]),
+        box("Glow", "#38e0ff", [0, 1.0, 0.47], [0.5, 0.2, 0.04], emissive="#1aa0c0")])
+    return obj(id, id, active=False, comps=[
+        c("Animator", controller="anim/transform_%s.controller.json" % end), c("TransformationScript")],
+        children=[parts, obj(None, "View", pos=[4.5, 3.2, -5.5], rot=[22, -38, 0], comps=[camera()])])
+
+
+def panel(id, children):
+    return ui(id, id, active=False, rect_=rect(stretch=True), children=children)
+
+
+def hud():
+    BL, BR, TL, TR, TC, MC = (0, 0), (1, 0), (0, 1), (1, 1), (0.5, 1), (0.5, 0.5)
+    white = "#ffffff"
+    robot_panel = panel("panelRobot", [
+        joystick("robotJoystick", BL, (170, 170)),
+        vbutton("jumpBtn", "跳", "Jump", BR, (-150, 120), (110, 110)),
+        button("shootingModeBtn", "射击", BR, (-290, 120), (110, 110), [call("GroundShootingMode")],
+               colour=rgb("#d03030", 0.8), active=False),
+        vbutton("fireButton", "开火", "FireBullets", BR, (-150, 260), (120, 120), colour="#ff6040", active=False),
+        vbutton("missileButton", "导弹", "FireMissile", BR, (-290, 260), (120, 120), colour="#ffa040",
+                active=False),
+        ui("crossHair", "CrossHair", active=False, rect_=rect(MC, (0, 0), (40, 40)),
+           comps=[image(rgb("#ff3030", 0.8), raycast=False)]),
+        ui("handSwipeImg", "HandSwipe", active=False, rect_=rect(MC, (0, -140), (420, 50)),
+           comps=[text("滑动屏幕瞄准 / Swipe to aim", 24)]),
+        ui("touchPad", "TouchPad", rect_=rect((0.75, 0.5), (0, 0), (500, 400)),
+           comps=[image(rgb(white, 0.0)), c("TouchPad")]),
+    ])
+    car_panel = panel("panelCar", [
+        vbutton("steerLeftBtn", "◀", "SteerLeft", BL, (110, 110), (140, 140)),
+        vbutton("steerRightBtn", "▶", "SteerRight", BL, (270, 110), (140, 140)),
+        vbutton("accelBtn", "油门", "Accelerate", BR, (-120, 130), (140, 180), colour="#40d060"),
+        vbutton("brakeBtn", "刹车", "Brake", BR, (-280, 110), (140, 140), colour="#d04040"),
+        vbutton("handbrakeBtn", "手刹", "Handbrake", BR, (-280, 260), (120, 90)),
+    ])
+    ship_panel = panel("panelShip", [
+        vbutton("shipLeftBtn", "◀", "Left", BL, (110, 110), (140, 140)),
+        vbutton("shipRightBtn", "▶", "Right", BL, (270, 110), (140, 140)),
+        ui("shipThrottle", "ShipThrottle", rect_=rect(BR, (-110, 220), (70, 320)),
+           comps=[image(rgb(white, 0.25)),
+                  c("Slider", minValue=0, maxValue=1, direction=2, fillRect="@shipThrottleFill",
+                    onValueChanged=[call("ShipForwardMove")])],
+           children=[ui("shipThrottleFill", "Fill", rect_=rect(stretch=True),
+                        comps=[image(rgb("#40d060", 0.7), raycast=False)])]),
+    ])
+    plane_panel = panel("panelPlane", [
+        joystick("planeJoystick", BL, (170, 170)),
+        vbutton("throttleUpBtn", "加速", "ThrottleUp", BR, (-120, 260), (130, 120), colour="#40d060"),
+        vbutton("throttleDownBtn", "减速", "ThrottleDown", BR, (-120, 110), (130, 120), colour="#d0a040"),
+        vbutton("planeBrakeBtn", "刹车", "Brake", BR, (-270, 110), (130, 120), colour="#d04040"),
+    ])
+
+    def screen(id, name, title, colour, buttons, extra=None):
+        return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
+            ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 360)), comps=[image(rgb(colour, 0.92))], children=[
+                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 80)), comps=[text(title, 40)])]
+               + buttons + (extra or []))])
+
+    def transform_btn(id, label, index, y):
+        return button(id, label, (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
+                      colour=rgb("#f0a020", 0.95), active=False)
+
+    return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720])], children=[
+        robot_panel, car_panel, ship_panel, plane_panel,
+        ui("levelText", "LevelText", rect_=rect(TL, (110, -34), (200, 48)),
+           comps=[text("", 30, align=3)]),
+        ui("timerBar", "TimerBar", rect_=rect(TC, (0, -28), (360, 22)), comps=[image(rgb("#000000", 0.4))],
+           children=[ui("timerSlider", "TimerSlider", rect_=rect(stretch=True),
+                        comps=[c("Slider", minValue=0, maxValue=1, interactable=False, fillRect="@timerFill")],
+                        children=[ui("timerFill", "Fill", rect_=rect(stretch=True),
+                                     comps=[image(rgb("#ffd040", 0.9), raycast=False)])])]),
+        ui("healthBar", "HealthBar", active=False, rect_=rect(TC, (0, -62), (360, 22)),
+           comps=[image(rgb("#000000", 0.4))],
+           children=[ui("healthSlider", "HealthSlider", rect_=rect(stretch=True),
+                        comps=[c("Slider", minValue=0, maxValue=100, value=100, interactable=False,
+                                 fillRect="@healthFill")],
+                        children=[ui("healthFill", "Fill", rect_=rect(stretch=True),
+                                     comps=[image(rgb("#e03030", 0.9), raycast=False)])])]),
+        button("PauseButton", "II", TL, (40, -34), (56, 56), [call("OnPause")], colour=rgb("#000000", 0.45)),
+        ui("reduceThrottleTxt", "ReduceThrottleText", active=False, rect_=rect(MC, (0, 160), (700, 60)),
+           comps=[text("减小油门准备降落 / Reduce throttle to land", 30, colour="#ffe060")]),
+        transform_btn("robToFordBtn", "变形: 警车", 0, 60),
+        transform_btn("fordToRobBtn", "变形: 机器人", 1, -40),
+        transform_btn("robToGTRBtn", "变形: 跑车", 2, 60),
+        transform_btn("gtrToRobBtn", "变形: 机器人", 3, -40),
+        ui("story", "StoryBox", active=False, rect_=rect(MC, (0, 0), (820, 380)),
+           comps=[image(rgb("#102040", 0.92))], children=[
+               ui("storyText", "StoryText", rect_=rect(MC, (0, 40), (760, 260)),
+                  comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
+                                                   volume=0.4)]),
+               button("StoryOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseStoryBox")])]),
+        ui("dialog", "MissionDialog", active=False, rect_=rect(MC, (0, 0), (820, 340)),
+           comps=[image(rgb("#102040", 0.92))], children=[
+               ui("dialogTitle", "Title", rect_=rect((0.5, 1), (0, -40), (760, 50)),
+                  comps=[text("任务简报 / Mission briefing", 30, colour="#ffd040")]),
+               ui("dialogText", "DialogText", rect_=rect(MC, (0, 20), (760, 180)),
+                  comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
+                                                   volume=0.4)]),
+               button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")])]),
+        screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
+            button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")]),
+            button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")]),
+            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")])]),
+        screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
+            button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton"),
+            button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")])],
+            [ui("rewardText", "RewardText", active=False, rect_=rect(MC, (0, 20), (520, 70)),
+                comps=[text("全部任务完成！ / All missions complete!", 28, colour="#ffe060")])]),
+        screen("failScreen", "FailScreen", "任务失败 / Mission failed", "#702020", [
+            button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")]),
+            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")])]),
+        ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
+           children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
+                        comps=[text("加载中… / Loading…", 32)])]),
+    ])
+
+
+def robot_wiring(path):
+    """Scene-wide references of a robot placed in a level: the robot camera and its HUD."""
+    p = path + ":"
+    return {p + "PlayerController/mainCam": "@robotCam", p + "PlayerController/handSwipeImg": "@handSwipeImg",
+            p + "PlayerController/crossHair": "@crossHair", p + "PlayerController/fireButton": "@fireButton",
+            p + "PlayerController/touchPannal": "@touchPad", p + "PlayerController/missileButton": "@missileButton",
+            p + "PlayerController/shootingModeBtn": "@shootingModeBtn",
+            p + "ThirdPersonUserControl/cameraTransform": "@robotCam",
+            p + "TriggerDetector/reduceThrottleTxt": "@reduceThrottleTxt"}
+
+
+def detector_wiring(path):
+    return {path + ":TriggerDetector/reduceThrottleTxt": "@reduceThrottleTxt"}
+
+
+def scene(level_wiring):
+    """level_wiring[i]: the 'set' overrides the instance of level i needs from this scene."""
+    director = obj("director", "GameManager", comps=[
+        c("GameManager", levels="@levels",
+          controllers=["@panelRobot", "@panelCar", "@panelShip", "@panelPlane"],
+          car_cam="@carCam", ship_cam="@shipCam", robot_cam="@robotCam", plane_cam="@planeCam",
+          gtrToRobBtn="@gtrToRobBtn", robToGTRBtn="@robToGTRBtn", fordToRobBtn="@fordToRobBtn",
+          robToFordBtn="@robToFordBtn", playerHealth=100, playerHealthSlider="@healthBar",
+          levelnoText="@levelText",
+          transformations=["@modelRobToFord", "@modelFordToRob", "@modelRobToGTR", "@modelGTRToRob"],
+          blast="template:explosion", miniMap="@minimap", HealthSlider="@healthSlider",
+          robotJoystick="@robotJoystick", planeJoystick="@planeJoystick", ThrottleInput="@shipThrottle"),
+        c("UIManager", UIScreens=["@pauseScreen", "@winScreen", "@failScreen", "@loadingScreen"],
+          stopAudios=["@ambience"], nextLevelBtn="@nextLevelBtn", StartingStory="@story",
+          instructionBox="@dialog", textbox="@dialogText", rewardTxt="@rewardText", StoryText="@storyText",
+          shipAccelSlider="@shipThrottle", gameWinAudio="audio/win.wav", gameLoseAudio="audio/lose.wav",
+          car_controlCanvas="@panelCar"),
+        c("LevelTimer", slider="@timerSlider"),
+        c("AudioSource", playOnAwake=False, clip="audio/click.wav")])
+    levels = obj("levels", "Levels", children=[
+        inst("levels/level%d" % i, id="L%d" % i, name="Level%d" % i, active=False, set=level_wiring[i] or None)
+        for i in range(LEVEL_COUNT)])
+    objects = [
+        director,
+        obj("host", "HostBridge", comps=[c("SendMsgAndroidUtil")]),
+        obj("receiver", "AndroidMsgReceiver", comps=[c("ReciveAndroidMsgUtil")]),
+        obj("sun", "Sun", rot=[52, -35, 0], comps=[c("Light", intensity=1.1, shadowDistance=90)]),
+        obj("sky", "RenderSettings", comps=[c("RenderSettings", fogStart=180, fogEnd=900)]),
+        obj("ambience", "Ambience", comps=[c("AudioSource", clip="audio/ambience.wav", loop=True, volume=0.3)]),
+        # Seen while no director camera is on (the briefing before the introduction starts).
+        obj("overview", "OverviewCamera", pos=[0, 60, -90], rot=[30, 0, 0], comps=[camera(depth=-1)]),
+        obj("minimap", "Minimap", comps=[
+            # The one listener rides above the active player with the map's view.
+            c("Minimap", viewSize=160, viewHeight=40), c("AudioListener"),
+            c("Camera", depth=1, orthographic=True, orthographicSize=80, clearFlags=1,
+              clearColour=rgb("#30363f"), viewportPosition=[0.74, 0.70], viewportSize=[0.24, 0.28],
+              farClipPlane=300)]),
+        obj("carCam", "carCam", active=False, comps=[c("CarCameraRig"), camera()]),
+        obj("shipCam", "shipCam", active=False, comps=[
+            c("FollowCamera", target="@minimap", distance=16, height=6, lookHeight=1),
+            c("DirectorFollowTarget"), camera()]),
+        obj("robotCam", "robotCam", active=False, comps=[
+            c("FollowCamera", target="@minimap", distance=4.5, height=1.4, lookHeight=0.2),
+            c("DirectorFollowTarget"), c("ShakeObject"), c("LookInput"),
+            c("SmoothMouseLook", enabled=False), camera()]),
+        obj("planeCam", "planeCam", active=False, comps=[
+            c("AutoCameraRig", offset=[0, 3, -14]), camera(far=3000)]),
+        model("modelRobToFord", "RobToFord"), model("modelFordToRob", "FordToRob"),
+        model("modelRobToGTR", "RobToGTR"), model("modelGTRToRob", "GTRToRob"),
+        levels,
+        hud(),
+    ]
+    write("scenes/GamePlay.json", {"objects": objects})

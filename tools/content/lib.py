@@ -1,0 +1,176 @@
+# Building blocks of the content generator: scene objects, components, low-poly meshes, UI
+# rectangles, and writing JSON files under content/.
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content"))
+
+
+def obj(id=None, name=None, active=True, tag=None, comps=None, children=None, pos=None, rot=None,
+        scale=None, layer=None):
+    o = {}
+    if id:
+        o["id"] = id
+    o["name"] = name or id or "Object"
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if layer is not None:
+        o["layer"] = layer
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def inst(template, id=None, name=None, pos=None, rot=None, active=True, set=None, tag=None):
+    o = {"template": template}
+    if id:
+        o["id"] = id
+    if name:
+        o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if set:
+        o["set"] = set
+    return o
+
+
+def c(type, **fields):
+    d = {"type": type}
+    d.update(fields)
+    return d
+
+
+def rgb(hexcode, a=1.0):
+    h = hexcode.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255.0, 3) for i in (0, 2, 4)] + [a]
+
+
+# --- visible geometry ---------------------------------------------------------------------------
+
+def mesh(name, shape, colour, pos=None, scale=None, rot=None, emissive=None, shadows=True, children=None,
+         id=None, active=True):
+    r = c("MeshRenderer", colour=rgb(colour) if isinstance(colour, str) else colour)
+    if emissive:
+        r["emissive"] = rgb(emissive) if isinstance(emissive, str) else emissive
+    if not shadows:
+        r["castShadows"] = False
+    return obj(id, name, active=active, pos=pos, rot=rot, scale=scale,
+               comps=[c("MeshFilter", mesh=shape), r], children=children)
+
+
+def box(name, colour, pos, size, **kw):
+    return mesh(name, "box", colour, pos=pos, scale=size, **kw)
+
+
+def solid_box(name, colour, pos, size, rot=None, tag=None, comps=None, id=None, children=None):
+    """A static box that can be seen and bumped into."""
+    o = box(name, colour, pos, size, rot=rot, id=id, children=children)
+    o["components"].append(c("BoxCollider"))
+    if comps:
+        o["components"] += comps
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def ground(name, colour, size, pos=(0, 0, 0)):
+    """Flat walkable ground: a static triangle mesh (the navigation mesh bakes from it) with a plane to see."""
+    return obj(None, name, pos=pos, scale=[size[0] / 10.0, 1, size[1] / 10.0],
+               comps=[c("MeshCollider", shape="plane")],
+               children=[mesh("Surface", "plane", colour, scale=[10, 1, 10], shadows=False)])
+
+
+def trigger(name, pos, size, comps=None, tag=None, id=None, active=True, children=None, rot=None):
+    return obj(id, name, active=active, tag=tag, pos=pos, rot=rot,
+               comps=[c("BoxCollider", isTrigger=True, size=list(size))] + (comps or []), children=children)
+
+
+# --- UI -----------------------------------------------------------------------------------------
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
+    if stretch:
+        return c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
+    r = c("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor), anchoredPosition=list(pos),
+          sizeDelta=list(size))
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def ui(id, name=None, active=True, rect_=None, comps=None, children=None):
+    return obj(id, name or id, active=active, comps=[rect_ or rect()] + (comps or []), children=children)
+
+
+def image(colour, sprite=None, raycast=True):
+    i = c("Image", color=rgb(colour) if isinstance(colour, str) else colour)
+    if sprite:
+        i["sprite"] = sprite
+    if not raycast:
+        i["raycastTarget"] = False
+    return i
+
+
+def text(s, size=24, colour="#ffffff", align=4, raycast=False):
+    t = c("Text", text=s, fontSize=size, color=rgb(colour) if isinstance(colour, str) else colour,
+          alignment=align)
+    if not raycast:
+        t["raycastTarget"] = False
+    return t
+
+
+def call(method, target="@director", component=None, arg=None):
+    d = {"target": target, "method": method}
+    if component:
+        d["component"] = component
+    if arg is not None:
+        d["arg"] = arg
+    return d
+
+
+def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, label_size=22, name=None):
+    return ui(id, name or id, active=active, rect_=rect(anchor, pos, size),
+              comps=[image(colour), c("Button", onClick=calls)],
+              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size)])])
+
+
+def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.35, active=True):
+    """An on-screen button that holds a virtual input button while touched."""
+    return ui(id, id, active=active, rect_=rect(anchor, pos, size),
+              comps=[image(rgb(colour, alpha)), c("VirtualButton", buttonName=input_name)],
+              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, 26)])])
+
+
+def joystick(id, anchor, pos, size=180):
+    return ui(id, id, rect_=rect(anchor, pos, (size, size)),
+              comps=[image(rgb("#ffffff", 0.25)), c("Joystick")],
+              children=[ui(id + "_knob", "Knob", rect_=rect((0.5, 0.5), (0, 0), (size * 0.45, size * 0.45)),
+                           comps=[image(rgb("#ffffff", 0.6), raycast=False)])])
+
+
+# --- files --------------------------------------------------------------------------------------
+
+def write(relative, data):
+    path = os.path.join(ROOT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
+
+
+def write_template(name, root):
+    write(os.path.join("templates", name + ".json"), {"objects": [root]})

@@ -1,0 +1,117 @@
+# Low-poly scenery shared by the levels: ground, roads with markings, buildings, trees, lamps,
+# water, hills, runways, hangars, objective beacons and bays.
+import random
+
+from lib import c, obj, mesh, box, solid_box, ground, trigger, rgb
+
+GRASS, ASPHALT, PAVEMENT, LINE, SAND, ROCK = "#5d9c4a", "#3b3e44", "#b9b4aa", "#f2f2f2", "#d8c59a", "#8a7d6b"
+BUILDING_COLOURS = ["#d9cbb0", "#b8c4d0", "#e0b59a", "#c9d3b8", "#a8b0bc", "#e6dcc8", "#c4a58e"]
+
+
+def road(name, start, end, width=10, dashes=True):
+    """A straight road from start to end (x, z) on the ground, drawn only (cars drive on the ground)."""
+    (x0, z0), (x1, z1) = start, end
+    along_z = abs(z1 - z0) >= abs(x1 - x0)
+    length = abs(z1 - z0) if along_z else abs(x1 - x0)
+    cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
+    size = [width, 0.04, length] if along_z else [length, 0.04, width]
+    children = [box("Asphalt", ASPHALT, [0, 0.02, 0], size, shadows=False)]
+    if dashes:
+        n = int(length // 8)
+        for i in range(n):
+            off = -length / 2 + 4 + i * 8
+            pos = [0, 0.05, off] if along_z else [off, 0.05, 0]
+            dsize = [0.25, 0.02, 3] if along_z else [3, 0.02, 0.25]
+            children.append(box("Dash%d" % i, LINE, pos, dsize, shadows=False))
+    return obj(None, name, pos=[cx, 0, cz], children=children)
+
+
+def building(name, x, z, w, d, h, colour=None, seed=0):
+    rnd = random.Random(seed)
+    colour = colour or BUILDING_COLOURS[rnd.randrange(len(BUILDING_COLOURS))]
+    children = [box("Roof", "#6b6f78", [0, h / 2 + 0.15, 0], [w + 0.3, 0.3, d + 0.3])]
+    floors = max(1, int(h // 3.5))
+    for f in range(floors):
+        y = -h / 2 + 2 + f * 3.5
+        children.append(box("WindowsF%d" % f, "#33465e", [0, y, 0], [w + 0.06, 1.2, d * 0.8], shadows=False))
+        children.append(box("WindowsS%d" % f, "#33465e", [0, y, 0], [w * 0.8, 1.2, d + 0.06], shadows=False))
+    return obj(None, name, pos=[x, h / 2, z], comps=[c("BoxCollider", size=[w, h, d])],
+               children=[box("Walls", colour, [0, 0, 0], [w, h, d])] + children)
+
+
+def tree(name, x, z, scale=1.0):
+    s = scale
+    return obj(None, name, pos=[x, 0, z], comps=[c("CapsuleCollider", radius=0.3 * s, height=3 * s, center=[0, 1.5 * s, 0])],
+               children=[mesh("Trunk", "cylinder", "#6b4a2b", pos=[0, 1.2 * s, 0], scale=[0.4 * s, 2.4 * s, 0.4 * s]),
+                         mesh("Crown", "sphere", "#3f8a3a", pos=[0, 3.2 * s, 0], scale=[2.6 * s, 2.8 * s, 2.6 * s]),
+                         mesh("Top", "sphere", "#4fa048", pos=[0.3 * s, 4.2 * s, 0.2 * s], scale=[1.6 * s, 1.6 * s, 1.6 * s])])
+
+
+def lamp(name, x, z, facing=1):
+    return obj(None, name, pos=[x, 0, z], children=[
+        mesh("Pole", "cylinder", "#50555c", pos=[0, 2.5, 0], scale=[0.15, 5, 0.15]),
+        box("Arm", "#50555c", [0.6 * facing, 5, 0], [1.3, 0.1, 0.15]),
+        box("Lamp", "#fff6d0", [1.2 * facing, 4.9, 0], [0.5, 0.12, 0.3], emissive="#fff0b0")])
+
+
+def beacon(colour="#ffd21a", height=14, radius=2.5):
+    """The tall glowing column that shows where the current objective is."""
+    return mesh("Beacon", "cylinder", rgb(colour, 0.35), pos=[0, height / 2, 0], scale=[radius, height, radius],
+                emissive=colour, shadows=False)
+
+
+def bay_lines(w, d, colour="#ffd21a"):
+    t = 0.2
+    return obj(None, "BayLines", children=[
+        box("L", colour, [-w / 2, 0.06, 0], [t, 0.03, d], shadows=False, emissive="#806000"),
+        box("R", colour, [w / 2, 0.06, 0], [t, 0.03, d], shadows=False, emissive="#806000"),
+        box("B", colour, [0, 0.06, -d / 2], [w, 0.03, t], shadows=False, emissive="#806000"),
+        box("F", colour, [0, 0.06, d / 2], [w, 0.03, t], shadows=False, emissive="#806000")])
+
+
+def marker(id, pos, comps=None, children=None, rot=None, colour="#ffd21a", show_beacon=True, collider=None, tag=None):
+    """An objective marker: inactive until current, shown on the minimap, with a beacon."""
+    cs = ([collider] if collider else []) + (comps or []) + [c("MinimapMarker", color=rgb(colour), icon="star")]
+    kids = (children or []) + ([beacon(colour)] if show_beacon else [])
+    return obj(id, id, active=False, tag=tag, pos=pos, rot=rot, comps=cs, children=kids)
+
+
+def parking_marker(id, pos, size=(4.5, 3, 7), rot=None, into_dummy=False):
+    return marker(id, pos, rot=rot, collider=c("BoxCollider", isTrigger=True, size=list(size), center=[0, 1.5, 0]),
+                  comps=[c("CheckParkingSpot", parkInDummy=into_dummy)], children=[bay_lines(size[0], size[2])])
+
+
+def water(name, pos, size, hazard=False):
+    """A water surface; as a hazard, a solid volume up to just above the quay that claims land avatars."""
+    comps = [c("WaterSurface", size=[size[0], size[1]], colour=rgb("#1f6f9a", 0.85))]
+    children = [box("Bed", "#1b3e55", [0, -3, 0], [size[0], 0.5, size[1]], shadows=False)]
+    if hazard:
+        children.append(obj(None, "Hazard", pos=[0, -2.0, 0], comps=[
+            c("BoxCollider", size=[size[0], 6.0, size[1]]), c("WaterScript", blast="template:explosion")]))
+    return obj(None, name, pos=pos, comps=comps, children=children)
+
+
+def hill(name, x, z, w, h, d, colour="#6f9a55"):
+    return obj(None, name, pos=[x, 0, z], comps=[c("BoxCollider", size=[w, h * 2, d])], children=[
+        mesh("Slope", "sphere", colour, scale=[w, h * 2, d]),
+        mesh("Cap", "sphere", "#e8eef2", pos=[0, h * 0.85, 0], scale=[w * 0.3, h * 0.35, d * 0.3])])
+
+
+def runway(name, x, z0, z1, width=30):
+    length = z1 - z0
+    kids = [box("Tarmac", "#45484e", [0, 0.03, 0], [width, 0.06, length], shadows=False),
+            box("EdgeL", LINE, [-width / 2 + 0.6, 0.07, 0], [0.4, 0.02, length], shadows=False),
+            box("EdgeR", LINE, [width / 2 - 0.6, 0.07, 0], [0.4, 0.02, length], shadows=False)]
+    for i in range(int(length // 30)):
+        kids.append(box("Centre%d" % i, LINE, [0, 0.07, -length / 2 + 15 + i * 30], [0.6, 0.02, 12], shadows=False))
+    for i in range(8):
+        kids.append(box("Threshold%d" % i, LINE, [-width / 2 + 3 + i * (width - 6) / 7.0, 0.07, -length / 2 + 6],
+                        [1.2, 0.02, 8], shadows=False))
+    return obj(None, name, pos=[x, 0, (z0 + z1) / 2.0], children=kids)
+
+
+def fence(name, x0, z0, x1, z1, colour="#d0d0d0"):
+    cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
+    along_z = abs(z1 - z0) > abs(x1 - x0)
+    size = [0.2, 1.2, abs(z1 - z0)] if along_z else [abs(x1 - x0), 1.2, 0.2]
+    return solid_box(name, colour, [cx, 0.6, cz], size)

@@ -1,0 +1,415 @@
+# The shared object templates under content/templates/: the player's avatars (robot, two cars,
+# ship, aeroplane, cargo plane), projectiles, explosions and the enemies. Scene-wide references
+# (HUD buttons, the robot camera) are not set here: the gameplay scene sets them on each instance,
+# so every template file stays valid on its own.
+from lib import c, obj, mesh, box, rgb, write_template, write
+
+EXPLOSION = "template:explosion"
+
+# --- animation assets ----------------------------------------------------------------------------
+
+
+def anim_assets():
+    swing = lambda a: [[0, [a, 0, 0]], [0.35, [-a, 0, 0]], [0.7, [a, 0, 0]]]
+    write("anim/robot_walk.clip.json", {
+        "name": "Walk", "length": 0.7, "loop": True,
+        "tracks": [
+            {"path": "Visual/LegL", "property": "rotation", "keys": swing(28)},
+            {"path": "Visual/LegR", "property": "rotation", "keys": swing(-28)},
+            {"path": "Visual/ArmL", "property": "rotation", "keys": swing(-20)},
+        ],
+        "events": [{"time": 0.15, "function": "LeftFoot"}, {"time": 0.5, "function": "RightFoot"}]})
+    write("anim/robot_dead.clip.json", {
+        "name": "Dead", "length": 0.8, "loop": False,
+        "tracks": [{"path": "Visual", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.8, [-85, 0, 0]]]},
+                   {"path": "Visual", "property": "position", "keys": [[0, [0, 0, 0]], [0.8, [0, 0.25, 0]]]}]})
+    write("anim/robot_aim.clip.json", {
+        "name": "Aim", "length": 1, "loop": True,
+        "tracks": [{"path": "Visual/ArmR", "property": "rotation", "keys": [[0, [-80, 0, 0]]]}]})
+    write("anim/robot.controller.json", {
+        "parameters": [{"name": "Forward", "type": "float"}, {"name": "Turn", "type": "float"},
+                       {"name": "OnGround", "type": "bool", "default": True}, {"name": "Jump", "type": "float"},
+                       {"name": "Shoot", "type": "bool"}, {"name": "Aim", "type": "bool"},
+                       {"name": "Dead", "type": "trigger"}],
+        "clips": ["anim/robot_walk.clip.json", "anim/robot_dead.clip.json", "anim/robot_aim.clip.json"],
+        "layers": [
+            {"name": "Base", "weight": 1, "defaultState": "Idle",
+             "states": [{"name": "Idle"}, {"name": "Walk", "clip": "Walk"}, {"name": "Dead", "clip": "Dead"}],
+             "transitions": [
+                 {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "Dead"}]},
+                 {"from": "Idle", "to": "Walk", "duration": 0.15,
+                  "conditions": [{"param": "Forward", "mode": "greater", "value": 0.1}]},
+                 {"from": "Walk", "to": "Idle", "duration": 0.2,
+                  "conditions": [{"param": "Forward", "mode": "less", "value": 0.1}]}]},
+            {"name": "Aiming", "weight": 0, "defaultState": "Aim",
+             "states": [{"name": "Aim", "clip": "Aim"}], "transitions": []}]})
+    # The transformation models: parts fly apart and settle into the other shape; the clip's end
+    # event hands over (a car to the robot holds longer).
+    for name, event in (("car", "StopCarTransformation"), ("bike", "StopBikeTransformation")):
+        write("anim/transform_%s.controller.json" % name, {
+            "parameters": [{"name": t, "type": "trigger"} for t in ("RobToFord", "FordToRob", "RobToGTR", "GTRToRob")],
+            "clips": [{"name": "Transform", "length": 1.6, "loop": False,
+                       "tracks": [{"path": "Parts", "property": "rotation",
+                                   "keys": [[0, [0, 0, 0]], [1.6, [0, 720, 0]]]},
+                                  {"path": "Parts", "property": "scale",
+                                   "keys": [[0, [1, 1, 1]], [0.8, [1.4, 0.4, 1.4]], [1.6, [1, 1, 1]]]}],
+                       "events": [{"time": 1.5, "function": event}]}],
+            "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                        "states": [{"name": "Idle"}, {"name": "Transform", "clip": "Transform"}],
+                        "transitions": [{"from": "Idle", "to": "Transform", "duration": 0,
+                                         "conditions": [{"param": t}]}
+                                        for t in ("RobToFord", "FordToRob", "RobToGTR", "GTRToRob")]}]})
+    # Door leaves (hangar doors, the fuel pier's hose arm): slide open, slide shut.
+    for name, offset in (("door_left", -6), ("door_right", 6)):
+        write("anim/%s_open.clip.json" % name, {
+            "name": "Open", "length": 2, "loop": False,
+            "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [2, [offset, 0, 0]]]}]})
+        write("anim/%s.controller.json" % name, {
+            "parameters": [{"name": "OpenDoor", "type": "trigger"}, {"name": "CloseDoor", "type": "trigger"}],
+            "clips": ["anim/%s_open.clip.json" % name,
+                      {"name": "Shut", "length": 2, "tracks": [
+                          {"path": "", "property": "position", "keys": [[0, [offset, 0, 0]], [2, [0, 0, 0]]]}]}],
+            "layers": [{"name": "Base", "weight": 1, "defaultState": "Closed",
+                        "states": [{"name": "Closed"}, {"name": "Open", "clip": "Open"},
+                                   {"name": "Shut", "clip": "Shut"}],
+                        "transitions": [{"from": "Closed", "to": "Open", "conditions": [{"param": "OpenDoor"}]},
+                                        {"from": "Shut", "to": "Open", "conditions": [{"param": "OpenDoor"}]},
+                                        {"from": "Open", "to": "Shut", "conditions": [{"param": "CloseDoor"}]}]}]})
+    # The fuel hose swings over the ship and, once the tank is full, reports the refuel.
+    write("anim/fuel_hose.controller.json", {
+        "parameters": [{"name": "OpenDoor", "type": "trigger"}, {"name": "CloseDoor", "type": "trigger"}],
+        "clips": [{"name": "Refuel", "length": 5, "loop": False,
+                   "tracks": [{"path": "Arm", "property": "rotation",
+                               "keys": [[0, [0, 0, 0]], [1.5, [0, 0, -60]], [4.5, [0, 0, -60]], [5, [0, 0, 0]]]}],
+                   "events": [{"time": 4.6, "function": "NewObjective"}]}],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Refuel", "clip": "Refuel"}],
+                    "transitions": [{"from": "Idle", "to": "Refuel", "conditions": [{"param": "OpenDoor"}]}]}]})
+    write("anim/turret.controller.json", {
+        "parameters": [{"name": "EnemyShoot", "type": "bool"}, {"name": "EnemyDead", "type": "trigger"},
+                       {"name": "HitByCar", "type": "trigger"}],
+        "clips": [{"name": "Fire", "length": 0.3, "loop": True,
+                   "tracks": [{"path": "Head/Barrel", "property": "position",
+                               "keys": [[0, [0, 0, 0.9]], [0.1, [0, 0, 0.7]], [0.3, [0, 0, 0.9]]]}]},
+                  {"name": "Dead", "length": 0.6, "loop": False,
+                   "tracks": [{"path": "Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.6, [35, 0, 20]]]}]}],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Fire", "clip": "Fire"}, {"name": "Dead", "clip": "Dead"}],
+                    "transitions": [
+                        {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "EnemyDead"}]},
+                        {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "HitByCar"}]},
+                        {"from": "Idle", "to": "Fire", "conditions": [{"param": "EnemyShoot"}]},
+                        {"from": "Fire", "to": "Idle", "conditions": [{"param": "EnemyShoot", "mode": "false"}]}]}]})
+    write("anim/cargo_gear.controller.json", {
+        "parameters": [{"name": "GearUp", "type": "bool"}, {"name": "GearDown", "type": "bool", "default": True}],
+        "clips": [{"name": "Up", "length": 1.5, "tracks": [
+                      {"path": "Gear", "property": "position", "keys": [[0, [0, 0, 0]], [1.5, [0, 0.9, 0]]]}]},
+                  {"name": "Down", "length": 1.5, "tracks": [
+                      {"path": "Gear", "property": "position", "keys": [[0, [0, 0.9, 0]], [1.5, [0, 0, 0]]]}]}],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Down",
+                    "states": [{"name": "Down", "clip": "Down"}, {"name": "Up", "clip": "Up"}],
+                    "transitions": [{"from": "Down", "to": "Up", "conditions": [{"param": "GearUp"}]},
+                                    {"from": "Up", "to": "Down", "conditions": [{"param": "GearDown"}]}]}]})
+    write("anim/ramp_doors.clip.json", {
+        "name": "RampDoorsOpen", "length": 2, "loop": False,
+        "tracks": [{"path": "Ramp", "property": "rotation", "keys": [[0, [0, 0, 0]], [2, [40, 0, 0]]]}]})
+
+
+# --- effects and projectiles ----------------------------------------------------------------------
+
+
+def explosion():
+    return obj("explosion", "Explosion", comps=[
+        c("ParticleSystem", duration=1, loop=False, startLifetime=0.9, startSpeed=7, startSize=1.6,
+          startColor=rgb("#ffb02e"), gravityModifier=-0.2, simulationSpace=1, maxParticles=80,
+          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 60}]},
+          shape={"shape": 1, "radius": 0.6},
+          colorOverLifetime=[{"time": 0, "color": rgb("#fff2a8")}, {"time": 0.4, "color": rgb("#ff6a1a")},
+                             {"time": 1, "color": rgb("#3a3a3a", 0)}],
+          sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}]),
+        c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45)],
+        children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False)])
+
+
+def hit_spark():
+    return obj("spark", "HitSpark", comps=[
+        c("ParticleSystem", duration=0.3, loop=False, startLifetime=0.3, startSpeed=4, startSize=0.25,
+          startColor=rgb("#ffe680"), simulationSpace=1, maxParticles=20,
+          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]}, shape={"shape": 1, "radius": 0.1})])
+
+
+def projectile(id, name, mover, colour, size, speed, damage, trigger, extra=None, lifetime=4):
+    fields = dict(Lifetime=lifetime, Speed=speed)
+    if damage is not None:
+        fields["damage"] = damage
+    fields.update(extra or {})
+    return obj(id, name, comps=[
+        c("Rigidbody", mass=1, useGravity=False, continuousCollision=True),
+        c("SphereCollider", radius=size, isTrigger=trigger), c(mover, **fields)],
+        children=[mesh("Shell", "capsule", colour, scale=[size * 1.6, size * 1.6, size * 1.6],
+                       rot=[90, 0, 0], emissive=colour, shadows=False)])
+
+
+def wreck():
+    return obj("wreck", "PlaneWreck", children=[
+        box("Fuselage", "#2b2b2b", [0, 0.6, 0], [1.4, 1.0, 6.5], rot=[0, 15, 8]),
+        box("Wing", "#333333", [0, 0.3, 0.3], [7, 0.15, 1.5], rot=[0, 10, -6]),
+        inst_effect()])
+
+
+def inst_effect():
+    return obj(None, "Smoke", comps=[c("ParticleSystem", duration=2, loop=True, startLifetime=3, startSpeed=2,
+                                       startSize=2, startColor=rgb("#444444", 0.7), simulationSpace=1,
+                                       emission={"rateOverTime": 8}, shape={"shape": 0, "angle": 15, "radius": 0.5})],
+               rot=[-90, 0, 0])
+
+
+# --- the robot ---------------------------------------------------------------------------------
+
+
+def limb(name, pos, size, colour, mesh_offset, children=None):
+    return obj(None, name, pos=pos, children=[box("Mesh", colour, mesh_offset, size)] + (children or []))
+
+
+def robot():
+    blue, white, dark = "#1f4fa8", "#eef1f5", "#2a2f38"
+    visual = obj(None, "Visual", children=[
+        box("Hips", dark, [0, 0.95, 0], [0.56, 0.24, 0.32]),
+        limb("LegL", [-0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
+             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
+        limb("LegR", [0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
+             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
+        obj(None, "Torso", pos=[0, 1.08, 0], children=[
+            box("Chest", blue, [0, 0.3, 0], [0.72, 0.6, 0.42]),
+            box("Plate", white, [0, 0.34, 0.21], [0.44, 0.3, 0.04]),
+            box("Badge", "#f2c230", [0.12, 0.4, 0.235], [0.1, 0.1, 0.02], emissive="#806010"),
+            box("Pack", dark, [0, 0.3, -0.26], [0.5, 0.5, 0.14]),
+            obj(None, "Head", pos=[0, 0.76, 0], children=[
+                box("Skull", white, [0, 0, 0], [0.36, 0.3, 0.34]),
+                box("Visor", "#38e0ff", [0, 0.02, 0.17], [0.3, 0.09, 0.03], emissive="#1aa0c0"),
+                box("LightRed", "#ff2020", [-0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#c01010"),
+                box("LightBlue", "#2040ff", [0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#1020c0")])]),
+        limb("ArmL", [-0.47, 1.62, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0]),
+        limb("ArmR", [0.47, 1.62, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0], [
+            obj("gun", "Gun", active=False, pos=[0, -0.55, 0.2], children=[
+                box("Barrel", dark, [0, 0, 0.15], [0.12, 0.12, 0.5]),
+                obj("gunTip", "GunTip", pos=[0, 0, 0.45])])]),
+    ])
+    pivot = obj("pivot", "UpperPivot", pos=[0, 1.55, 0], children=[
+        obj(None, "NormalAnchor", pos=[0, 0.2, 0]),
+        obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2])])
+    bullets = obj("bullets", "Bullets", pos=[0.47, 1.2, 0.6], comps=[
+        c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
+          startSize=0.12, startColor=rgb("#fff07a"), simulationSpace=1, maxParticles=200,
+          emission={"rateOverTime": 14}, shape={"shape": 2},
+          collision={"enabled": True, "lifetimeLoss": 1}),
+        c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
+        c("BulletScript", damage=5, hitEffect="template:spark")])
+    muzzle = obj("muzzle", "Muzzle", pos=[0.47, 1.2, 0.5], comps=[
+        c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.06, startSpeed=1,
+          startSize=0.4, startColor=rgb("#ffd040"), emission={"rateOverTime": 30}, shape={"shape": 2})])
+    return obj("robot", "Police_Robot", tag="CharPlayer", comps=[
+        c("Rigidbody", mass=80),
+        c("CapsuleCollider", radius=0.4, height=1.9, center=[0, 0.95, 0]),
+        c("ThirdPersonCharacter"),
+        c("ThirdPersonUserControl"),
+        c("PlayerController", dummyUperRotation="@pivot", playerUperBody="@robot/Visual/Torso",
+          playerUperArm="@robot/Visual/ArmR", bulletSpawnPoint="@gunTip", gunMesh="@gun",
+          missile="template:missile", muzzle="@muzzle", bullets="@bullets",
+          uperBodyRotation=[0, 0, 0], uperArmRotation=[-85, 0, 0],
+          leftFootStep="audio/footstep.wav", rightFootStep="audio/footstep.wav"),
+        c("Animator", controller="anim/robot.controller.json"),
+        c("AudioSource", playOnAwake=False, volume=0.6),
+        c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
+        c("Destroy"),
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        children=[visual, pivot, bullets, muzzle])
+
+
+# --- cars --------------------------------------------------------------------------------------
+
+
+def wheel(name, pos):
+    return obj(None, name, pos=pos, children=[
+        mesh("Tyre", "cylinder", "#1b1b1b", rot=[0, 0, 90], scale=[0.72, 0.26, 0.72]),
+        mesh("Hub", "cylinder", "#c8c8c8", rot=[0, 0, 90], scale=[0.36, 0.28, 0.36])])
+
+
+def car(id, name, paint, trim, police):
+    lights = []
+    if police:
+        lights = [box("BarRed", "#ff2020", [-0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#d01010"),
+                  box("BarBlue", "#2040ff", [0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#1020d0")]
+    body = obj(None, "Body", children=[
+        obj(None, "Driver", children=[box("Head", "#eef1f5", [0, 1.1, -0.1], [0.3, 0.28, 0.3]),
+                                      box("Visor", "#38e0ff", [0, 1.12, 0.06], [0.26, 0.08, 0.02],
+                                          emissive="#1aa0c0")]),
+        box("Chassis", paint, [0, 0.62, 0], [1.84, 0.52, 4.3]),
+        box("Hood", paint, [0, 0.86, 1.35], [1.7, 0.1, 1.5]),
+        box("Cabin", trim, [0, 1.1, -0.25], [1.56, 0.48, 2.0]),
+        box("Glass", "#2a3b52", [0, 1.12, 0.77], [1.4, 0.36, 0.05]),
+        box("Spoiler", trim, [0, 1.0, -2.05], [1.7, 0.08, 0.3]),
+        box("BumperF", "#222222", [0, 0.45, 2.17], [1.86, 0.22, 0.1]),
+        box("BumperR", "#222222", [0, 0.45, -2.17], [1.86, 0.22, 0.1]),
+        box("HeadlightL", "#fff8d0", [-0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
+        box("HeadlightR", "#fff8d0", [0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
+        box("TailL", "#ff3030", [-0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
+        box("TailR", "#ff3030", [0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
+    ] + lights)
+    arrow = obj("arrow", "Arrow", pos=[0, 2.3, 0], comps=[c("ArrowLookAt")], children=[
+        mesh("Pointer", "wedge", "#ffd21a", scale=[0.5, 0.25, 1.0], rot=[0, 180, 0], emissive="#806000",
+             shadows=False)])
+    hubs = [("WheelFL", [-0.82, 0.36, 1.35]), ("WheelFR", [0.82, 0.36, 1.35]),
+            ("WheelRL", [-0.82, 0.36, -1.35]), ("WheelRR", [0.82, 0.36, -1.35])]
+    wheels = [wheel(n, p) for n, p in hubs]
+    return obj(id, name, tag="Player", comps=[
+        c("Rigidbody", mass=1200, angularDrag=0.5),
+        c("BoxCollider", size=[1.8, 0.75, 4.2], center=[0, 0.78, 0]),
+        c("CarController", controlEnabled=False, wheels=["@%s/%s" % (id, n) for n, _ in hubs], topSpeed=130),
+        c("AudioSource", clip="audio/engine.wav", loop=True, playOnAwake=False, volume=0.5),
+        c("VehicleSoundController", rb="@" + id, minPitch=0.7, maxPitch=2.2, minVelocity=0, maxVelocity=35,
+          engineStartSound="audio/engine_start.wav", directionalArrow="@arrow"),
+        c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
+        c("Destroy"),
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        children=[body, arrow, obj(None, "StopView", pos=[7, 3.5, -6], rot=[15, -45, 0])] + wheels)
+
+
+# --- ship ----------------------------------------------------------------------------------------
+
+
+def wake(id, pos):
+    return obj(id, id, pos=pos, rot=[0, 180, 0], comps=[
+        c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=1.2, startSpeed=2,
+          startSize=0.9, startColor=rgb("#f4fbff", 0.8), simulationSpace=1, maxParticles=60,
+          emission={"rateOverTime": 16}, shape={"shape": 0, "angle": 20, "radius": 0.3},
+          sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2}])])
+
+
+def ship():
+    hull, deck, cabin = "#c23b2e", "#e9e4d8", "#f4f4f4"
+    return obj("ship", "Ship", tag="Player", comps=[
+        c("Rigidbody", mass=4000, useGravity=False, drag=0.8, angularDrag=3, freezePositionY=True,
+          freezeRotationX=True, freezeRotationZ=True, freezeRotationY=True),
+        c("BoxCollider", size=[3.4, 2.2, 10], center=[0, 0.6, 0]),
+        c("AudioSource", clip="audio/ship_engine.wav", loop=True, playOnAwake=False, volume=0.5),
+        c("ShipMovement", speed=7, rotSpeed=28, maxSpeed=9, shipCamTarget="@shipTarget",
+          waterFXLeft="@wakeL", waterFXLeft1="@wakeL1", waterFXRight="@wakeR", waterFXRight1="@wakeR1"),
+        c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        children=[
+            obj("shipTarget", "CamTarget", pos=[0, 2, 0]),
+            obj(None, "Hull", children=[
+                box("Keel", hull, [0, 0, -0.5], [3.4, 1.4, 8.6]),
+                mesh("Bow", "wedge", hull, pos=[0, 0, 4.6], scale=[3.4, 1.4, 1.8], rot=[0, 180, 0]),
+                box("Deck", deck, [0, 0.75, -0.3], [3.2, 0.1, 9.0]),
+                box("Cabin", cabin, [0, 1.5, -1.8], [2.4, 1.4, 3.2]),
+                box("Windows", "#2a3b52", [0, 1.75, -0.19], [2.0, 0.4, 0.05]),
+                box("Funnel", "#222222", [0, 2.7, -2.6], [0.7, 1.2, 0.7]),
+                box("Stripe", "#ffffff", [0, 0.45, -0.5], [3.44, 0.12, 8.6])]),
+            wake("wakeL", [-1.6, 0.2, -4.2]), wake("wakeR", [1.6, 0.2, -4.2]),
+            wake("wakeL1", [-1.7, 0.2, 3.5]), wake("wakeR1", [1.7, 0.2, 3.5])])
+
+
+# --- aeroplanes ---------------------------------------------------------------------------------
+
+
+def gear(name, pos):
+    return obj(None, name, pos=pos, children=[
+        mesh("Tyre", "cylinder", "#1b1b1b", rot=[0, 0, 90], scale=[0.6, 0.22, 0.6])])
+
+
+def aeroplane():
+    paint, trim = "#f3f3f0", "#d9372b"
+    hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
+    return obj("plane", "Aeroplane", tag="Player", comps=[
+        c("Rigidbody", mass=1500, angularDrag=0.8),
+        c("BoxCollider", size=[1.4, 1.2, 8], center=[0, 1.5, 0]),
+        c("AeroplaneController", wheels=["@plane/%s" % n for n, _ in hubs]),
+        c("AeroplaneUserControl", enabled=False),
+        c("AeroplaneAudio", engineSource="@planeEngine", windSource="@planeWind"),
+        c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck", maxRange=90000),
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        children=[
+            obj(None, "CamTarget", pos=[0, 1.6, 0]),
+            obj(None, "Cockpit", active=False, children=[
+                mesh("Propeller", "box", "#222222", pos=[0, 1.5, 4.1], scale=[2.6, 0.18, 0.06])]),
+            obj(None, "Airframe", children=[
+                box("Fuselage", paint, [0, 1.5, 0], [1.3, 1.2, 7.6]),
+                mesh("Nose", "sphere", trim, pos=[0, 1.5, 3.9], scale=[1.2, 1.1, 1.0]),
+                box("Canopy", "#2a3b52", [0, 2.15, 1.2], [0.9, 0.4, 1.6]),
+                box("Wing", paint, [0, 1.6, 0.5], [10, 0.18, 1.7]),
+                box("WingTipL", trim, [-4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
+                box("WingTipR", trim, [4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
+                box("TailPlane", paint, [0, 1.7, -3.5], [3.8, 0.14, 1.0]),
+                box("Fin", trim, [0, 2.5, -3.5], [0.14, 1.6, 1.1]),
+                box("Strut", "#555555", [0, 0.9, 2.8], [0.12, 0.9, 0.12])]),
+            obj("planeEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,
+                                                  playOnAwake=False, volume=0.5)]),
+            obj("planeWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True,
+                                              playOnAwake=False, volume=0.4)]),
+        ] + [gear(n, p) for n, p in hubs])
+
+
+def cargo_plane():
+    grey = "#8d98a3"
+    return obj("cargo", "CargoPlane", comps=[
+        c("C17Controller", LocalAnimator="@cargo", RampDoors="@cargo", DemoStart=False),
+        c("Animator", controller="anim/cargo_gear.controller.json"),
+        c("ClipPlayer", clips=["anim/ramp_doors.clip.json"], playAutomatically=False),
+        c("BoxCollider", size=[4, 4, 22], center=[0, 3.4, 0])],
+        children=[
+            box("Fuselage", grey, [0, 3.4, 0], [4, 3.8, 22]),
+            mesh("Nose", "sphere", grey, pos=[0, 3.3, 11], scale=[3.9, 3.6, 3.2]),
+            box("Cockpit", "#2a3b52", [0, 4.7, 11.8], [2.4, 0.7, 1.0]),
+            box("Wing", grey, [0, 5.1, 1], [34, 0.4, 4.2]),
+            box("EngineL1", "#5d6670", [-6, 4.3, 2], [1.2, 1.2, 2.8]),
+            box("EngineL2", "#5d6670", [-11, 4.3, 1.8], [1.2, 1.2, 2.8]),
+            box("EngineR1", "#5d6670", [6, 4.3, 2], [1.2, 1.2, 2.8]),
+            box("EngineR2", "#5d6670", [11, 4.3, 1.8], [1.2, 1.2, 2.8]),
+            box("Fin", grey, [0, 8.2, -9.5], [0.4, 6.5, 3.2]),
+            box("TailPlane", grey, [0, 11.2, -10], [12, 0.35, 2.6]),
+            obj(None, "Ramp", pos=[0, 1.6, -11], children=[box("Door", "#6c7680", [0, 0, -1.4], [3.6, 0.25, 2.8])]),
+            obj(None, "Gear", children=[box("Main", "#222222", [0, 0.7, 0], [4.6, 1.4, 3]),
+                                        box("NoseGear", "#222222", [0, 0.7, 9], [0.8, 1.4, 0.8])]),
+        ])
+
+
+# --- enemies -------------------------------------------------------------------------------------
+
+
+def turret():
+    return obj("turret", "Turret", tag="Enemy", comps=[
+        c("BoxCollider", size=[2.2, 2.4, 2.2], center=[0, 1.2, 0]),
+        c("EnemyFireGrounded", bullet="template:enemy_bullet", bulletSpawnLocation="@muzzlePoint",
+          fireRate=1.0, fireRateSound=1.0, gunSound="audio/shot.wav", maxRange=1600, enemyHealth=30,
+          mainCanvas="@bar", healthSlider="@bar", blast=EXPLOSION, useBlastOnDeath=True),
+        c("Animator", controller="anim/turret.controller.json"),
+        c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[
+            box("Base", "#4b5320", [0, 0.5, 0], [2.2, 1.0, 2.2]),
+            obj(None, "Head", pos=[0, 1.5, 0], children=[
+                box("Dome", "#6b7430", [0, 0.2, 0], [1.5, 0.8, 1.5]),
+                obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[box("Tube", "#222222", [0, 0, 0.4], [0.25, 0.25, 1.4])]),
+                obj("muzzlePoint", "Muzzle", pos=[0, 0.25, 2.0])]),
+            obj("bar", "HealthBar", pos=[0, 3.2, 0], comps=[c("Slider", minValue=0, maxValue=30)],
+                children=[box("Red", "#e02020", [0, 0, 0], [1.6, 0.18, 0.05], emissive="#600000", shadows=False)])])
+
+
+def templates():
+    write_template("explosion", explosion())
+    write_template("spark", hit_spark())
+    write_template("wreck", wreck())
+    write_template("missile", projectile("missile", "Missile", "MissileMover", "#ff8a20", 0.25, 60, 50, False,
+                                         {"collisionEffect": EXPLOSION}, lifetime=5))
+    write_template("enemy_bullet", projectile("ebullet", "EnemyBullet", "EnemyBulletMover", "#ff4040", 0.2, 45, 10, True))
+    write_template("enemy_missile", projectile("emissile", "EnemyMissile", "EnemyMissileMover", "#ff2010", 0.3, 35,
+                                               20, True, {"collisionEffect": EXPLOSION}, lifetime=6))
+    write_template("Police_Robot", robot())
+    write_template("Ford_Mustang", car("car", "Ford_Mustang", "#f4f4f4", "#111418", police=True))
+    write_template("Nissan_GTR", car("car", "Nissan_GTR", "#ff7a12", "#1c1c1c", police=False))
+    write_template("ship", ship())
+    write_template("aeroplane", aeroplane())
+    write_template("cargo_plane", cargo_plane())
+    write_template("turret", turret())
