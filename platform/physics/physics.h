@@ -298,7 +298,8 @@ bool linecast(const glm::vec3& start, const glm::vec3& end, uint32_t layerMask =
 // A sphere swept along the ray; `hit.point` is the contact on the hit surface.
 bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                 RaycastHit& hit, float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
-// Colliders whose shape overlaps the sphere, in a stable order (creation order).
+// Colliders whose shape overlaps the sphere, in a stable order (the order in which they
+// entered the simulation).
 std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius,
                                      uint32_t layerMask = kAllLayers, bool includeTriggers = false);
 // A moving point from `from` to `to` (one step of a particle): the first solid it meets.

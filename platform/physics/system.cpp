@@ -488,13 +488,13 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyRecord& rec = *bodies[i];
-        if (rec.shapeDirty) {
+        if (rec.version == 0) {  // new: built once with everything
             rebuildBody(rec);
-        } else {
-            if (rec.rb->transform().changeStamp() != rec.stamp) syncBodyFromTransform(rec);
-            applySettings(rec, false);
-            if (rec.shapeDirty) rebuildBody(rec);
+            continue;
         }
+        if (rec.rb->transform().changeStamp() != rec.stamp) syncBodyFromTransform(rec);
+        applySettings(rec, false);
+        if (rec.shapeDirty) rebuildBody(rec);
     }
     for (auto* rec : fresh)
         if (std::any_of(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == rec; }))

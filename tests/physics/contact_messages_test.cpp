@@ -170,3 +170,29 @@ TEST_F(PhysicsTest, IgnoredLayersPassThrough) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+TEST_F(PhysicsTest, ABodyAsleepInsideATriggerStaysInside) {
+    ground();
+    Object& zone = trigger("Pad", {0, 1, 0}, {3, 2, 3});
+    auto& zoneLog = zone.addComponent<Recorder>();
+    Object& crate = box("Crate", {0, 0.6f, 0}, {1, 1, 1}, 1);
+    runFor(4);
+    ASSERT_TRUE(crate.getComponent<Rigidbody>()->isSleeping());
+    size_t before = zoneLog.log.size();
+    physicsSteps(10);
+    EXPECT_EQ(zoneLog.log.size(), before + 10);  // one stay per step, asleep or not
+    EXPECT_EQ(zoneLog.log.back(), "triggerStay Crate");
+    EXPECT_EQ(zoneLog.count("triggerExit Crate"), 0);
+
+    // A trigger switched on around a sleeping body still sees it enter.
+    Object& late = trigger("Late", {0, 1, 0}, {2, 2, 2});
+    auto& lateLog = late.addComponent<Recorder>();
+    physicsSteps(2);
+    EXPECT_EQ(lateLog.count("triggerEnter Crate"), 1);
+}
+
+}  // namespace
+}  // namespace ir::test
