@@ -4,8 +4,9 @@
 //
 // Lifetime: a Rigidbody or Collider is part of the simulation while it is enabled and its object
 // active in the hierarchy. Disabling it, deactivating or destroying its object removes it at
-// once, without leave messages on either side. Fields (mass, drag, size, trigger flag, ...) may
-// be written at any time; they take effect at the next physics step.
+// once, without leave messages on either side; a body that comes back starts at rest. Fields
+// (mass, drag, size, trigger flag, ...) may be written at any time; they take effect at the
+// next physics step.
 #pragma once
 #include <cstdint>
 #include <functional>

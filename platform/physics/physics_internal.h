@@ -61,6 +61,7 @@ struct BodyRecord {
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
     ObjectTag tag;
     bool shapeDirty = true;
+    bool fresh = true;     // velocities and pushes given before it entered are still to apply
     uint64_t version = 0;  // bumped on every rebuild (vehicles rebind)
     uint64_t stamp = 0;
     glm::vec3 com{0};      // centre of mass in the object's local frame (unscaled rotation)

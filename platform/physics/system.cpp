@@ -174,7 +174,12 @@ void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
     for (auto* c : attached) removeCollider(*c);
     dropPairs(rec.serial);
     dynamics->removeRigidBody(rec.body.get());
-    if (rec.rb) rec.rb->m_rec = nullptr;
+    if (rec.rb) {
+        // Coming back later, it starts at rest.
+        rec.rb->m_rec = nullptr;
+        rec.rb->m_velocity = rec.rb->m_angularVelocity = glm::vec3(0);
+        rec.rb->m_pending.clear();
+    }
     // The compound may still point at shapes of removed colliders: free those after the body.
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == &rec; });
     std::unique_ptr<BodyRecord> owned;
@@ -446,12 +451,8 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
     }
     auto db = std::move(dirtyBodies);
     dirtyBodies.clear();
-    std::vector<BodyRecord*> fresh;
     for (auto& h : db)
-        if (Rigidbody* rb = h.get(); rb && !rb->m_rec && rb->isActiveAndEnabled()) {
-            addBody(*rb);
-            if (rb->m_rec) fresh.push_back(rb->m_rec);
-        }
+        if (Rigidbody* rb = h.get(); rb && !rb->m_rec && rb->isActiveAndEnabled()) addBody(*rb);
     auto dc = std::move(dirtyColliders);
     dirtyColliders.clear();
     for (auto& h : dc) {
@@ -496,11 +497,11 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
         applySettings(rec, false);
         if (rec.shapeDirty) rebuildBody(rec);
     }
-    for (auto* rec : fresh)
-        if (std::any_of(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == rec; }))
-            applyPending(*rec);
     for (auto& b : bodies)
-        if (!b->rb->m_pending.empty() && !b->kinematic) applyPending(*b);
+        if (b->fresh || (!b->rb->m_pending.empty() && !b->kinematic)) {
+            applyPending(*b);
+            b->fresh = false;
+        }
     bindVehicles();
     lastClock = transformClock();
 }

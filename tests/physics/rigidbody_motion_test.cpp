@@ -171,5 +171,18 @@ TEST_F(PhysicsTest, CollidersOfARemovedBodyTurnStatic) {
     EXPECT_EQ(physics->bodyCount(), 0u);
 }
 
+TEST_F(PhysicsTest, ABodyThatComesBackStartsAtRest) {
+    Physics::setGravity({0, 0, 0});
+    Object& o = sphere("Ball", {0, 0, 0}, 0.5f, 1);
+    o.getComponent<Rigidbody>()->setVelocity({0, 0, 5});
+    physicsSteps(5);
+    o.setActive(false);
+    physicsSteps(2);
+    o.setActive(true);
+    physicsSteps(5);
+    EXPECT_NEAR(o.transform().position().z, 0.5f, 1e-4f);  // 5 steps at 5 m/s, then still
+    EXPECT_EQ(o.getComponent<Rigidbody>()->velocity(), glm::vec3(0));
+}
+
 }  // namespace
 }  // namespace ir::test
