@@ -193,6 +193,24 @@ TEST_F(CarDriving, ACapsizedCarIsSetBackOnItsWheels) {
     EXPECT_LT(uprightness(c.object()), -0.9f);
 }
 
+TEST_F(CarDriving, AHiddenCarPlacedElsewhereDrivesOnWhenShownAgain) {
+    // The robot/car transformation hides the car and brings it back where the robot stood.
+    auto& c = car();
+    input().setButtonDown(kAccelerate);
+    runFor(2);
+    c.object().setActive(false);
+    runFor(1);
+    c.transform().setPositionAndRotation({50, 0.05f, 50}, quatFromEuler({0, 90, 0}));
+    c.object().setActive(true);
+    step();
+    EXPECT_NEAR(c.transform().position().x, 50, 0.5);
+    runFor(3);
+    EXPECT_GT(c.forwardSpeed(), 20);
+    EXPECT_GT(c.transform().position().x, 55) << "drives off along its new heading";
+    EXPECT_NEAR(c.transform().position().z, 50, 1);
+    EXPECT_EQ(c.groundedWheels(), 4);
+}
+
 TEST_F(CarDriving, ACopyOfACarTemplateDrivesOnItsOwnWheels) {
     auto& tmpl = car({0, 0, 0}).object();
     auto& copy = world.instantiate(tmpl, {20, 0.05f, 0}, glm::quat(1, 0, 0, 0));
