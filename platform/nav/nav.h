@@ -53,8 +53,10 @@ public:
 };
 
 // Moves its object along the navigation mesh towards a destination. Placed on the mesh when
-// enabled (the nearest point within about its radius); an agent not on the mesh reports
-// isOnNavMesh() false and ignores destinations until it is warped onto the mesh.
+// enabled, at the nearest mesh point within twice its radius sideways and its height up or
+// down (its origin is its feet, less baseOffset); an agent not on the mesh reports
+// isOnNavMesh() false and ignores destinations until it is warped or moved onto the mesh.
+// It brakes in time to stop at the stopping distance, and walks back if pushed away.
 class NavMeshAgent : public Behaviour {
     IR_COMPONENT(NavMeshAgent)
 public:

@@ -35,6 +35,7 @@ struct ShapeRecord {
     PhysicsSystem::Impl* sys = nullptr;
     Collider* collider = nullptr;  // nullptr once the collider left (shape kept until rebuild)
     uint64_t serial = 0;           // creation order: stable order of messages and queries
+    size_t index = 0;              // slot in Impl::shapes
     BodyRecord* body = nullptr;    // the attached body; nullptr when static
     bool trigger = false;
     int childIndex = -1;           // index in the body's compound, or -1
@@ -54,6 +55,7 @@ struct BodyRecord {
     PhysicsSystem::Impl* sys = nullptr;
     Rigidbody* rb = nullptr;
     uint64_t serial = 0;
+    size_t index = 0;  // slot in Impl::bodies
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;  // a body with no solid collider yet

@@ -163,6 +163,7 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
     rb.m_rec = rec.get();
     dynamics->addRigidBody(rec->body.get(), 1, -1);
     rec->shapeDirty = true;
+    rec->index = bodies.size();
     bodies.push_back(std::move(rec));
 }
 
@@ -181,12 +182,13 @@ void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
         rec.rb->m_pending.clear();
     }
     // The compound may still point at shapes of removed colliders: free those after the body.
-    auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == &rec; });
-    std::unique_ptr<BodyRecord> owned;
-    if (it != bodies.end()) {
-        owned = std::move(*it);
-        bodies.erase(it);
+    // Swap-remove: the order stays the same from run to run, which is all determinism needs.
+    std::unique_ptr<BodyRecord> owned = std::move(bodies[rec.index]);
+    if (rec.index + 1 != bodies.size()) {
+        bodies[rec.index] = std::move(bodies.back());
+        bodies[rec.index]->index = rec.index;
     }
+    bodies.pop_back();
     owned.reset();
     std::erase_if(graveyard, [&](auto& g) { return g->body == &rec; });
     if (requeueColliders)
@@ -249,6 +251,7 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
         }
     }
     c.m_rec = rec.get();
+    rec->index = shapes.size();
     shapes.push_back(std::move(rec));
 }
 
@@ -257,9 +260,12 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
     if (!rec) return;
     c.m_rec = nullptr;
     dropPairs(rec->serial);
-    auto it = std::find_if(shapes.begin(), shapes.end(), [&](auto& s) { return s.get() == rec; });
-    std::unique_ptr<ShapeRecord> owned = std::move(*it);
-    shapes.erase(it);
+    std::unique_ptr<ShapeRecord> owned = std::move(shapes[rec->index]);
+    if (rec->index + 1 != shapes.size()) {
+        shapes[rec->index] = std::move(shapes.back());
+        shapes[rec->index]->index = rec->index;
+    }
+    shapes.pop_back();
     owned->collider = nullptr;
     if (owned->object) {
         dynamics->removeCollisionObject(owned->object.get());
@@ -294,6 +300,7 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     rec.solids.clear();
     for (auto& s : shapes)
         if (s->body == &rec && !s->trigger && s->shape) rec.solids.push_back(s.get());
+    std::sort(rec.solids.begin(), rec.solids.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
     // Centre of mass: pinned, or the volume-weighted centre of the solid shapes.
     glm::vec3 com{0};
     if (rb.m_comPinned) {
