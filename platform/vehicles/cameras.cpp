@@ -14,6 +14,7 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
         .field("damping", &FollowCamera::damping)
         .field("rotationDamping", &FollowCamera::rotationDamping)
         .field("lookHeight", &FollowCamera::lookHeight)
+        .field("avoidWalls", &FollowCamera::avoidWalls)
         .method("SetTarget", &FollowCamera::SetTarget);
 }
 
@@ -47,6 +48,7 @@ void FollowCamera::lateUpdate() {
     }
     m_haveRel = true;
     m_placed = tt.position() + m_rel;
+    if (avoidWalls) m_placed = unobstructed(tt.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
     transform().setPosition(m_placed);
     transform().lookAt(tt.position() + glm::vec3(0, lookHeight, 0));
 }

@@ -15,6 +15,7 @@ public:
     float damping = 5;         // per second, for the position
     float rotationDamping = 3; // per second, for swinging round to the target's heading
     float lookHeight = 0.3f;   // the point looked at, above the target
+    bool avoidWalls = true;    // pull in front of a wall between the target and the camera
 
     void SetTarget(Handle<Object> t);
     void onEnable() override;

@@ -19,6 +19,7 @@ void CarCameraRig::reflect(Reflector<CarCameraRig>& r) {
         .field("followDamping", &CarCameraRig::followDamping)
         .field("turnDamping", &CarCameraRig::turnDamping)
         .field("snapOnRetarget", &CarCameraRig::snapOnRetarget)
+        .field("avoidWalls", &CarCameraRig::avoidWalls)
         .method("Retarget", &CarCameraRig::Retarget)
         .method("SetTarget", &CarCameraRig::SetTarget)
         .method("Snap", &CarCameraRig::Snap);
@@ -99,6 +100,7 @@ void CarCameraRig::lateUpdate() {
     m_haveRel = true;
     m_rel += (wantedPosition(t, m_behind) - t.position() - m_rel) * damp(followDamping, dt);
     m_placed = t.position() + m_rel;
+    if (avoidWalls) m_placed = unobstructed(t.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
     transform().setPosition(m_placed);
     transform().lookAt(lookPoint(t));
 }

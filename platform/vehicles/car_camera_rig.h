@@ -17,6 +17,7 @@ public:
     float followDamping = 6;     // per second: how fast the camera settles into its place
     float turnDamping = 5;       // per second, for swinging round behind a turning car
     bool snapOnRetarget = true;  // jump straight behind a new target
+    bool avoidWalls = true;      // pull in front of a wall between the car and the camera
 
     // Follow `car` from now on.
     void SetTarget(Handle<Object> car);

@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/object/object.h"
+#include "platform/physics/physics.h"
 
 namespace ir::vehicle_detail {
 
@@ -61,6 +62,22 @@ inline float deltaAngle(float a, float b) {
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
     return d;
+}
+
+// Where a camera wanting to be at `to` may stand when it looks from `from`: pulled in front of
+// the first static collider in between (walls, buildings), `margin` metres clear of it; moving
+// bodies (other cars, enemies) are ignored so they never make the view jump.
+inline glm::vec3 unobstructed(const glm::vec3& from, const glm::vec3& to, float margin) {
+    glm::vec3 d = to - from;
+    float len = glm::length(d);
+    if (!(len > 1e-3f) || !Physics::system()) return to;
+    d /= len;
+    for (auto& hit : Physics::raycastAll(from, d, len)) {
+        Collider* c = hit.collider.get();
+        if (!c || c->attachedRigidbody()) continue;
+        return from + d * std::max(hit.distance - margin, 0.0f);
+    }
+    return to;
 }
 
 }  // namespace ir::vehicle_detail

@@ -71,6 +71,22 @@ TEST_F(CarCameraRigTest, HoldsSteadyBehindACarAtSpeedDespiteThePhysicsRate) {
     }
 }
 
+TEST_F(CarCameraRigTest, PullsInFrontOfAWallBehindTheCarButNotOfAnotherCar) {
+    auto& c = car();
+    auto& wall = world.createObject("Wall");
+    wall.transform().setPosition({0, 2, -4});
+    wall.addComponent<BoxCollider>().size = {20, 4, 0.5f};
+    auto& r = rig();
+    r.SetTarget(&c.object());
+    step(2);
+    EXPECT_GT(r.transform().position().z, -3.75f) << "in front of the wall";
+    EXPECT_LT(r.transform().position().z, c.transform().position().z);
+    world.destroy(wall);
+    car({0, 0, -5});  // a car parked behind: moving bodies never push the camera in
+    step(2);
+    EXPECT_NEAR(r.transform().position().z, -r.distance, 0.3);
+}
+
 TEST_F(CarCameraRigTest, DisabledRigStaysWhereItIs) {
     auto& c = car();
     auto& r = rig();
