@@ -231,17 +231,37 @@ ShadowPlan shadowOf(const Gathered& g, const Camera* main) {
 
 }  // namespace
 
-Camera* RenderSystem::mainCamera() const {
-    Camera* best = nullptr;
-    m_world.forEachActive([&](Object& o) {
-        for (auto* c : o.getComponents<Camera>()) {
-            if (!c->enabled()) continue;
-            bool full = c->viewportSize.x >= 0.999f && c->viewportSize.y >= 0.999f;
-            if (!full) continue;
-            if (!best || c->depth < best->depth) best = c;
+namespace {
+
+bool coversScreen(const Camera& c) {
+    return c.viewportPosition.x <= 0.001f && c.viewportPosition.y <= 0.001f && c.viewportSize.x >= 0.999f &&
+           c.viewportSize.y >= 0.999f;
+}
+
+// Cameras drawn under a later one that covers the screen and clears it would be painted over:
+// only that camera and the ones above it are drawn.
+void dropHiddenCameras(std::vector<Camera*>& cams) {
+    for (size_t i = cams.size(); i-- > 0;)
+        if (coversScreen(*cams[i]) &&
+            (cams[i]->clearFlags == CameraClear::Sky || cams[i]->clearFlags == CameraClear::SolidColour)) {
+            cams.erase(cams.begin(), cams.begin() + std::ptrdiff_t(i));
+            return;
         }
+}
+
+}  // namespace
+
+Camera* RenderSystem::mainCamera() const {
+    std::vector<Camera*> cams;
+    m_world.forEachActive([&](Object& o) {
+        for (auto* c : o.getComponents<Camera>())
+            if (c->enabled()) cams.push_back(c);
     });
-    return best;
+    cams = sortedCameras(std::move(cams));
+    dropHiddenCameras(cams);
+    for (Camera* c : cams)
+        if (coversScreen(*c)) return c;
+    return nullptr;
 }
 
 void RenderSystem::render() {
@@ -256,9 +276,13 @@ void RenderSystem::render() {
     Gathered g = gather(m_world, *m_meshes);
     plan.environment = environmentOf(g);
 
+    dropHiddenCameras(g.cameras);
     const Camera* main = nullptr;
     for (Camera* cam : g.cameras)
-        if (cam->viewportSize.x >= 0.999f && cam->viewportSize.y >= 0.999f) { main = cam; break; }
+        if (coversScreen(*cam)) {
+            main = cam;
+            break;
+        }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
     plan.shadow = shadowOf(g, main);
 

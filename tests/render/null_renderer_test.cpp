@@ -106,15 +106,25 @@ TEST_F(NullRenderer, LayersCamerasAndDisabledPartsDecideWhatIsDrawn) {
     EXPECT_EQ(s.drawCalls, 0);
 }
 
-TEST_F(NullRenderer, MainCameraIsTheLowestFullScreenOne) {
+TEST_F(NullRenderer, CamerasPaintedOverByAFullScreenCameraAreNotDrawn) {
     EXPECT_EQ(r->mainCamera(), nullptr);
-    Object& hud = camera({0, 0, 0}, -5);
-    hud.getComponent<Camera>()->viewportSize = {0.3f, 0.3f};
-    Object& back = camera({0, 0, 0}, 2);
+    Object& back = camera({0, 0, 0}, -1);
+    Object& inset = camera({0, 0, 0}, 0);
+    inset.getComponent<Camera>()->viewportSize = {0.3f, 0.3f};
     Object& front = camera({0, 0, 0}, 1);
+    Object& map = camera({0, 0, 0}, 2);
+    map.getComponent<Camera>()->viewportPosition = {0.7f, 0.7f};
+    map.getComponent<Camera>()->viewportSize = {0.3f, 0.3f};
+    shape("box", {0, 0, 10});
     EXPECT_EQ(r->mainCamera(), front.getComponent<Camera>());
+    EXPECT_EQ(frame().views, 2);  // front and the map; back and the inset would be painted over
+    front.getComponent<Camera>()->clearFlags = CameraClear::DepthOnly;  // draws over what is there
+    EXPECT_EQ(frame().views, 4);
+    EXPECT_EQ(r->mainCamera(), back.getComponent<Camera>());
+    front.getComponent<Camera>()->clearFlags = CameraClear::Sky;
     front.setActive(false);
     EXPECT_EQ(r->mainCamera(), back.getComponent<Camera>());
+    EXPECT_EQ(frame().views, 3);
 }
 
 TEST_F(NullRenderer, UnknownMeshesAreLoggedOnceAndSkipped) {
