@@ -13,9 +13,17 @@ using namespace detail;
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
+// Field fingerprints, taken every step for every collider: a word at a time.
 uint64_t hashBytes(uint64_t h, const void* data, size_t n) {
     auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 template <class T>

@@ -94,7 +94,8 @@ TEST_F(PhysicsTest, BadQueryInputsHitNothingAndWarn) {
     EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, 0, 0}));
     EXPECT_FALSE(Physics::raycast({nan, 5, 0}, {0, -1, 0}));
     EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, nan));
-    EXPECT_FALSE(Physics::sphereCast({0, 5, 0}, -1, {0, -1, 0}, *std::make_unique<RaycastHit>()));
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::sphereCast({0, 5, 0}, -1, {0, -1, 0}, hit));
     EXPECT_TRUE(Physics::overlapSphere({0, 0, 0}, std::numeric_limits<float>::infinity()).empty());
     EXPECT_EQ(logs.count(LogLevel::Warning, "Physics::"), 5);
 }
