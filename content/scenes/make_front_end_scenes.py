@@ -58,13 +58,14 @@ def call(target, method, arg=None, component=None):
     return d
 
 def button(id, label, colour, on_click, name=None, font=30, interactable=True, label_colour="#ffffff",
-           extra_children=None, **r):
+           extra_children=None, sprite=None, **r):
     b = c("Button", interactable=interactable, onClick=on_click,
           highlightedColor="#fff2d8", pressedColor="#b8b8b8", disabledColor="#5a6270b0")
     children = list(extra_children or [])
     if label is not None:
         children.append(text(id + "_label", label, font, label_colour, name="Label", stretch=True))
-    return obj(id, name or id, comps=[rect(**r), c("Image", color=colour), b], children=children)
+    image = c("Image", color=colour, sprite=sprite) if sprite else c("Image", color=colour)
+    return obj(id, name or id, comps=[rect(**r), image, b], children=children)
 
 def canvas(id, children, order=0):
     return obj(id, id, comps=[c("RectTransform"),
@@ -91,25 +92,31 @@ def write_png(path, w, h, pixel):
     with open(path, "wb") as f:
         f.write(png)
 
-def star_picture(path, n=96):
-    # A five-pointed star, gold with a darker rim, anti-aliased by 4x4 supersampling.
-    outer, inner = 0.48, 0.2
+def star_polygon(outer=0.48, inner=0.2):
     pts = []
     for k in range(10):
         a = math.pi / 2 + k * math.pi / 5
         r = outer if k % 2 == 0 else inner
         pts.append((0.5 + r * math.cos(a), 0.5 + r * math.sin(a)))
+    return pts
+
+def inside_star(pts, px, py, shrink=0.0):
+    cx, cy = 0.5, 0.5
+    poly = [(cx + (x - cx) * (1 - shrink), cy + (y - cy) * (1 - shrink)) for x, y in pts]
+    hit = False
+    j = len(poly) - 1
+    for i in range(len(poly)):
+        xi, yi = poly[i]; xj, yj = poly[j]
+        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+def star_picture(path, n=96):
+    # A five-pointed star, gold with a darker rim, anti-aliased by 4x4 supersampling.
+    pts = star_polygon()
     def inside(px, py, shrink=0.0):
-        cx, cy = 0.5, 0.5
-        poly = [(cx + (x - cx) * (1 - shrink), cy + (y - cy) * (1 - shrink)) for x, y in pts]
-        hit = False
-        j = len(poly) - 1
-        for i in range(len(poly)):
-            xi, yi = poly[i]; xj, yj = poly[j]
-            if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-                hit = not hit
-            j = i
-        return hit
+        return inside_star(pts, px, py, shrink)
     def pixel(x, y):
         cover = core = 0
         for sy in range(4):
@@ -124,6 +131,23 @@ def star_picture(path, n=96):
         col = [int(rim[i] + (gold[i] - rim[i]) * t) for i in range(3)]
         return (*col, int(255 * cover / 16))
     write_png(path, n, n, pixel)
+
+def level_card_picture(path, w=290, h=330):
+    # The level button's face: a blue gradient with a light rim and the three empty star slots
+    # (70 px, centred 82 px apart, 28 px above the bottom) that the earned stars cover.
+    pts = star_polygon()
+    slots = [(w / 2 + dx - 35, 28) for dx in (-82, 0, 82)]
+    def pixel(x, y):
+        if x < 3 or y < 3 or x >= w - 3 or y >= h - 3:
+            return (120, 170, 230, 255)
+        t = y / h
+        base = [int(26 + 12 * t), int(58 + 26 * t), int(96 + 40 * t)]
+        for sx, sy in slots:
+            if sx <= x < sx + 70 and sy <= y < sy + 70:
+                if inside_star(pts, (x - sx + 0.5) / 70, (y - sy + 0.5) / 70):
+                    return (14, 30, 52, 255)
+        return (*base, 255)
+    write_png(path, w, h, pixel)
 
 def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
     frames = int(seconds * rate)
@@ -145,7 +169,7 @@ WHEEL_ROT = [0, 0, 90]
 PARTS = {
     "Chassis":   (([0, 1.55, 0], [0, 0, 0], [1.0, 0.95, 0.55]),   ([0, 0.62, 0], [0, 0, 0], [1.75, 0.42, 3.7])),
     "Cabin":     (([0, 2.27, 0], [0, 0, 0], [0.46, 0.42, 0.46]),  ([0, 1.05, -0.25], [0, 0, 0], [1.45, 0.46, 1.8])),
-    "Visor":     (([0, 2.3, -0.24], [0, 0, 0], [0.34, 0.1, 0.04]), ([0, 1.08, 0.66], [-25, 0, 0], [1.3, 0.36, 0.05])),
+    "Visor":     (([0, 2.3, 0.24], [0, 0, 0], [0.34, 0.1, 0.04]), ([0, 1.08, 0.66], [-25, 0, 0], [1.3, 0.36, 0.05])),
     "LightBarL": (([-0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]), ([-0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
     "LightBarR": (([0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]),  ([0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
     "ArmL":      (([-0.74, 1.42, 0], [0, 0, 0], [0.3, 1.0, 0.32]),  ([-0.86, 0.5, 0], [90, 0, 0], [0.12, 2.9, 0.26])),
@@ -165,6 +189,7 @@ PART_LOOK = {
 }
 WHEEL_LOOK = ("cylinder", "#16181c", None)
 FOLD_SECONDS = 1.4
+HOLD_SECONDS = 0.8  # the start pose is shown a moment before the fold
 
 def showcase_template():
     children = []
@@ -184,10 +209,10 @@ def fold_clip(name, start, end):
         a, b = poses[start], poses[end]
         mid_pos = [(a[0][i] + b[0][i]) / 2 + (0.35 if i == 1 else 0) for i in range(3)]
         for prop, k, mid in (("position", 0, mid_pos), ("rotation", 1, None), ("scale", 2, None)):
-            keys = [[0, a[k]], [FOLD_SECONDS, b[k]]]
-            if mid: keys.insert(1, [FOLD_SECONDS / 2, mid])
+            keys = [[0, a[k]], [HOLD_SECONDS, a[k]], [HOLD_SECONDS + FOLD_SECONDS, b[k]]]
+            if mid: keys.insert(2, [HOLD_SECONDS + FOLD_SECONDS / 2, mid])
             if a[k] != b[k] or mid: tracks.append({"path": part, "property": prop, "keys": keys})
-    return {"name": name, "length": FOLD_SECONDS, "loop": False, "tracks": tracks}
+    return {"name": name, "length": HOLD_SECONDS + FOLD_SECONDS, "loop": False, "tracks": tracks}
 
 def pose_clip(name, which):
     tracks = []
@@ -215,7 +240,7 @@ def controller(start_state, triggers):
 # Model name = its trigger; the police car and the sports car fold both ways.
 MODELS = [("RobToFord", "robot_to_car", None), ("FordToRob", "car_to_robot", None),
           ("RobToGTR", "robot_to_car", "#ff7a1a"), ("GTRToRob", "car_to_robot", "#ff7a1a")]
-SHOWCASE_DELAYS = [3.5, 3.0, 3.5, 3.0]
+SHOWCASE_DELAYS = [4.0, 4.0, 4.0, 4.0]
 
 def showcase_model(name, ctrl, body_colour):
     s = {"Animator/controller": "scenes/menu/%s.controller.json" % ctrl}
@@ -248,7 +273,7 @@ def level_button(i):
              anchor=(0.5, 1), size=(280, 34), pos=(0, -150)),
     ]
     x = (i % 3 - 1) * 330
-    return button("level%d" % n, None, "#1f4a7a", [call("menu", "OpenSelectedLevel", n)],
+    return button("level%d" % n, None, "#ffffff", [call("menu", "OpenSelectedLevel", n)], sprite="scenes/menu/level_card.png",
                   name="Level%d" % n, interactable=False, extra_children=stars + labels,
                   anchor=(0.5, 0.5), size=(290, 330), pos=(x, -10))
 
@@ -261,7 +286,7 @@ def level_page(p):
 
 def main_screen():
     return obj("mainScreen", "MainScreen", comps=[rect(stretch=True)], children=[
-        panel("sidePanel", "#0b1a2ed0", name="SidePanel", anchor=(0, 0.5), size=(560, 720), pos=(0, 0), pivot=(0, 0.5)),
+        panel("sidePanel", "#0b1a2ef2", name="SidePanel", anchor=(0, 0.5), size=(560, 720), pos=(0, 0), pivot=(0, 0.5)),
         text("title", "IRONSHIFT", 92, GOLD, UPPER_LEFT, name="Title", anchor=(0, 1), size=(600, 110), pos=(56, -48), pivot=(0, 1)),
         text("subtitle", "钢铁变形  ·  十二个任务", 32, "#ffffff", UPPER_LEFT, name="Subtitle", anchor=(0, 1),
              size=(560, 50), pos=(60, -160), pivot=(0, 1)),
@@ -322,7 +347,7 @@ def main_menu_scene():
         obj("backWall", "BackWall", pos=[0, 4, 14], scale=[60, 12, 0.5], comps=[
             c("MeshFilter", mesh="box"), c("MeshRenderer", colour="#1c2738", castShadows=False)]),
     ] + [obj("pillar%d" % k, "Pillar%d" % k, pos=[-9 + 6 * k, 3, 12], scale=[0.6, 8, 0.6], comps=[
-            c("MeshFilter", mesh="box"), c("MeshRenderer", colour="#ffb400", emissive="#5a3c00", castShadows=False)])
+            c("MeshFilter", mesh="box"), c("MeshRenderer", colour="#b07a10", emissive="#2a1c00", castShadows=False)])
          for k in range(5)])
     return {"objects": [
         camera("camera", pos=(0.2, 1.9, -7.2), rot=(7, 0, 0), fov=50),
@@ -418,6 +443,7 @@ def merge_build_list():
 if __name__ == "__main__":
     os.makedirs(MENU_ASSETS, exist_ok=True)
     star_picture(os.path.join(MENU_ASSETS, "star.png"))
+    level_card_picture(os.path.join(MENU_ASSETS, "level_card.png"))
     write_wav(os.path.join(MENU_ASSETS, "click.wav"), (1400, 900), 0.08)
     write_wav(os.path.join(MENU_ASSETS, "back.wav"), (700, 420), 0.12)
     write_json(os.path.join(MENU_ASSETS, "robot_to_car.controller.json"), controller("Robot", ["RobToFord", "RobToGTR"]))

@@ -1,0 +1,63 @@
+// A world with the whole game registered and the headless engine installed, over the real
+// content folder and its build list, with the saved progress cleared.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "app/engine_setup.h"
+#include "platform/scene/scene.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/world_fixture.h"
+
+namespace ir::test {
+
+class ContentTest : public WorldTest {
+protected:
+    explicit ContentTest(bool headless = true) {
+        ironshift::registerAllClasses();
+        ironshift::installEngine(world, ironshift::EngineSetup{headless});
+        sm = scenes();
+        prefs().deleteAll();
+        loaded = sm && sm->loadBuildList(contentRoot() / "build.json");
+    }
+    ~ContentTest() override { prefs().deleteAll(); }
+
+    // Loads a scene of the build list now and runs its first frame (Start).
+    bool openScene(const std::string& name) {
+        if (!loaded || !sm->loadSceneNow(name)) return false;
+        step();
+        return true;
+    }
+    Object* at(const std::string& path) const;
+
+    SceneManager* sm = nullptr;
+    bool loaded = false;
+};
+
+// The object at "/Root/Child/Leaf" among the live objects (nullptr if none).
+inline Object* findPath(World& world, const std::string& path) {
+    size_t start = 1;
+    Object* cur = nullptr;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string name = path.substr(start, end - start);
+        Object* next = nullptr;
+        if (!cur) {
+            for (Object* r : world.roots())
+                if (r->name() == name) next = r;
+        } else {
+            for (Transform* t : cur->transform().children())
+                if (t->object().name() == name) next = &t->object();
+        }
+        if (!next) return nullptr;
+        cur = next;
+        start = end + 1;
+    }
+    return cur;
+}
+
+inline Object* ContentTest::at(const std::string& path) const { return findPath(const_cast<World&>(world), path); }
+
+}  // namespace ir::test
