@@ -13,7 +13,7 @@
 namespace ir::detail {
 
 namespace {
-constexpr int kMaxCells = 1024;  // per side of the grid; larger areas get coarser cells
+constexpr int kMaxCells = 768;  // per side of the grid; larger areas get coarser cells
 
 template <class T, void (*Free)(T*)>
 struct Owned {
