@@ -79,7 +79,10 @@ void AutoCameraRig::lateUpdate() {
     const float dt = Time::deltaTime();
     glm::vec3 fwd = tt.forward();
     if (!followTilt) fwd = flat(fwd, flat(m_heading * glm::vec3(0, 0, 1)));
-    glm::quat wanted = glm::quatLookAtLH(glm::normalize(fwd), glm::vec3(0, 1, 0));
+    fwd = glm::normalize(fwd);
+    // Straight up or down (a loop) the world's up gives no frame; the target's own up does.
+    glm::vec3 up = std::abs(fwd.y) > 0.95f ? tt.up() : glm::vec3(0, 1, 0);
+    glm::quat wanted = glm::quatLookAtLH(fwd, up);
     if (rollSpeed > 0) {
         float roll = glm::radians(eulerFromQuat(tt.rotation()).z);
         if (roll > glm::pi<float>()) roll -= glm::two_pi<float>();

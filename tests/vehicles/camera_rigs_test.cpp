@@ -182,6 +182,14 @@ TEST_F(FollowAndAutoCameras, AutoCameraRigSwingsRoundToTheTargetsHeading) {
     }
     EXPECT_NEAR(glm::length(rigObj.transform().position() - t.transform().position()),
                 glm::length(r.offset), 0.5);
+    // Through a loop: nose straight up, then over the top; the camera stays a number.
+    for (float pitch : {-45.0f, -90.0f, -135.0f, -180.0f}) {
+        t.transform().setEulerAngles({pitch, 90, 0});
+        step(10);
+        glm::vec3 p = rigObj.transform().position();
+        glm::quat q = rigObj.transform().rotation();
+        ASSERT_TRUE(std::isfinite(p.x + p.y + p.z) && std::isfinite(q.w + q.x + q.y + q.z)) << pitch;
+    }
 }
 
 }  // namespace
