@@ -363,7 +363,8 @@ void NavSystem::Impl::update(float dt) {
         } else {
             rec.remaining = glm::length(a.m_destination - pos);
         }
-        if (a.updatePosition) a.transform().setPosition(pos + glm::vec3(0, a.baseOffset, 0));
+        glm::vec3 place = pos + glm::vec3(0, a.baseOffset, 0);
+        if (a.updatePosition && a.transform().position() != place) a.transform().setPosition(place);
         glm::vec3 flat(rec.velocity.x, 0, rec.velocity.z);
         if (a.updateRotation && glm::length(flat) > 0.05f) {
             glm::quat target = glm::angleAxis(std::atan2(flat.x, flat.z), glm::vec3(0, 1, 0));
