@@ -7,7 +7,6 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
 
-#include "platform/log/log.h"
 #include "platform/nav/nav_internal.h"
 
 namespace ir::detail {
@@ -26,15 +25,17 @@ struct Owned {
     T& operator*() const { return *p; }
 };
 
-bool fail(const char* step) {
-    logWarning(std::string("navigation: baking failed at ") + step);
-    return false;
-}
 }  // namespace
 
 std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, const std::vector<int>& tris,
                                            const BakeSettings& s) {
-    if (tris.empty()) return nullptr;
+    auto blob = std::make_shared<NavBlob>();
+    // May run on a worker thread: failures are written down, the main thread logs them.
+    auto fail = [&](const char* step) {
+        blob->error = std::string("navigation: baking failed at ") + step;
+        return blob;
+    };
+    if (tris.empty()) return blob;
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (auto& v : verts) {
         lo = glm::min(lo, v);
@@ -43,7 +44,7 @@ std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, 
     if (glm::length(s.boundsSize) > 0) {
         lo = glm::max(lo, s.boundsCenter - glm::abs(s.boundsSize) * 0.5f);
         hi = glm::min(hi, s.boundsCenter + glm::abs(s.boundsSize) * 0.5f);
-        if (lo.x >= hi.x || lo.z >= hi.z || lo.y > hi.y) return nullptr;
+        if (lo.x >= hi.x || lo.z >= hi.z || lo.y > hi.y) return blob;
     }
     hi.y += s.height;
 
@@ -73,7 +74,7 @@ std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, 
     rcContext ctx(false);
     Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
     if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("heightfield"), nullptr;
+        return fail("heightfield");
 
     const int nt = int(tris.size() / 3);
     std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);
@@ -86,28 +87,28 @@ std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, 
     }
     if (!rcRasterizeTriangles(&ctx, &verts[0].x, int(verts.size()), tris.data(), areas.data(), nt, *solid,
                               cfg.walkableClimb))
-        return fail("rasterising"), nullptr;
+        return fail("rasterising");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return fail("compact heightfield"), nullptr;
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("erosion"), nullptr;
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field"), nullptr;
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions"), nullptr;
+        return fail("compact heightfield");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("erosion");
+    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field");
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
 
     Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
     if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-        return fail("contours"), nullptr;
+        return fail("contours");
     Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-    if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons"), nullptr;
-    if (pmesh->npolys == 0) return nullptr;
+    if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
+    if (pmesh->npolys == 0) return blob;
     Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return fail("detail mesh"), nullptr;
-    if (pmesh->nverts >= 0xffff) return fail("vertex count (the area is too large)"), nullptr;
+        return fail("detail mesh");
+    if (pmesh->nverts >= 0xffff) return fail("vertex count (the area is too large)");
 
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
@@ -134,8 +135,7 @@ std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, 
     p.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&p, &data, &size)) return fail("navmesh data"), nullptr;
-    auto blob = std::make_shared<NavBlob>();
+    if (!dtCreateNavMeshData(&p, &data, &size)) return fail("navmesh data");
     blob->data.assign(data, data + size);
     blob->polygons = size_t(pmesh->npolys);
     dtFree(data);

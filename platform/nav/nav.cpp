@@ -110,7 +110,7 @@ void NavSystem::Impl::finishPending(bool now) {
 }
 
 void NavSystem::Impl::remember(uint64_t h, const std::shared_ptr<const NavBlob>& blob) {
-    if (!blob) return;
+    if (!blob || blob->data.empty()) return;
     auto& cache = bakeCache();
     cache.emplace_back(h, blob);
     if (cache.size() > kCacheSize) cache.erase(cache.begin());
@@ -170,7 +170,8 @@ bool NavSystem::Impl::ensure(bool force) {
 bool NavSystem::Impl::install(const std::shared_ptr<const NavBlob>& blob, uint64_t h) {
     freeMesh();
     bakedHash = h;
-    if (!blob) return false;
+    if (blob && !blob->error.empty()) logWarning(blob->error);
+    if (!blob || blob->data.empty()) return false;
     auto* data = static_cast<unsigned char*>(dtAlloc(int(blob->data.size()), DT_ALLOC_PERM));
     std::memcpy(data, blob->data.data(), blob->data.size());
     mesh = dtAllocNavMesh();

@@ -3,6 +3,7 @@
 #pragma once
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <recastnavigation/DetourCrowd.h>
@@ -24,11 +25,12 @@ struct BakeSettings {
 
 // Detour tile data, as made by the baker; each navmesh gets its own copy (Detour writes into it).
 struct NavBlob {
-    std::vector<unsigned char> data;
+    std::vector<unsigned char> data;  // empty: nothing walkable, or the bake failed
     size_t polygons = 0;
+    std::string error;                // why it failed, for the main thread to log
 };
 
-// Bakes triangles (world space) into navmesh data; nullptr (logged) when nothing is walkable.
+// Bakes triangles (world space) into navmesh data. Thread-safe: touches nothing shared.
 std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, const std::vector<int>& tris,
                                            const BakeSettings& s);
 
