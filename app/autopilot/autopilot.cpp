@@ -23,6 +23,9 @@ bool pressButtonIn(Object& dialog) {
 }  // namespace
 
 Autopilot::Autopilot(World& world) : m_world(world) {
+    // Objective skills come before the vehicle skills they refine.
+    m_skills.push_back(makeCombatSkill());
+    m_skills.push_back(makeRingsSkill());
     m_skills.push_back(makeRobotSkill());
     m_skills.push_back(makeCarSkill());
     m_skills.push_back(makeShipSkill());

@@ -10,5 +10,7 @@ std::unique_ptr<Skill> makeRobotSkill();  // robot_skill.cpp: walks with the joy
 std::unique_ptr<Skill> makeCarSkill();    // car_skill.cpp: pedals and steering
 std::unique_ptr<Skill> makeShipSkill();   // ship_skill.cpp: throttle slider, Left and Right
 std::unique_ptr<Skill> makePlaneSkill();  // plane_skill.cpp: take-off, flight, rings, landing
+std::unique_ptr<Skill> makeCombatSkill();  // combat_skill.cpp: shooting mode, aim and fire at targets and enemies
+std::unique_ptr<Skill> makeRingsSkill();   // rings_skill.cpp: the next ring of a ring course, shown or not yet
 
 }  // namespace autopilot

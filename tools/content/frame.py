@@ -164,7 +164,8 @@ def scene(level_wiring):
           levelnoText="@levelText",
           transformations=["@modelRobToFord", "@modelFordToRob", "@modelRobToGTR", "@modelGTRToRob"],
           blast="template:explosion", miniMap="@minimap", HealthSlider="@healthSlider",
-          robotJoystick="@robotJoystick", planeJoystick="@planeJoystick", ThrottleInput="@shipThrottle"),
+          robotJoystick="@robotJoystick", planeJoystick="@planeJoystick", ThrottleInput="@shipThrottle",
+          enemyWayPoints="@L7/EnemyWayPoints"),  # the walking robots' patrol route (mission 7)
         c("UIManager", UIScreens=["@pauseScreen", "@winScreen", "@failScreen", "@loadingScreen"],
           stopAudios=["@ambience"], nextLevelBtn="@nextLevelBtn", StartingStory="@story",
           instructionBox="@dialog", textbox="@dialogText", rewardTxt="@rewardText", StoryText="@storyText",

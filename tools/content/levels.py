@@ -138,5 +138,8 @@ def walk_level(n):
 
 def all_levels():
     import missions_1_5
+    import missions_6_11
     built = [level0()] + missions_1_5.levels()
+    built += [walk_level(n) for n in range(len(built), missions_6_11.FIRST)]
+    built += missions_6_11.levels()
     return built + [walk_level(n) for n in range(len(built), frame.LEVEL_COUNT)]

@@ -1,0 +1,198 @@
+// Fighting on foot: while the current objective is a shooting target or an enemy group, the robot
+// enters shooting mode with its button, turns the camera with the look axes ("Mouse X"/"Mouse Y",
+// what the touch look pad feeds) until the cross-hair is on the target, walks in until the target
+// is in range, and holds "FireBullets", with a missile ("FireMissile") whenever one is ready. When
+// the shooting mode is not unlocked yet it fires the same way with the robot turned by walking.
+// Once the fight is over it leaves shooting mode so the walking skill can strafe again.
+#include <algorithm>
+#include <cmath>
+
+#include "app/autopilot/skills.h"
+#include "avatars/cameras.h"
+#include "avatars/player_controller.h"
+#include "core/game_manager.h"
+#include "core/vocabulary.h"
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicles/third_person.h"
+#include "platform/vehicles/vehicle_input.h"
+
+namespace autopilot {
+using namespace ir;
+namespace vi = vehicle_input;
+
+namespace {
+constexpr float kTargetRange = 17;    // m: a shooting target is fired at from here
+constexpr float kEnemyRange = 19;     // m: a walking robot is fired at from here (it stops at 10)
+constexpr float kAimTolerance = 2.5f; // degrees of heading error that still hits
+constexpr double kMissileEvery = 4.2; // s: the launcher is ready every twice its 2 s rate
+constexpr double kToggleWait = 0.6;   // s between presses of the shooting-mode button
+
+// The thing to shoot at for the current objective: a target under the marker, or the first live
+// enemy of an enemy group. Null when the objective is not a fight (or between two enemies).
+Object* combatTarget(core::GameManager& gm, bool& isFight) {
+    isFight = false;
+    Object* marker = gm.activeObjective.get();
+    if (!marker || !marker->activeInHierarchy()) return nullptr;
+    for (Transform* child : marker->transform().children()) {
+        Object& o = child->object();
+        if (o.compareTag(core::tags::ShootTarget)) {
+            isFight = true;
+            return o.activeInHierarchy() ? &o : nullptr;
+        }
+        if (o.compareTag(core::tags::Enemy)) {
+            isFight = true;
+            // A dead walking robot drops its health bar; the next one shows 3 s after the kill.
+            Transform* bar = child->find("HealthBar");
+            const bool alive = !bar || bar->object().activeSelf();
+            if (o.activeInHierarchy() && alive) return &o;
+            if (o.activeInHierarchy()) return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool isFightObjective(core::GameManager& gm) {
+    bool fight = false;
+    combatTarget(gm, fight);
+    return fight;
+}
+
+class CombatSkill : public Skill {
+public:
+    bool handles(const Object& v) const override {
+        auto* pc = v.getComponent<avatars::PlayerController>();
+        core::GameManager* gm = core::GameManager::instance.get();
+        if (!pc || !gm) return false;
+        return pc->inShootingMode() || isFightObjective(*gm);
+    }
+    float passRadius() const override { return 1.5f; }
+
+    void drive(Object& robot, const Goal& goal, core::GameManager& gm, float) override {
+        auto& pc = *robot.getComponent<avatars::PlayerController>();
+        const double now = Time::time();
+        bool fight = false;
+        Object* target = combatTarget(gm, fight);
+        if (!fight) {
+            // The fight is over: leave shooting mode, then the walking skill takes the robot.
+            hold(0, 0, false);
+            if (pc.inShootingMode()) toggleShootingMode(pc, now);
+            return;
+        }
+        Object* modeButton = pc.shootingModeBtn.get();
+        const bool canAim = modeButton && modeButton->activeInHierarchy();
+        if (canAim && !pc.inShootingMode()) {
+            hold(0, 0, false);
+            toggleShootingMode(pc, now);
+            return;
+        }
+        const glm::vec3 at = robot.transform().position();
+        // Aim point: the target itself in range; otherwise the way there.
+        glm::vec3 aimAt = target ? target->transform().position() : goal.point;
+        const float range = target && target->compareTag(core::tags::Enemy) ? kEnemyRange : kTargetRange;
+        const float dist = flatDistance(at, aimAt);
+        const bool inRange = target && dist < range;
+        glm::vec3 heading = inRange ? aimAt : (goal.finalGoal ? aimAt : goal.point);
+        if (!target && !goal.finalGoal) heading = goal.point;
+        if (pc.inShootingMode()) driveAiming(robot, pc, heading, inRange, target != nullptr, now);
+        else driveWalking(robot, heading, inRange, target != nullptr, now);
+    }
+
+    void release() override { hold(0, 0, false); }
+
+private:
+    void toggleShootingMode(avatars::PlayerController& pc, double now) {
+        if (now - m_lastToggle < kToggleWait) return;
+        Object* b = pc.shootingModeBtn.get();
+        if (!b || !b->activeInHierarchy()) return;
+        if (auto* button = b->getComponent<Button>()) {
+            button->press();
+            m_lastToggle = now;
+        }
+    }
+
+    // Shooting mode: the camera turns the robot; the joystick only walks forwards.
+    void driveAiming(Object& robot, avatars::PlayerController& pc, const glm::vec3& towards, bool inRange, bool haveTarget,
+                     double now) {
+        Object* cam = pc.mainCam.get();
+        auto* look = cam ? cam->getComponent<avatars::SmoothMouseLook>() : nullptr;
+        const Transform& t = robot.transform();
+        const float wanted = yawOf(towards - t.position());
+        float lookX = 0, lookY = 0;
+        if (look) {
+            // Where the look camera is heading (it eases towards this), not where it is now.
+            const glm::vec3 f = look->originalRotation * glm::angleAxis(glm::radians(look->rotationX), glm::vec3(0, 1, 0)) *
+                                glm::vec3(0, 0, 1);
+            const float err = turnAngle(yawOf(f), wanted);
+            const float perUnit = std::max(0.01f, look->sensitivityAmt * Time::timeScale());
+            lookX = std::clamp(err / perUnit, -1.0f, 1.0f);
+            lookY = std::clamp(-look->rotationY / perUnit, -1.0f, 1.0f);
+        }
+        const float facing = std::abs(turnAngle(yawOf(t.forward()), wanted));
+        input().setAxis("Mouse X", lookX);
+        input().setAxis("Mouse Y", lookY);
+        input().setAxis(vi::kHorizontal, 0);
+        input().setAxis(vi::kVertical, !inRange && facing < 30 ? 1.0f : 0.0f);
+        fire(inRange && haveTarget && facing < kAimTolerance, now);
+    }
+
+    // No shooting mode yet: the robot faces where it walks, so creep towards the target to aim.
+    void driveWalking(Object& robot, const glm::vec3& towards, bool inRange, bool haveTarget, double now) {
+        const Transform& t = robot.transform();
+        glm::vec3 to = towards - t.position();
+        to.y = 0;
+        const float len = glm::length(to);
+        if (len < 1e-3f) {
+            hold(0, 0, false);
+            return;
+        }
+        const glm::vec3 dir = to / len;
+        glm::vec3 fwd{0, 0, 1};
+        auto* tpu = robot.getComponent<ThirdPersonUserControl>();
+        if (Object* cam = tpu ? tpu->cameraTransform.get() : nullptr) {
+            fwd = cam->transform().forward();
+            fwd.y = 0;
+            fwd = glm::length(fwd) < 1e-3f ? glm::vec3(0, 0, 1) : glm::normalize(fwd);
+        }
+        const glm::vec3 right{fwd.z, 0, -fwd.x};
+        const float facing = std::abs(turnAngle(yawOf(t.forward()), yawOf(dir)));
+        const float speed = inRange ? (facing > kAimTolerance ? 0.12f : 0.0f) : 1.0f;
+        hold(glm::dot(dir, right) * speed, glm::dot(dir, fwd) * speed, false);
+        fire(inRange && haveTarget && facing < kAimTolerance * 2, now);
+    }
+
+    void fire(bool onTarget, double now) {
+        if (onTarget) input().setButtonDown("FireBullets");
+        else input().setButtonUp("FireBullets");
+        if (m_missileHeld) {
+            input().setButtonUp("FireMissile");
+            m_missileHeld = false;
+        } else if (onTarget && now - m_lastMissile > kMissileEvery) {
+            input().setButtonDown("FireMissile");
+            m_missileHeld = true;
+            m_lastMissile = now;
+        }
+    }
+
+    void hold(float h, float v, bool firing) {
+        input().setAxis(vi::kHorizontal, h);
+        input().setAxis(vi::kVertical, v);
+        input().setAxis("Mouse X", 0);
+        input().setAxis("Mouse Y", 0);
+        if (!firing) input().setButtonUp("FireBullets");
+        if (m_missileHeld) {
+            input().setButtonUp("FireMissile");
+            m_missileHeld = false;
+        }
+    }
+
+    double m_lastToggle = -100;
+    double m_lastMissile = -100;
+    bool m_missileHeld = false;
+};
+}  // namespace
+
+std::unique_ptr<Skill> makeCombatSkill() { return std::make_unique<CombatSkill>(); }
+
+}  // namespace autopilot

@@ -1,0 +1,482 @@
+# Missions 6 to 11 (Armed, Patrol, Air Raid, Canyon, Convoy, Finale) and the templates only they
+# use, under content/templates/missions2/: shooting targets, destructible enemy vehicles, crates,
+# the radar, flight rings, the walking robot and helicopter enemies, the flyable cargo plane.
+# levels() returns (root, wiring) for each mission in index order, as levels.all_levels expects.
+import math
+
+from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb, write, write_template
+from scenery import (road, building, tree, lamp, bay_lines, marker, parking_marker, water, hill, runway, fence,
+                     beacon, GRASS, PAVEMENT, SAND, ROCK)
+import frame
+
+EXPLOSION = "template:explosion"
+FIRST = 6
+
+
+def _levels_helpers():
+    # levels.py imports this module lazily; importing it back here at call time avoids a cycle.
+    import levels
+    return levels
+
+
+# --- templates ----------------------------------------------------------------------------------
+
+
+def health_bar(id, height, hp, width=1.8):
+    """A health bar over an enemy: a slider the enemy lowers, drawn as a red strip."""
+    return obj(id, "HealthBar", pos=[0, height, 0], comps=[c("Slider", minValue=0, maxValue=hp, value=hp)],
+               children=[box("Red", "#e02020", [0, 0, 0], [width, 0.18, 0.05], emissive="#600000", shadows=False)])
+
+
+def shoot_target():
+    """A round shooting target on a stand: any bullet or missile hit completes its objective."""
+    rings = []
+    for i, (r, col) in enumerate([(2.2, "#f4f4f4"), (1.6, "#d62f2f"), (1.0, "#f4f4f4"), (0.45, "#d62f2f")]):
+        rings.append(mesh("Ring%d" % i, "cylinder", col, pos=[0, 1.4, -0.12 - 0.02 * i], rot=[90, 0, 0],
+                          scale=[r, 0.06, r], emissive="#301010" if i == 3 else None))
+    return obj("target", "ShootTarget", tag="ShootTarget", comps=[
+        c("BoxCollider", size=[2.4, 2.8, 0.4], center=[0, 1.4, 0])],
+        children=[box("Post", "#6b4a2b", [0, 0.5, 0.1], [0.25, 1.0, 0.25]),
+                  box("Board", "#c9b28a", [0, 1.4, 0], [2.4, 2.4, 0.2])] + rings)
+
+
+def radar():
+    """The enemy radar: a mast with a dish, shot down to complete the raid's first objective."""
+    return obj("radar", "Radar", tag="ShootTarget", comps=[
+        c("BoxCollider", size=[3.2, 4.2, 3.2], center=[0, 2.1, 0])],
+        children=[box("Cabin", "#59626b", [0, 1.0, 0], [3.2, 2.0, 3.2]),
+                  mesh("Mast", "cylinder", "#8d98a3", pos=[0, 3.0, 0], scale=[0.4, 2.2, 0.4]),
+                  box("Dish", "#e8eef2", [0, 4.2, 0], [4.0, 1.6, 0.2], rot=[-20, 0, 0]),
+                  box("Lamp", "#ff3030", [0, 5.1, 0], [0.3, 0.3, 0.3], emissive="#c01010")])
+
+
+def enemy_vehicle():
+    """A simple destructible enemy: an armoured jeep whose health lives in EnemyDamage."""
+    return obj("jeep", "EnemyJeep", tag="EnemyCar", comps=[
+        c("BoxCollider", size=[2.0, 1.6, 4.2], center=[0, 0.8, 0]),
+        c("EnemyDamage", enemyHealth=30, mainCanvas="@jeepBar", healthSlider="@jeepBar", blast=EXPLOSION,
+          useBlastOnDeath=True),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[box("Hull", "#4b5320", [0, 0.8, 0], [2.0, 1.0, 4.2]),
+                  box("Turret", "#3c4419", [0, 1.55, -0.4], [1.2, 0.5, 1.4]),
+                  box("Gun", "#222222", [0, 1.6, 0.8], [0.18, 0.18, 1.6])] +
+                 [mesh("Wheel%d" % i, "cylinder", "#1b1b1b", pos=[x, 0.4, z], rot=[0, 0, 90], scale=[0.8, 0.3, 0.8])
+                  for i, (x, z) in enumerate([(-1, 1.3), (1, 1.3), (-1, -1.3), (1, -1.3)])] +
+                 [health_bar("jeepBar", 2.4, 30)])
+
+
+def crate():
+    """A prop a missile removes; bullets only spark on it."""
+    return obj("crate", "Crate", tag="DummyDestroy", comps=[c("BoxCollider", size=[1.4, 1.4, 1.4], center=[0, 0.7, 0])],
+               children=[box("Box", "#a07a44", [0, 0.7, 0], [1.4, 1.4, 1.4]),
+                         box("Band", "#5b4322", [0, 0.7, 0], [1.44, 0.2, 1.44])])
+
+
+def ring_object(id, name, radius=7.0, pos=None, rot=None, extra=None, active=True):
+    """A flight ring: a trigger volume tagged "Rings" inside an octagon of glowing bars."""
+    bars = []
+    side = 2 * radius * math.tan(math.radians(22.5))
+    for i in range(8):
+        a = math.radians(i * 45 + 22.5)
+        bars.append(box("Bar%d" % i, "#ffd21a", [radius * math.cos(a), radius * math.sin(a), 0], [side + 0.3, 0.5, 0.5],
+                        rot=[0, 0, i * 45 + 112.5], emissive="#a07000", shadows=False))
+    return obj(id, name, tag="Rings", pos=pos, rot=rot, active=active, comps=(extra or []) + [
+        c("BoxCollider", isTrigger=True, size=[radius * 1.5, radius * 1.5, 4]),
+        c("AudioSource", clip="audio/ring.wav", playOnAwake=False),
+        c("MinimapMarker", color=rgb("#ffd21a"), icon="star")], children=bars)
+
+
+def ring():
+    return ring_object("ring", "Ring")
+
+
+def walker_controller():
+    clip = {"name": "Walk", "length": 0.8, "loop": True, "tracks": [
+        {"path": "Visual/LegL", "property": "rotation", "keys": [[0, [25, 0, 0]], [0.4, [-25, 0, 0]], [0.8, [25, 0, 0]]]},
+        {"path": "Visual/LegR", "property": "rotation", "keys": [[0, [-25, 0, 0]], [0.4, [25, 0, 0]], [0.8, [-25, 0, 0]]]}]}
+    dead = {"name": "Dead", "length": 0.8, "loop": False, "tracks": [
+        {"path": "Visual", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.8, [-80, 0, 0]]]}]}
+    return {
+        "parameters": [{"name": "StartWalk", "type": "bool"}, {"name": "Shoot", "type": "bool"},
+                       {"name": "Move", "type": "float"}, {"name": "Reload", "type": "bool"},
+                       {"name": "Electricuted", "type": "bool"}, {"name": "Dead", "type": "trigger"},
+                       {"name": "Idle", "type": "float"}],
+        "clips": [clip, dead],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Walk", "clip": "Walk"}, {"name": "Dead", "clip": "Dead"}],
+                    "transitions": [
+                        {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "Dead"}]},
+                        {"from": "Idle", "to": "Walk", "duration": 0.1, "conditions": [{"param": "StartWalk"}]},
+                        {"from": "Walk", "to": "Idle", "duration": 0.1,
+                         "conditions": [{"param": "StartWalk", "mode": "false"}]}]}]}
+
+
+def walker(hp=40, bullet_rate=0.6):
+    """The walking robot enemy: patrols, notices the player in its sphere, chases, stops and shoots."""
+    red, dark = "#8c1d1d", "#2a2f38"
+    visual = obj(None, "Visual", children=[
+        box("Hips", dark, [0, 1.0, 0], [0.6, 0.26, 0.34]),
+        obj(None, "LegL", pos=[-0.18, 0.95, 0], children=[box("Mesh", red, [0, -0.45, 0], [0.24, 0.9, 0.28])]),
+        obj(None, "LegR", pos=[0.18, 0.95, 0], children=[box("Mesh", red, [0, -0.45, 0], [0.24, 0.9, 0.28])]),
+        box("Head", "#d0d4da", [0, 2.15, 0], [0.4, 0.32, 0.38]),
+        box("Eye", "#ff4020", [0, 2.17, 0.2], [0.3, 0.08, 0.03], emissive="#c02000")])
+    spine = obj("spine", "Spine", pos=[0, 1.2, 0], children=[
+        box("Chest", red, [0, 0.4, 0], [0.8, 0.7, 0.46]),
+        box("Gun", dark, [0.5, 0.4, 0.4], [0.16, 0.16, 0.9]),
+        obj("walkerMuzzle", "Muzzle", pos=[0.5, 0.4, 0.95])])
+    return obj("walker", "WalkingRobot", tag="Enemy", comps=[
+        c("NavMeshAgent", speed=4, acceleration=8, stoppingDistance=10, radius=0.5, height=2.2),
+        c("Rigidbody", mass=200, isKinematic=True),
+        c("CapsuleCollider", radius=0.5, height=2.3, center=[0, 1.15, 0]),
+        c("SphereCollider", isTrigger=True, radius=22, center=[0, 1, 0]),
+        c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=10),
+        c("Animator", controller="anim/missions2/walker.controller.json"),
+        c("EnemyRobotMover", maxIdleAnim=3),
+        c("EnemyFireGroundedRobot", enemyHealth=hp, mainCanvas="@walkerBar", healthSlider="@walkerBar"),
+        c("EnemyRobotShooter", bulletParticle="template:enemy_bullet", bulletSpawnPoint="@walkerMuzzle",
+          isWalker=True, bulletRate=bullet_rate, gunSound="audio/shot.wav", spine="@spine", isOnGround=True),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, spine, health_bar("walkerBar", 2.7, hp)])
+
+
+def helicopter():
+    """The helicopter enemy: hovers, keeps its cabin turned to the player and fires rockets."""
+    body = obj("heliBody", "Cabin", children=[
+        box("Hull", "#3d4a2c", [0, 0, 0], [1.8, 1.7, 4.2]),
+        box("Glass", "#2a3b52", [0, 0.2, 1.9], [1.5, 0.9, 0.6]),
+        box("Tail", "#3d4a2c", [0, 0.3, -3.6], [0.4, 0.4, 3.4]),
+        box("Fin", "#3d4a2c", [0, 0.9, -5.1], [0.15, 1.2, 0.7]),
+        box("Rotor", "#1b1b1b", [0, 1.05, 0], [9, 0.08, 0.4], rot=[0, 30, 0]),
+        box("Rotor2", "#1b1b1b", [0, 1.06, 0], [9, 0.08, 0.4], rot=[0, 120, 0]),
+        box("SkidL", "#222222", [-0.8, -1.05, 0], [0.1, 0.1, 3.2]),
+        box("SkidR", "#222222", [0.8, -1.05, 0], [0.1, 0.1, 3.2]),
+        obj("heliPivot", "WeaponPivot", pos=[0, -0.6, 2.4])])
+    return obj("heli", "Helicopter", tag="EnemyTank", comps=[
+        c("BoxCollider", size=[2.2, 2.2, 5], center=[0, 0, 0]),
+        c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=7, WeaponsPivot=["@heliPivot"],
+          maxRange=2500, heliHealth=50, mainCanvas="@heliBar", healthSlider="@heliBar", blast=EXPLOSION,
+          useBlastOnDeath=True),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[body, health_bar("heliBar", 2.4, 50, width=2.4)])
+
+
+def cargo_flyer():
+    """The cargo plane as the player flies it: the aeroplane's controls under a heavy-lifter body,
+    with the gear and ramp of the cargo plane model."""
+    grey = "#8d98a3"
+    hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
+    return obj("cargoFlyer", "CargoPlane", tag="Player", comps=[
+        c("Rigidbody", mass=1500, angularDrag=0.8),
+        c("BoxCollider", size=[1.4, 1.2, 8], center=[0, 1.5, 0]),
+        c("AeroplaneController", wheels=["@cargoFlyer/%s" % n for n, _ in hubs]),
+        c("AeroplaneUserControl", enabled=False),
+        c("AeroplaneAudio", engineSource="@cargoEngine", windSource="@cargoWind"),
+        c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck", maxRange=90000),
+        c("C17Controller", LocalAnimator="@cargoFlyer", RampDoors="@cargoFlyer", DemoStart=False),
+        c("Animator", controller="anim/cargo_gear.controller.json"),
+        c("ClipPlayer", clips=["anim/ramp_doors.clip.json"], playAutomatically=False),
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        children=[
+            obj(None, "CamTarget", pos=[0, 2.0, 0]),
+            obj(None, "Airframe", children=[
+                box("Fuselage", grey, [0, 2.2, 0], [2.4, 2.2, 11]),
+                mesh("Nose", "sphere", grey, pos=[0, 2.1, 5.4], scale=[2.3, 2.0, 2.0]),
+                box("Cockpit", "#2a3b52", [0, 2.9, 5.8], [1.6, 0.5, 0.8]),
+                box("Wing", grey, [0, 3.2, 0.5], [18, 0.3, 2.4]),
+                box("EngineL", "#5d6670", [-4, 2.7, 1], [0.8, 0.8, 1.8]),
+                box("EngineR", "#5d6670", [4, 2.7, 1], [0.8, 0.8, 1.8]),
+                box("Fin", grey, [0, 4.2, -4.8], [0.3, 3.2, 1.8]),
+                box("TailPlane", grey, [0, 5.6, -5.0], [6, 0.25, 1.5]),
+            ]),
+            obj(None, "Ramp", pos=[0, 1.2, -5.5], children=[box("Door", "#6c7680", [0, 0, -0.8], [2.2, 0.2, 1.6])]),
+            obj(None, "Gear", children=[box("Main", "#222222", [0, 0.75, -0.4], [3.0, 0.3, 0.4])]),
+            obj("cargoEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,
+                                                  playOnAwake=False, volume=0.5)]),
+            obj("cargoWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True, playOnAwake=False,
+                                              volume=0.4)]),
+        ] + [obj(None, n, pos=p, children=[mesh("Tyre", "cylinder", "#1b1b1b", rot=[0, 0, 90], scale=[0.6, 0.22, 0.6])])
+             for n, p in hubs])
+
+
+def templates():
+    write("anim/missions2/walker.controller.json", walker_controller())
+    write_template("missions2/shoot_target", shoot_target())
+    write_template("missions2/radar", radar())
+    write_template("missions2/enemy_vehicle", enemy_vehicle())
+    write_template("missions2/crate", crate())
+    write_template("missions2/ring", ring())
+    write_template("missions2/walker", walker())
+    write_template("missions2/helicopter", helicopter())
+    write_template("missions2/cargo_plane_flyable", cargo_flyer())
+
+
+# --- pieces of the levels -----------------------------------------------------------------------
+
+
+def target_marker(id, pos, rot=0, template="missions2/shoot_target", colour="#ff5040"):
+    """A shooting objective: the marker carries the beacon, its child is the target to hit."""
+    return marker(id, pos, rot=[0, rot, 0], colour=colour, children=[inst(template, name="Target")])
+
+
+def berm(name, x, z, w, d, h=2.2, colour="#8a7d6b"):
+    return solid_box(name, colour, [x, h / 2, z], [w, h, d])
+
+
+def robot_at(pos, rot=0):
+    return inst("Police_Robot", id="robot", pos=[pos[0], 0.05, pos[2]], rot=[0, rot, 0])
+
+
+def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
+    """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player."""
+    return inst("missions2/walker", name=name, pos=pos, rot=[0, rot, 0], active=active,
+                set={"EnemyRobotShooter/playerTarget": "@robot", "EnemyRobotShooter/isOnGround": patrol,
+                     "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
+
+
+def enemy_waypoints(points):
+    """Patrol points of the walking robots (the director's enemyWayPoints names this object)."""
+    return obj(None, "EnemyWayPoints", children=[obj(None, "WP%d" % i, pos=p) for i, p in enumerate(points)])
+
+
+def transform_zone(id, pos, tag, size=(6, 3, 6), rot=None, colour="#f0a020"):
+    """A transformation objective: the marker holds the spot tagged like the transformation."""
+    return marker(id, pos, rot=rot, colour=colour, children=[
+        trigger("Spot", [0, 1.5, 0], size, tag=tag, comps=[c("TransformSpot")]),
+        bay_lines(size[0], size[2], colour=colour)])
+
+
+# --- mission 6: Armed ---------------------------------------------------------------------------
+
+
+def level6():
+    L = _levels_helpers()
+    root = L.level_root(6, L.stats(["obj0", "obj1", "obj2"], ["robot"], 180,
+                                   "Shooting mode is unlocked. Destroy the three targets. / 射击模式已解锁。摧毁三个目标。"), [
+        L.props(),
+        target_marker("obj0", [0, 0, 24]),
+        target_marker("obj1", [-16, 0, 44], rot=20),
+        target_marker("obj2", [16, 0, 66], rot=-20),
+        robot_at([0, 0, 0]),
+        ground("Ground", SAND, [300, 300]),
+        box("RangePad", "#9a958b", [0, 0.03, 34], [50, 0.06, 80], shadows=False),
+        # Side berms and a back stop keep the range's shots inside.
+        berm("BermW", -27, 34, 3, 80, 3), berm("BermE", 27, 34, 3, 80, 3), berm("BackStop", 0, 78, 56, 3, 6),
+        # Cover walls along the lanes.
+        berm("CoverA", -8, 14, 4, 1, 1.2, "#b9b4aa"), berm("CoverB", 8, 30, 4, 1, 1.2, "#b9b4aa"),
+        # The enemy jeeps stand guard in front of the second and third targets.
+        inst("missions2/enemy_vehicle", name="JeepB", pos=[-13, 0, 36], rot=[0, 200, 0]),
+        inst("missions2/enemy_vehicle", name="JeepC", pos=[12, 0, 56], rot=[0, 160, 0]),
+        # Crates a missile clears; bullets only spark on them.
+        inst("missions2/crate", name="CrateA", pos=[-20, 0, 24]),
+        inst("missions2/crate", name="CrateB", pos=[-21.6, 0, 24]),
+        inst("missions2/crate", name="CrateC", pos=[-20.8, 1.4, 24]),
+        inst("missions2/crate", name="CrateD", pos=[20, 0, 40]),
+        inst("missions2/crate", name="CrateE", pos=[21.6, 0, 40]),
+        inst("missions2/crate", name="CrateF", pos=[22, 0, 60]),
+        L.intro([0, 1, 0], [5, 4, -7]),
+    ])
+    return root, frame.robot_wiring("Police_Robot")
+
+
+# --- mission 7: Patrol --------------------------------------------------------------------------
+
+
+def compound_walls():
+    kids = []
+    # An outer wall with a gate in the south side; inner cover blocks.
+    kids.append(berm("WallN", 0, 70, 70, 1, 3.5, "#b8b0a0"))
+    kids.append(berm("WallW", -35, 35, 1, 70, 3.5, "#b8b0a0"))
+    kids.append(berm("WallE", 35, 35, 1, 70, 3.5, "#b8b0a0"))
+    kids.append(berm("WallSW", -21, 0, 28, 1, 3.5, "#b8b0a0"))
+    kids.append(berm("WallSE", 21, 0, 28, 1, 3.5, "#b8b0a0"))
+    for i, (x, z) in enumerate([(-14, 22), (14, 26), (-6, 44), (10, 50), (-20, 56)]):
+        kids.append(berm("Cover%d" % i, x, z, 5, 1.2, 1.3, "#7a7f86"))
+    for i, (x, z) in enumerate([(-28, 8), (28, 8), (-28, 62), (28, 62)]):
+        kids.append(building("Tower%d" % i, x, z, 4, 4, 7, colour="#6b7078", seed=300 + i))
+    return obj(None, "Compound", children=kids)
+
+
+def level7():
+    L = _levels_helpers()
+    root = L.level_root(7, L.stats(["obj0", "obj1"], ["robot", "robot"], 240,
+                                   "Defeat the patrol robots, then walk into the bay. / 击败巡逻机器人，然后走进车位。",
+                                   update=True, health=True), [
+        L.props(),
+        marker("obj0", [0, 0, 36], colour="#ff3030", show_beacon=False, children=[
+            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=0.7),
+            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=40, rate=0.6, active=False),
+            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=50, rate=0.5, active=False)]),
+        parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
+        robot_at([0, 0, -8]),
+        ground("Ground", "#7d8a6a", [300, 300]),
+        box("Yard", "#9aa0a8", [0, 0.03, 35], [70, 0.06, 70], shadows=False),
+        compound_walls(),
+        enemy_waypoints([[-12, 0, 30], [12, 0, 36], [-10, 0, 52], [12, 0, 58]]),
+        L.intro([0, 1, -8], [5, 4, -15]),
+    ])
+    return root, frame.robot_wiring("Police_Robot")
+
+
+# --- mission 8: Air Raid ------------------------------------------------------------------------
+
+
+def level8():
+    L = _levels_helpers()
+    bay = [0, 0, -175]
+    root = L.level_root(8, L.stats(["obj0", "obj1", "obj2"], ["robot", "robot", "gtr"], 240,
+                                   "Destroy the radar, transform into the sports car and escape to the bay. / "
+                                   "摧毁雷达，变形成跑车，逃到车位。", update=True, health=True), [
+        L.props(),
+        target_marker("obj0", [0, 0, 34], template="missions2/radar"),
+        transform_zone("obj1", [0, 0, -6], "RobToGTR"),
+        parking_marker("obj2", bay, size=(5, 3, 7.5)),
+        robot_at([0, 0, 8]),
+        inst("Nissan_GTR", id="gtr", pos=[0, 0.05, -6], active=False),
+        ground("Ground", "#6f8a55", [500, 500]),
+        box("Base", "#8a8f96", [0, 0.03, 30], [60, 0.06, 50], shadows=False),
+        road("EscapeRoad", (0, -10), (0, -190)),
+        inst("turret", name="TurretW", pos=[-16, 0, 44]),
+        inst("turret", name="TurretE", pos=[16, 0, 44]),
+        inst("missions2/helicopter", name="HeliW", pos=[-22, 11, 52]),
+        inst("missions2/helicopter", name="HeliE", pos=[24, 13, 40]),
+        building("Hangar", -26, 24, 14, 12, 8, colour="#6b7078", seed=41),
+        building("Barracks", 26, 18, 12, 10, 6, colour="#7a6f5e", seed=42),
+        berm("Sandbags1", -6, 22, 4, 1, 1.1, "#b39b6b"), berm("Sandbags2", 7, 24, 4, 1, 1.1, "#b39b6b"),
+        hill("HillW", -90, -60, 40, 14, 60), hill("HillE", 80, -90, 50, 18, 70),
+        L.routes(None, None, [[0, 0, -60], [0, 0, -140]]),
+        L.intro([0, 1, 8], [6, 5, 0]),
+    ])
+    return root, frame.robot_wiring("Police_Robot")
+
+
+# --- mission 9: Canyon --------------------------------------------------------------------------
+
+# The canyon runs north from the runway, bending east and back west; each ring sits mid-canyon.
+CANYON = [(0, 240), (15, 420), (40, 600), (60, 780), (50, 960), (25, 1140), (0, 1320), (-15, 1500)]
+RING_HEIGHT = 40
+
+
+def canyon_walls():
+    """Rock walls on both sides of the canyon's centre line; touching one fast crashes the plane."""
+    kids = []
+    pts = [(0, 120)] + CANYON + [(-40, 1620)]
+    for i in range(len(pts) - 1):
+        (x0, z0), (x1, z1) = pts[i], pts[i + 1]
+        mx, mz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
+        length = math.hypot(x1 - x0, z1 - z0) + 30
+        yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+        nx, nz = math.cos(math.radians(yaw)), -math.sin(math.radians(yaw))
+        for side, s in (("W", -1), ("E", 1)):
+            off = 95
+            kids.append(solid_box("Wall%s%d" % (side, i), ROCK if i % 2 else "#7d705f",
+                                  [mx + s * off * nx, 45, mz + s * off * nz], [40, 90, length], rot=[0, yaw, 0]))
+    return obj(None, "CanyonWalls", children=kids)
+
+
+def level9():
+    L = _levels_helpers()
+    rings = []
+    for i, (x, z) in enumerate(CANYON):
+        prev = CANYON[i - 1] if i else (0, 0)
+        yaw = math.degrees(math.atan2(x - prev[0], z - prev[1]))
+        rings.append(inst("missions2/ring", name="Ring%d" % i, pos=[x, RING_HEIGHT, z], rot=[0, yaw, 0], active=i == 0))
+    # A bonus ring drifting across the canyon mouth on waypoints; the remover at its end takes it away.
+    drift = [[-60, RING_HEIGHT + 12, 150], [60, RING_HEIGHT + 12, 150]]
+    bonus = obj(None, "DriftingRing", children=[
+        ring_object("bonusRing", "BonusRing", radius=5, pos=drift[0], rot=[0, 90, 0], extra=[
+            c("Rigidbody", mass=100, isKinematic=True, useGravity=False),
+            c("WayPoints", wayPoints=["@drift_wp0"], speed=6, rotationSpeed=0.5)]),
+        trigger("WP0", drift[1], [6, 6, 6], tag="Waypoints", id="drift_wp0"),
+        trigger("RingRemover", drift[1], [12, 12, 12], comps=[c("DestroyRingsChallenge")])])
+    root = L.level_root(9, L.stats(["obj0"], ["plane"], 240,
+                                   "Fly through every ring in the canyon without touching the walls. / "
+                                   "穿过峡谷里的每一个圆环，不要碰到岩壁。"), [
+        L.props(),
+        marker("obj0", [0, RING_HEIGHT, 240], colour="#ffd21a", show_beacon=False, children=rings),
+        inst("aeroplane", id="plane", name="Aeroplane", pos=[0, 0.05, -380]),
+        ground("Ground", "#a08a6a", [800, 2400], pos=(0, 0, 600)),
+        runway("Runway", 0, -400, -100),
+        canyon_walls(),
+        bonus,
+        L.intro([0, 1, -380], [10, 6, -395]),
+    ])
+    return root, frame.detector_wiring("Aeroplane")
+
+
+# --- mission 10: Convoy -------------------------------------------------------------------------
+
+
+def level10():
+    L = _levels_helpers()
+    berth = [0, 0, 120]
+    zone = [0, 0, 1150]
+    root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 300,
+                                    "Dock the ship, then fly the cargo plane in and land it. / 停好船，然后驾驶运输机进场降落。",
+                                    update=True), [
+        L.props(),
+        parking_marker("obj0", berth, size=(7, 4, 13)),
+        marker("obj1", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
+                                                         center=[0, 4, 0]), comps=[c("ActivateLanding")]),
+        inst("ship", id="ship", name="Ship", pos=[0, 0.2, 0]),
+        inst("missions2/cargo_plane_flyable", id="cargo", name="CargoPlane", pos=[60, 0.05, 185], active=False),
+        water("Harbour", [0, 0, 60], [120, 200]),
+        ground("QuayW", PAVEMENT, [240, 200], pos=(-180, 0, 60)),
+        ground("QuayE", PAVEMENT, [240, 200], pos=(180, 0, 60)),
+        ground("Land", GRASS, [600, 1340], pos=(0, 0, 830)),
+        solid_box("HarbourWallS", "#7a6f5e", [0, 0.5, -40], [120, 1.4, 2]),
+        solid_box("PierW", "#7a6f5e", [-12, 0.5, 118], [4, 1.4, 22]),
+        solid_box("PierE", "#7a6f5e", [12, 0.5, 118], [4, 1.4, 22]),
+        runway("HarbourRunway", 60, 170, 570),
+        runway("FarRunway", 0, 1050, 1450),
+        building("Warehouse", -40, 200, 30, 16, 10, colour="#a8b0bc", seed=51),
+        building("Tower", 90, 300, 6, 6, 18, colour="#e6dcc8", seed=52),
+        hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
+        L.routes(None, [[60, 60, 900], [0, 40, 950]]),
+        L.intro([0, 1, 0], [10, 8, -16]),
+    ])
+    wiring = frame.detector_wiring("CargoPlane")
+    return root, wiring
+
+
+# --- mission 11: Finale -------------------------------------------------------------------------
+
+
+def level11():
+    L = _levels_helpers()
+    bay = [60, 0, 80]
+    root = L.level_root(11, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"],
+                                    ["robot", "robot", "car", "car", "robot"], 360,
+                                    "Final mission: clear the robots, transform, park, transform back and destroy the "
+                                    "command target. / 最终任务：消灭机器人，变形，停车，再变回来，摧毁指挥目标。",
+                                    update=True, health=True), [
+        L.props(),
+        marker("obj0", [0, 0, 30], colour="#ff3030", show_beacon=False, children=[
+            walker_at("Guard1", [-6, 0.05, 30], rot=180, hp=50, rate=0.5, patrol=False),
+            walker_at("Guard2", [8, 0.05, 40], rot=200, hp=60, rate=0.45, active=False, patrol=False)]),
+        transform_zone("obj1", [0, 0, 56], "RobToFord"),
+        parking_marker("obj2", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
+        transform_zone("obj3", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
+        marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("missions2/shoot_target", name="Target")]),
+        robot_at([0, 0, 0]),
+        inst("Ford_Mustang", id="car", pos=[0, 0.05, 56], active=False),
+        ground("Ground", GRASS, [500, 500]),
+        road("AvenueN", (0, 50), (0, 140)),
+        road("AvenueE", (0, 80), (90, 80)),
+        water("Canal", [-45, 0, 80], [30, 200], hazard=True),
+        box("Plaza", "#9aa0a8", [0, 0.03, 30], [40, 0.06, 40], shadows=False),
+        inst("turret", name="TurretN", pos=[30, 0, 130]),
+        inst("turret", name="TurretS", pos=[-20, 0, 72]),
+        inst("missions2/helicopter", name="Heli", pos=[70, 14, 140]),
+        building("HQ", 60, 150, 30, 14, 16, colour="#4f5866", seed=61),
+        building("BlockA", 25, 110, 14, 14, 12, seed=62), building("BlockB", 25, 30, 14, 14, 10, seed=63),
+        road("SouthRoad", (-100, -30), (110, -30)),
+        L.traffic("traffic11", "#3a7bd5", [[100, 0, -27.5], [0, 0, -27.5], [-90, 0, -27.5]], speed=7),
+        L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
+        L.intro([0, 1, 0], [6, 4, -8]),
+    ])
+    return root, frame.robot_wiring("Police_Robot")
+
+
+def levels():
+    templates()
+    return [level6(), level7(), level8(), level9(), level10(), level11()]
