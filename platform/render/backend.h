@@ -88,7 +88,9 @@ std::unique_ptr<RenderBackend> makeGlBackend();
 void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target);
 void billboardsFromParticles(World& world, std::vector<Billboard>& out);
 
-// Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle.
+// Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle
+// (rectangles and text share the font atlas; each image is its own texture).
+bool sharesOverlayRun(const OverlayItem& previous, const OverlayItem& item);
 int overlayDrawCalls(const OverlayList& overlay);
 
 }  // namespace ir

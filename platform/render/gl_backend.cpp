@@ -493,9 +493,8 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     const OverlayItem* prev = nullptr;
     for (const OverlayItem& it : plan.overlay) {
         bool image = it.kind == OverlayItem::Kind::Image;
-        bool same = prev && (prev->kind == OverlayItem::Kind::Image) == image && (!image || prev->image == it.image) &&
-                    prev->clipMin == it.clipMin && prev->clipMax == it.clipMax;
-        if (!same) runs.push_back({image ? imageTexture(it.image) : m_atlasTex, !image, it.clipMin, it.clipMax, verts.size(), 0});
+        if (!prev || !sharesOverlayRun(*prev, it))
+            runs.push_back({image ? imageTexture(it.image) : m_atlasTex, !image, it.clipMin, it.clipMax, verts.size(), 0});
         prev = &it;
         glm::vec4 c{it.colour.r, it.colour.g, it.colour.b, it.colour.a};
         if (it.kind == OverlayItem::Kind::Text) {

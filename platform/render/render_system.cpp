@@ -249,6 +249,52 @@ void dropHiddenCameras(std::vector<Camera*>& cams) {
         }
 }
 
+bool onLayer(uint32_t mask, int layer) { return layer < 0 || layer >= 32 || ((mask >> layer) & 1u); }
+
+// One camera's part of the frame: its matrices and viewport, the batches of what it sees
+// (culled by layer and view volume, sorted for the depth test or for blending), its water.
+ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
+    ViewPlan v;
+    v.view = cam.viewMatrix();
+    v.projection = cam.projectionMatrix(target);
+    v.eye = cam.transform().position();
+    glm::vec2 p = glm::clamp(cam.viewportPosition, glm::vec2(0), glm::vec2(1));
+    glm::vec2 sz = glm::clamp(cam.viewportSize, glm::vec2(0), glm::vec2(1) - p);
+    v.viewport = {int(p.x * float(target.x)), int(p.y * float(target.y)), int(sz.x * float(target.x)),
+                  int(sz.y * float(target.y))};
+    v.clear = cam.clearFlags;
+    v.clearColour = rgba(cam.clearColour);
+    uint32_t mask = uint32_t(cam.cullingMask);
+    Frustum frustum(v.projection * v.view);
+    Batcher batches;
+    for (const Item& it : g.items)
+        if (onLayer(mask, it.layer) && frustum.sees(it.centre, it.radius)) batches.add(it, true);
+    v.batches = batches.take();
+    // Near to far within each opaque batch, so hidden pixels fail the depth test early;
+    // translucent ones far to near, so they blend in the right order.
+    for (Batch& b : v.batches) {
+        bool farFirst = b.translucent;
+        std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
+            glm::vec3 dx = glm::vec3(x.model[3]) - v.eye, dy = glm::vec3(y.model[3]) - v.eye;
+            return farFirst ? glm::dot(dx, dx) > glm::dot(dy, dy) : glm::dot(dx, dx) < glm::dot(dy, dy);
+        });
+    }
+    for (WaterSurface* w : g.water) {
+        if (!onLayer(mask, w->object().layer())) continue;
+        WaterDraw d;
+        const Transform& t = w->transform();
+        d.model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                  glm::scale(glm::mat4(1), glm::vec3(w->size.x, 1, w->size.y));
+        d.colour = rgba(w->colour);
+        d.waveHeight = w->waveHeight;
+        d.waveLength = std::max(w->waveLength, 0.1f);
+        d.waveSpeed = w->waveSpeed;
+        v.water.push_back(d);
+    }
+    v.drawParticles = onLayer(mask, 0);  // particles are drawn by cameras that see layer 0
+    return v;
+}
+
 }  // namespace
 
 Camera* RenderSystem::mainCamera() const {
@@ -287,49 +333,8 @@ void RenderSystem::render() {
     plan.shadow = shadowOf(g, main);
 
     for (Camera* cam : g.cameras) {
-        ViewPlan v;
-        v.view = cam->viewMatrix();
-        v.projection = cam->projectionMatrix(m_target);
-        v.eye = cam->transform().position();
-        glm::vec2 p = glm::clamp(cam->viewportPosition, glm::vec2(0), glm::vec2(1));
-        glm::vec2 sz = glm::clamp(cam->viewportSize, glm::vec2(0), glm::vec2(1) - p);
-        v.viewport = {int(p.x * m_target.x), int(p.y * m_target.y), int(sz.x * m_target.x), int(sz.y * m_target.y)};
-        if (v.viewport.z <= 0 || v.viewport.w <= 0) continue;
-        v.clear = cam->clearFlags;
-        v.clearColour = rgba(cam->clearColour);
-        Frustum frustum(v.projection * v.view);
-        Batcher batches;
-        uint32_t mask = uint32_t(cam->cullingMask);
-        for (const Item& it : g.items) {
-            if (it.layer >= 0 && it.layer < 32 && !((mask >> it.layer) & 1u)) continue;
-            if (!frustum.sees(it.centre, it.radius)) continue;
-            batches.add(it, true);
-        }
-        v.batches = batches.take();
-        // Near to far within each opaque batch, so hidden pixels fail the depth test early.
-        // Translucent ones far to near, so they blend in the right order.
-        for (Batch& b : v.batches) {
-            glm::vec3 eye = v.eye;
-            bool farFirst = b.translucent;
-            std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
-                glm::vec3 dx = glm::vec3(x.model[3]) - eye, dy = glm::vec3(y.model[3]) - eye;
-                return farFirst ? glm::dot(dx, dx) > glm::dot(dy, dy) : glm::dot(dx, dx) < glm::dot(dy, dy);
-            });
-        }
-        for (WaterSurface* w : g.water) {
-            if (w->object().layer() >= 0 && w->object().layer() < 32 && !((mask >> w->object().layer()) & 1u)) continue;
-            WaterDraw d;
-            const Transform& t = w->transform();
-            d.model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
-                      glm::scale(glm::mat4(1), glm::vec3(w->size.x, 1, w->size.y));
-            d.colour = rgba(w->colour);
-            d.waveHeight = w->waveHeight;
-            d.waveLength = std::max(w->waveLength, 0.1f);
-            d.waveSpeed = w->waveSpeed;
-            v.water.push_back(d);
-        }
-        v.drawParticles = (mask & 1u) != 0;
-        plan.views.push_back(std::move(v));
+        ViewPlan v = planView(*cam, g, m_target);
+        if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
     }
     if (m_particleSource) m_particleSource(plan.billboards);
     else billboardsFromParticles(m_world, plan.billboards);
@@ -340,50 +345,5 @@ void RenderSystem::render() {
     m_stats = RenderStats{};
     m_backend->execute(plan, *m_meshes, m_stats);
 }
-
-// --- the null backend ------------------------------------------------------------------------
-
-int overlayDrawCalls(const OverlayList& overlay) {
-    int calls = 0;
-    const OverlayItem* prev = nullptr;
-    for (const OverlayItem& it : overlay) {
-        bool image = it.kind == OverlayItem::Kind::Image;
-        bool same = prev && (prev->kind == OverlayItem::Kind::Image) == image && (!image || prev->image == it.image) &&
-                    prev->clipMin == it.clipMin && prev->clipMax == it.clipMax;
-        if (!same) ++calls;
-        prev = &it;
-    }
-    return calls;
-}
-
-namespace {
-
-class NullBackend : public RenderBackend {
-public:
-    bool isNull() const override { return true; }
-    void execute(const FramePlan& plan, MeshLibrary&, RenderStats& stats) override {
-        for (auto& b : plan.shadow.casters) {
-            ++stats.drawCalls;
-            stats.shadowCasters += int(b.instances.size());
-        }
-        for (auto& v : plan.views) {
-            ++stats.views;
-            if (v.clear == CameraClear::Sky) ++stats.drawCalls;
-            for (auto& b : v.batches) {
-                ++stats.drawCalls;
-                stats.instances += int(b.instances.size());
-            }
-            stats.drawCalls += int(v.water.size());
-            if (v.drawParticles && !plan.billboards.empty()) ++stats.drawCalls;
-        }
-        stats.drawCalls += overlayDrawCalls(plan.overlay);
-        stats.overlayItems = int(plan.overlay.size());
-        stats.billboards = int(plan.billboards.size());
-    }
-};
-
-}  // namespace
-
-std::unique_ptr<RenderBackend> makeNullBackend() { return std::make_unique<NullBackend>(); }
 
 }  // namespace ir

@@ -135,11 +135,14 @@ TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
     pump();
+    // (The window system may report focus changes of its own; the last one is what counts.)
+    ASSERT_FALSE(focus.empty());
+    EXPECT_FALSE(focus.back());
     EXPECT_EQ(Time::timeScale(), 0);
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&e);
     pump();
-    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(focus.back());
     EXPECT_EQ(Time::timeScale(), 1);
 
     SDL_Event q{};
