@@ -1,10 +1,12 @@
 // A world with the whole game registered and the headless engine installed, over the real
-// content folder and its build list, with the saved progress cleared.
+// content folder and its build list, with the saved progress cleared and a loopback host layer.
 #pragma once
 #include <filesystem>
 #include <string>
 
 #include "app/engine_setup.h"
+#include "host/send_msg_android_util.h"
+#include "platform/services/host_bridge.h"
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
@@ -19,9 +21,16 @@ protected:
         ironshift::installEngine(world, ironshift::EngineSetup{headless});
         sm = scenes();
         prefs().deleteAll();
+        // A host layer that accepts the reporter's class, as on a phone.
+        SendMsgAndroidUtil::resetForTests();
+        setHostBridge(std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr}));
         loaded = sm && sm->loadBuildList(contentRoot() / "build.json");
     }
-    ~ContentTest() override { prefs().deleteAll(); }
+    ~ContentTest() override {
+        setHostBridge(nullptr);
+        SendMsgAndroidUtil::resetForTests();
+        prefs().deleteAll();
+    }
 
     // Loads a scene of the build list now and runs its first frame (Start).
     bool openScene(const std::string& name) {

@@ -1,0 +1,236 @@
+// The content rules of `ironshift --check`; see the header.
+#include "app/content_check.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "platform/loop/world.h"
+#include "platform/object/reflect.h"
+#include "platform/scene/scene_builder.h"
+#if IR_HAS_CORE
+#include "core/game_manager.h"
+#include "core/level_stats.h"
+#endif
+
+namespace ironshift {
+using namespace ir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Game components use these references without checking them, so the scene must set them.
+// Each class lists the reference fields that may stay empty: those the component fills in
+// itself before its first frame, those only some levels use, and those nothing reads. Classes
+// not listed (the platform's own components) treat an empty reference as "none".
+const std::map<std::string, std::set<std::string>, std::less<>>& requiredReferences() {
+    static const std::map<std::string, std::set<std::string>, std::less<>> table = {
+        {"GameManager", {"objectives", "objVehicle", "activePlayer", "activeLevel", "activeObjective",
+                         "uiMan", "levelStats", "TimerScript", "dummyTruck", "ThrottleInput",
+                         "enemyWayPoints"}},
+        {"UIManager", {"car_controlCanvas", "myAudio"}},
+        {"LevelTimer", {}},
+        {"LevelStats", {}},
+        {"PlayerController", {"normalCam", "shoulderCam", "tpu", "anime", "tpc", "myAudio", "touchPannal"}},
+        {"RotatingCamScript", {"mainCamera", "target"}},
+        {"StopCam", {"camTarget"}},
+        {"C17Controller", {}},
+        {"ShipMovement", {"rb", "shipCamTarget"}},
+        {"VehicleSoundController", {"rb", "myAudio"}},
+        {"WayPoints", {"currentTarget", "coverdWayPoints", "rb"}},
+        {"WaterScript", {"b"}},
+        {"TriggerDetector", {"rb", "collected", "reduceThrottleTxt"}},
+        {"BulletScript", {"part"}},
+        {"EnemyDamage", {}},
+        {"EnemyFireGrounded", {"audioSource", "anime", "target"}},
+        {"EnemyHeliShooter", {"target", "pivot"}},
+        {"MainMenu", {}},
+        {"MainMenuTransformation", {}},
+        {"ConsentScript", {}},
+    };
+    return table;
+}
+
+// "objectives[2]" and "settings.target" belong to the fields "objectives" and "settings".
+std::string fieldOf(const std::string& slot) {
+    return slot.substr(0, slot.find_first_of("[."));
+}
+
+std::string where(const Object& o, const Component& c) {
+    return o.path() + " (" + c.classInfo().name + ")";
+}
+
+void forEachInTree(Object& root, const std::function<void(Object&)>& fn) {
+    fn(root);
+    for (Transform* child : root.transform().children()) forEachInTree(child->object(), fn);
+}
+
+bool safeTemplateName(std::string_view n) {
+    if (n.empty() || n.size() > 128 || n.front() == '/' || n.find("..") != std::string_view::npos) return false;
+    return std::all_of(n.begin(), n.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '/' || ch == '.';
+    });
+}
+
+bool readJson(const fs::path& file, Json& out) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = Json::parse(ss.str());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// A scene built dormant in a world of its own, with the templates its components name. The
+// world that was current before comes back when this goes.
+class ScratchScene {
+public:
+    explicit ScratchScene(const BuildEntry& entry) : m_previous(World::current()) {
+        m_world = std::make_unique<World>();
+        m_scenes = &m_world->addSubsystem(std::make_unique<SceneManager>(*m_world));
+        Json scene;
+        if (!readJson(contentRoot() / entry.file, scene) || !scene.is_object() || !scene.contains("objects"))
+            return;
+        SceneBuilder builder(
+            *m_world, entry.file,
+            [this](std::string_view name) {
+                Object* t = m_scenes->findTemplate(name);
+                if (t) m_templates.emplace(std::string(name), t);
+                return t;
+            },
+            [this](std::string_view name) { return source(name); });
+        m_roots = builder.build(scene["objects"]);
+        m_loaded = builder.errors().empty();
+    }
+    ~ScratchScene() {
+        m_roots.clear();
+        m_templates.clear();
+        m_world.reset();
+        if (m_previous) m_previous->makeCurrent();
+    }
+    ScratchScene(const ScratchScene&) = delete;
+    ScratchScene& operator=(const ScratchScene&) = delete;
+
+    bool loaded() const { return m_loaded; }
+    const std::vector<Object*>& roots() const { return m_roots; }
+    // Templates named by "template:name" references, by name.
+    const std::map<std::string, Object*>& templates() const { return m_templates; }
+
+private:
+    const Json* source(std::string_view name) {
+        auto it = m_sources.find(std::string(name));
+        if (it != m_sources.end()) return it->second.get();
+        auto json = std::make_unique<Json>();
+        if (!safeTemplateName(name) ||
+            !readJson(contentRoot() / "templates" / (std::string(name) + ".json"), *json))
+            return nullptr;
+        return m_sources.emplace(std::string(name), std::move(json)).first->second.get();
+    }
+
+    World* m_previous;
+    std::unique_ptr<World> m_world;
+    SceneManager* m_scenes = nullptr;
+    std::vector<Object*> m_roots;
+    std::map<std::string, Object*> m_templates;
+    std::map<std::string, std::unique_ptr<Json>> m_sources;
+    bool m_loaded = false;
+};
+
+#if IR_HAS_CORE
+void checkLevelRoot(Object& root, int index, const std::string& file, std::vector<std::string>& out) {
+    auto error = [&](const std::string& at, const std::string& what) { out.push_back(file + ": " + at + ": " + what); };
+    auto* stats = root.getComponent<core::LevelStats>();
+    if (!stats) {
+        error(root.path(), "LevelStats: level " + std::to_string(index) + " has no level record");
+    } else {
+        const std::string at = where(root, *stats);
+        if (stats->objectives.empty()) error(at, "objectives: empty; a level needs at least one objective");
+        if (stats->objVehicles.empty())
+            error(at, "objVehicles: empty; entry 0 is the vehicle the level starts with");
+        else if (stats->updateVehicle && stats->objVehicles.size() < stats->objectives.size())
+            error(at, "objVehicles: " + std::to_string(stats->objVehicles.size()) + " entries for " +
+                          std::to_string(stats->objectives.size()) +
+                          " objectives; with updateVehicle every objective needs its vehicle");
+    }
+    if (root.transform().childCount() == 0)
+        error(root.path(), "children: no first child to hold the transporter");
+    else if (root.transform().child(0).childCount() == 0)
+        error(root.transform().child(0).object().path(),
+              "children: no transporter (the first child of the level root's first child)");
+}
+#endif
+
+}  // namespace
+
+std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const std::string& file) {
+    std::vector<std::string> out;
+#if IR_HAS_CORE
+    std::vector<core::GameManager*> directors;
+    for (Object* r : roots)
+        forEachInTree(*r, [&](Object& o) {
+            for (auto* gm : o.getComponents<core::GameManager>()) directors.push_back(gm);
+        });
+    if (directors.size() != 1) {
+        out.push_back(file + ": /: GameManager: the gameplay scene needs exactly one mission director, found " +
+                      std::to_string(directors.size()));
+        return out;
+    }
+    core::GameManager& gm = *directors[0];
+    Object* levels = gm.levels.get();
+    if (!levels) {
+        out.push_back(file + ": " + where(gm.object(), gm) + ": levels: not set; the level container is required");
+        return out;
+    }
+    const int count = levels->transform().childCount();
+    if (count < kCheckedLevels)
+        out.push_back(file + ": " + levels->path() + ": children: " + std::to_string(count) +
+                      " level roots; every level index 0 to " + std::to_string(kCheckedLevels - 1) +
+                      " needs one");
+    for (int i = 0; i < std::min(count, kCheckedLevels); ++i)
+        checkLevelRoot(levels->transform().child(i).object(), i, file, out);
+#else
+    (void)roots, (void)file;
+#endif
+    return out;
+}
+
+std::vector<std::string> checkReferences(const std::vector<Object*>& roots, const std::string& file) {
+    std::vector<std::string> out;
+    const auto& table = requiredReferences();
+    for (Object* r : roots)
+        forEachInTree(*r, [&](Object& o) {
+            for (auto& c : o.components()) {
+                auto it = table.find(c->classInfo().name);
+                if (it == table.end()) continue;
+                for (const RefSlot& slot : c->classInfo().references(*c))
+                    if (!it->second.count(fieldOf(slot.field)) && !slot.isSet())
+                        out.push_back(file + ": " + where(o, *c) + ": " + slot.field + ": not set");
+            }
+        });
+    return out;
+}
+
+std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
+    std::vector<std::string> out;
+    std::set<std::string> templatesChecked;
+    for (const BuildEntry& entry : build) {
+        ScratchScene scene(entry);
+        if (!scene.loaded()) continue;  // SceneManager::check reports why
+        auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
+        if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
+        add(checkReferences(scene.roots(), entry.file));
+        for (auto& [name, root] : scene.templates())
+            if (templatesChecked.insert(name).second)
+                add(checkReferences({root}, "templates/" + name + ".json"));
+    }
+    return out;
+}
+
+}  // namespace ironshift

@@ -1,0 +1,30 @@
+// Content rules the scene loader cannot see by itself: the gameplay scene's level data (a level
+// root under the director's level container for every level index the saved progress can
+// select, each with its record, objectives, vehicles and transporter) and the references that
+// game components use without checking. Errors are located like the loader's:
+// "<file>: <object path> (<Class>): <field>: <what>".
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/object/object.h"
+#include "platform/scene/scene.h"
+
+namespace ironshift {
+
+// Level indices the saved progress can select (the menu and the next-level button keep it here).
+inline constexpr int kCheckedLevels = 12;
+
+// Builds every scene of the build list dormant in a scratch world of its own (no callback runs,
+// the current world is left alone) and checks the scene named "GamePlay" for its levels and
+// every scene, and each template its components name, for unset references. Files that do not
+// load are left to SceneManager::check, which reports their load errors.
+std::vector<std::string> checkGameContent(const std::vector<ir::BuildEntry>& build);
+
+// The level invariants on built objects: `roots` of the gameplay scene read from `file`.
+std::vector<std::string> checkLevels(const std::vector<ir::Object*>& roots, const std::string& file);
+
+// Unset references under `roots`, for the component classes that need theirs set.
+std::vector<std::string> checkReferences(const std::vector<ir::Object*>& roots, const std::string& file);
+
+}  // namespace ironshift

@@ -1,0 +1,201 @@
+// `ironshift --check`: the real content passes; the level rules of the gameplay scene (a level
+// root for every index, each with its record, objectives, vehicles and transporter) and unset
+// references fail with file, object path and field.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "app/content_check.h"
+#include "platform/scene/scene_builder.h"
+#include "tests/content/content_fixture.h"
+
+namespace ir::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the executable; returns its exit status, with stdout and stderr in `out`.
+int runGame(const std::string& env, const std::string& args, std::string& out) {
+    std::string cmd = env + " " + std::string(IRONSHIFT_EXE) + " " + args + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    std::array<char, 512> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
+    int status = pclose(p.release());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str());
+}
+
+void writeJson(const fs::path& file, const Json& j) { std::ofstream(file) << j.dump(1); }
+
+// Calls fn on every component entry of `type` in a scene's objects, children included.
+void forEachComponent(Json& objects, const std::string& type, const std::function<void(Json&)>& fn) {
+    for (Json& o : objects) {
+        if (o.contains("components"))
+            for (Json& c : o["components"])
+                if (c.value("type", "") == type) fn(c);
+        if (o.contains("children")) forEachComponent(o["children"], type, fn);
+    }
+}
+
+// A copy of the content folder to break things in.
+class ContentCopy : public ContentTest {
+protected:
+    ContentCopy() {
+        copy = fs::temp_directory_path() / ("ironshift-content-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(copy);
+        fs::copy(contentRoot(), copy, fs::copy_options::recursive);
+    }
+    ~ContentCopy() override { fs::remove_all(copy); }
+    fs::path copy;
+};
+
+TEST_F(ContentTest, RealContentPassesTheCheck) {
+    ASSERT_TRUE(loaded);
+    auto errors = ironshift::checkGameContent(sm->buildList());
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    std::string out;
+    EXPECT_EQ(runGame("IRONSHIFT_CONTENT=" + contentRoot().string(), "--check", out), 0) << out;
+    EXPECT_NE(out.find("content check:"), std::string::npos) << out;
+}
+
+TEST_F(ContentCopy, UnsetReferencesFailWithFileObjectPathAndField) {
+    Json menu = readJson(copy / "scenes/MainMenu.json");
+    forEachComponent(menu["objects"], "MainMenu", [](Json& c) { c.erase("rewardTxt"); });
+    writeJson(copy / "scenes/MainMenu.json", menu);
+    Json game = readJson(copy / "scenes/GamePlay.json");
+    int directors = 0;
+    forEachComponent(game["objects"], "GameManager", [&](Json& c) {
+        c["car_cam"] = nullptr;
+        ++directors;
+    });
+    ASSERT_EQ(directors, 1);
+    writeJson(copy / "scenes/GamePlay.json", game);
+
+    std::string out;
+    EXPECT_NE(runGame("IRONSHIFT_CONTENT=" + copy.string(), "--check", out), 0) << out;
+    EXPECT_NE(out.find("error: scenes/MainMenu.json: /MainMenu (MainMenu): rewardTxt: not set"), std::string::npos)
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("error: scenes/GamePlay\\.json: /[^ ]+ \\(GameManager\\): car_cam: not set")))
+        << out;
+}
+
+TEST_F(ContentCopy, AReferenceToNothingIsALoadErrorOfTheCheck) {
+    Json menu = readJson(copy / "scenes/MainMenu.json");
+    forEachComponent(menu["objects"], "MainMenu", [](Json& c) { c["levelBtns"][3] = "@noSuchButton"; });
+    writeJson(copy / "scenes/MainMenu.json", menu);
+    std::string out;
+    EXPECT_NE(runGame("IRONSHIFT_CONTENT=" + copy.string(), "--check", out), 0) << out;
+    EXPECT_NE(out.find("scenes/MainMenu.json: /MainMenu (MainMenu): levelBtns"), std::string::npos) << out;
+}
+
+// A gameplay scene of twelve minimal levels: each root holds its record, a props object with
+// the transporter, one objective marker and one vehicle.
+Json levelScene() {
+    Json levels = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        std::string id = "L" + std::to_string(i);
+        levels.push_back({{"id", id}, {"name", "Level" + std::to_string(i)}, {"active", false},
+                          {"components", {{{"type", "LevelStats"}, {"objectives", {"@" + id + "_o0"}},
+                                           {"objVehicles", {"@" + id + "_v0"}}, {"levelTime", 100}}}},
+                          {"children", {{{"name", "Props"}, {"children", {{{"name", "Transporter"}}}}},
+                                        {{"id", id + "_o0"}, {"name", "Objective0"}},
+                                        {{"id", id + "_v0"}, {"name", "Vehicle0"}}}}});
+    }
+    return {{"objects", {{{"id", "gm"}, {"name", "Director"},
+                          {"components", {{{"type", "GameManager"}, {"levels", "@levels"}}}}},
+                         {{"id", "levels"}, {"name", "Levels"}, {"children", levels}}}}};
+}
+
+Json& level(Json& scene, int i) { return scene["objects"][1]["children"][size_t(i)]; }
+Json& stats(Json& scene, int i) { return level(scene, i)["components"][0]; }
+
+class LevelRules : public ContentTest {
+protected:
+    std::vector<std::string> check(const Json& scene, bool references = false) {
+        SceneBuilder builder(world, "scenes/Test.json", nullptr, nullptr);
+        auto roots = builder.build(scene["objects"]);
+        EXPECT_TRUE(builder.errors().empty()) << ::testing::PrintToString(builder.errors());
+        auto errors = references ? ironshift::checkReferences(roots, "scenes/Test.json")
+                                 : ironshift::checkLevels(roots, "scenes/Test.json");
+        for (Object* r : roots) world.destroyImmediate(*r);
+        return errors;
+    }
+};
+
+TEST_F(LevelRules, EachBrokenRuleIsReportedWhereItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> breakIt;
+        std::string error;  // empty: the scene is good
+    };
+    const Case cases[] = {
+        {"good", [](Json&) {}, ""},
+        {"eleven levels", [](Json& s) { s["objects"][1]["children"].erase(11); },
+         "scenes/Test.json: /Levels: children: 11 level roots; every level index 0 to 11 needs one"},
+        {"no record", [](Json& s) { level(s, 3).erase("components"); },
+         "scenes/Test.json: /Levels/Level3: LevelStats: level 3 has no level record"},
+        {"no objectives", [](Json& s) { stats(s, 4)["objectives"] = Json::array(); },
+         "scenes/Test.json: /Levels/Level4 (LevelStats): objectives: empty; a level needs at least one objective"},
+        {"too few vehicles to hand over",
+         [](Json& s) {
+             stats(s, 5)["updateVehicle"] = true;
+             stats(s, 5)["objectives"].push_back("@L5_o0");
+         },
+         "scenes/Test.json: /Levels/Level5 (LevelStats): objVehicles: 1 entries for 2 objectives; with "
+         "updateVehicle every objective needs its vehicle"},
+        {"no vehicles", [](Json& s) { stats(s, 6)["objVehicles"] = Json::array(); },
+         "scenes/Test.json: /Levels/Level6 (LevelStats): objVehicles: empty; entry 0 is the vehicle the level "
+         "starts with"},
+        {"empty level root",
+         [](Json& s) {
+             level(s, 7).erase("children");
+             stats(s, 7)["objectives"] = {"@gm"};
+             stats(s, 7)["objVehicles"] = {"@gm"};
+         },
+         "scenes/Test.json: /Levels/Level7: children: no first child to hold the transporter"},
+        {"no transporter", [](Json& s) { level(s, 8)["children"][0].erase("children"); },
+         "scenes/Test.json: /Levels/Level8/Props: children: no transporter (the first child of the level root's "
+         "first child)"},
+        {"no director", [](Json& s) { s["objects"][0].erase("components"); },
+         "scenes/Test.json: /: GameManager: the gameplay scene needs exactly one mission director, found 0"},
+        {"no level container", [](Json& s) { s["objects"][0]["components"][0].erase("levels"); },
+         "scenes/Test.json: /Director (GameManager): levels: not set; the level container is required"},
+    };
+    for (const Case& c : cases) {
+        Json scene = levelScene();
+        c.breakIt(scene);
+        auto errors = check(scene);
+        if (c.error.empty()) EXPECT_TRUE(errors.empty()) << c.what << ": " << ::testing::PrintToString(errors);
+        else EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
+    }
+}
+
+TEST_F(LevelRules, ReferencesTheDirectorFillsInItselfMayStayUnset) {
+    Json scene = levelScene();
+    stats(scene, 2)["objectives"].push_back(nullptr);
+    auto errors = check(scene, true);
+    auto has = [&](const std::string& e) { return std::find(errors.begin(), errors.end(), e) != errors.end(); };
+    EXPECT_TRUE(has("scenes/Test.json: /Levels/Level2 (LevelStats): objectives[1]: not set"));
+    EXPECT_TRUE(has("scenes/Test.json: /Director (GameManager): car_cam: not set"));
+    for (const char* setAtStart : {"activePlayer", "activeLevel", "dummyTruck", "ThrottleInput"})
+        EXPECT_FALSE(has(std::string("scenes/Test.json: /Director (GameManager): ") + setAtStart + ": not set"))
+            << setAtStart;
+    EXPECT_FALSE(has("scenes/Test.json: /Levels/Level0 (LevelStats): objectives[0]: not set"));
+}
+
+}  // namespace
+}  // namespace ir::test
