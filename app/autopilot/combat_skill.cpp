@@ -6,6 +6,8 @@
 // Once the fight is over it leaves shooting mode so the walking skill can strafe again.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/autopilot/skills.h"
 #include "avatars/cameras.h"
@@ -95,6 +97,9 @@ public:
         const bool inRange = target && dist < range;
         glm::vec3 heading = inRange ? aimAt : (goal.finalGoal ? aimAt : goal.point);
         if (!target && !goal.finalGoal) heading = goal.point;
+        if (std::getenv("M2_TRACE") && int(now * 2) != int((now - Time::deltaTime()) * 2))
+            std::fprintf(stderr, "t=%.1f at=%.1f,%.1f target=%s dist=%.1f mode=%d\n", now, at.x, at.z,
+                         target ? target->name().c_str() : "-", dist, pc.inShootingMode());
         if (pc.inShootingMode()) driveAiming(robot, pc, heading, inRange, target != nullptr, now);
         else driveWalking(robot, heading, inRange, target != nullptr, now);
     }

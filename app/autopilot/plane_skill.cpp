@@ -18,6 +18,8 @@ namespace {
 constexpr float kRotateSpeed = 38;    // m/s at which the nose comes up on the runway
 constexpr float kApproachSpeed = 33;  // m/s on the final glide
 constexpr float kGlideSlope = 0.07f;  // height lost per metre on the final glide
+// The glide reaches the ground this far before the aim point (a landing zone's far end).
+constexpr float kFlareDistance = 300;
 
 class PlaneSkill : public Skill {
 public:
@@ -39,16 +41,18 @@ public:
             yaw = std::clamp(turn / 10.0f, -1.0f, 1.0f);  // nose wheel
         } else {
             float height = goal.point.y;
+            // A low route point is the start of the approach: slow down there.
+            if (!goal.finalGoal && goal.point.y < 40) wantThrottle = speed > 45 ? 0.0f : 0.5f;
             if (goal.finalGoal) {
                 // Glide down to the goal; level off over it.
-                height = goal.point.y + 1.0f + std::max(0.0f, dist - 60) * kGlideSlope;
+                height = goal.point.y + 2.0f + std::max(0.0f, dist - kFlareDistance) * kGlideSlope;
                 wantThrottle = speed > kApproachSpeed ? 0.1f : 0.55f;
             }
             const float climb = glm::dot(ctl.body ? ctl.body->velocity() : glm::vec3(0), glm::vec3(0, 1, 0));
-            wantPitch = std::clamp((height - pos.y) * 0.12f - climb * 0.25f, -12.0f, 16.0f);
+            wantPitch = std::clamp((height - pos.y) * 0.3f - climb * 0.15f, -15.0f, 16.0f);
             if (ctl.isGrounded()) wantPitch = 9;
             wantBank = std::clamp(turn * 1.3f, -40.0f, 40.0f);
-            if (pos.y - goal.point.y < 12 && goal.finalGoal) wantBank = std::clamp(wantBank, -10.0f, 10.0f);
+            if (pos.y - goal.point.y < 8 && goal.finalGoal) wantBank = std::clamp(wantBank, -10.0f, 10.0f);
         }
         const float roll = std::clamp((wantBank - bank) / 20.0f, -1.0f, 1.0f);
         const float pitchIn = std::clamp((wantPitch - pitch) / 12.0f, -1.0f, 1.0f);

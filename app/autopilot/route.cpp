@@ -32,6 +32,8 @@ namespace {
 // "AutopilotGoal" child, or the marker itself.
 bool objectivePoint(const Object& marker, glm::vec3& out) {
     const Transform& t = marker.transform();
+    // A ring course or enemy group whose last child is gone: the director closes it shortly.
+    if (t.childCount() == 0) return false;
     if (Transform* g = t.find("AutopilotGoal")) {
         out = g->position();
         return true;

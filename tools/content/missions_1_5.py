@@ -1,5 +1,232 @@
-# Missions 1 to 5 (Car Carrier, Shift, Harbour, Take-off, Gauntlet).
+# Missions 1 to 5: Car Carrier, Shift, Harbour, Take-off, Gauntlet.
+from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb
+from scenery import (road, building, tree, lamp, beacon, bay_lines, marker, parking_marker, water, hill, runway,
+                     fence, GRASS, PAVEMENT, SAND, ROCK)
+from levels import props, routes, stats, level_root, intro, transporter, traffic
+import frame
+
+
+def goal(pos):
+    """The autopilot's aim point for a marker whose own position is not where the player goes."""
+    return obj(None, "AutopilotGoal", pos=pos)
+
+
+def striped_barrier(name, pos, width):
+    kids = [box("Stripe%d" % i, "#d02020" if i % 2 == 0 else "#f4f4f4", [-width / 2 + 0.5 + i, 0, 0], [1, 1, 0.6])
+            for i in range(int(width))]
+    return obj(None, name, tag="Destroy", pos=pos, comps=[c("BoxCollider", size=[width, 1.0, 0.6])], children=kids)
+
+
+# --- mission 1: Car Carrier ----------------------------------------------------------------------
+
+def level1():
+    deck_a, deck_b, zone_z = [0, 1.1, 144], [0, 1.1, 137], 121
+    zone = lambda deck: [0, 0.4, zone_z - deck[2]]
+
+    def slot(id, deck):
+        z = zone(deck)
+        return marker(id, deck, collider=c("BoxCollider", isTrigger=True, size=[5, 3, 7], center=[z[0], z[1], z[2]]),
+                      comps=[c("CheckParkingSpot", parkInDummy=True)], beacon_at=[0, 0, z[2]],
+                      children=[obj(None, "Zone", pos=[0, -1.1, z[2]], children=[bay_lines(5, 7)]),
+                                goal([0, -1.1, z[2]])])
+    tunnel = obj(None, "Tunnel", children=[
+        solid_box("WallW", "#8c8f94", [-6.5, 3, 50], [1, 6, 22]),
+        solid_box("WallE", "#8c8f94", [6.5, 3, 50], [1, 6, 22]),
+        solid_box("Roof", "#6f7277", [0, 6.5, 50], [14, 1, 22]),
+        box("LampRow", "#fff6d0", [0, 5.9, 50], [0.4, 0.1, 20], emissive="#fff0b0", shadows=False),
+        trigger("StopZone", [0, 2.5, 50], [10, 5, 18], comps=[c("StopCam")])])
+    city = [building("Warehouse%d" % i, -22, z, 16, 18, 9 + (i * 5) % 8, seed=300 + i) for i, z in enumerate(range(0, 170, 26))
+            if not 80 < z < 100]
+    cranes = [obj(None, "Crane%d" % i, pos=[11, 0, z], children=[
+        box("Leg", "#e0a020", [0, 9, 0], [1, 18, 1]), box("Boom", "#e0a020", [6, 17.5, 0], [14, 1, 1]),
+        box("Counter", "#555555", [-2, 16.5, 0], [2, 2, 2])]) for i, z in enumerate([20, 75, 130])]
+    root = level_root(1, stats(["obj0", "obj1"], ["car1", "car2"], 180,
+                               "Load both cars onto the transporter. Stay off the water. / 把两辆车都开上运输车，别掉进水里。",
+                               load=True, update=True), [
+        props(truck=obj("truckRoot", "Transporter", active=False, pos=[0, 0, 140],
+                        children=transporter()["children"])),
+        slot("obj0", deck_a), slot("obj1", deck_b),
+        inst("Ford_Mustang", id="car1", pos=[1.8, 0.05, 0]),
+        inst("Nissan_GTR", id="car2", pos=[-2.6, 0.05, -4]),
+        obj(None, "Quay", pos=[-26, 0, 80], scale=[6.8, 1, 26], comps=[c("MeshCollider", shape="plane")],
+            children=[mesh("Surface", "plane", "#a9a49a", scale=[10, 1, 10], shadows=False)]),
+        box("QuayEdge", "#d8d2c4", [8.3, 0.1, 80], [0.6, 0.2, 260], shadows=False),
+        water("Harbour", [90, -0.6, 80], [160, 300], hazard=True),
+        road("HarbourRoad", (0, -30), (0, 160)),
+        road("SideRoad", (-60, 90), (-5, 90), dashes=False),
+        striped_barrier("ClosedCrossing", [-8, 0.5, 90], 9),
+        tunnel,
+        obj(None, "Warehouses", children=city + cranes),
+        obj(None, "Boats", children=[
+            box("Boat%d" % i, col, [30 + i * 22, -0.2, 40 + i * 35], [4, 1.6, 12])
+            for i, col in enumerate(["#c23b2e", "#2e6fc2", "#2ec27a"])]),
+        intro([0, 1, 0], [8, 5, -10]),
+        routes([[1.8, 0, 35], [0.5, 0, 100]], [[-2.0, 0, 30], [0, 0, 100]]),
+    ])
+    return root, {"Tunnel/StopZone:StopCam/car_cam": "@carCam"}
+
+
+# --- mission 2: Shift ----------------------------------------------------------------------------
+
+def zone_marker(id, pos, tag, colour):
+    spot = trigger("Spot", [0, 1.5, 0], [6, 3, 6], tag=tag, comps=[c("TransformSpot")],
+                   children=[mesh("Pad", "cylinder", rgb(colour, 0.6), pos=[0, -1.45, 0], scale=[6, 0.05, 6],
+                                  emissive=colour, shadows=False)])
+    return marker(id, pos, children=[spot], colour=colour)
+
+
+def level2():
+    yard = []
+    colours = ["#c0392b", "#2e86c1", "#27ae60", "#f39c12", "#8e44ad"]
+    for i in range(10):
+        x, z = -20 + (i % 5) * 9, 90 + (i // 5) * 4
+        yard.append(solid_box("Container%d" % i, colours[i % 5], [x, 1.3, z], [8, 2.6, 3.2]))
+    for i in range(4):
+        yard.append(solid_box("Stack%d" % i, colours[(i + 2) % 5], [30 + i * 9, 1.3, 25], [8, 2.6, 3.2]))
+        yard.append(solid_box("StackTop%d" % i, colours[(i + 3) % 5], [30 + i * 9, 3.9, 25], [8, 2.6, 3.2]))
+    yard += [building("Hall%d" % i, x, z, 24, 18, 12, colour="#9aa5ae", seed=400 + i)
+             for i, (x, z) in enumerate([(-30, 30), (-30, 60), (95, 40), (95, 75)])]
+    yard += [mesh("Silo%d" % i, "cylinder", "#c9ccd1", pos=[60 + i * 8, 8, 100], scale=[6, 16, 6]) for i in range(3)]
+    root = level_root(2, stats(["obj0", "obj1", "obj2"], ["robot", "car", "robot"], 200,
+                               "Transform into the car, drive to the next zone, transform back and walk into the bay. / "
+                               "变形成汽车，开到下一个区域，再变回机器人走进车位。", update=True), [
+        props(),
+        zone_marker("obj0", [0, 0, 16], "RobToFord", "#f0a020"),
+        zone_marker("obj1", [60, 0, 62], "FordToRob", "#20c0f0"),
+        parking_marker("obj2", [70, 0, 76], size=[4, 3, 4]),
+        inst("Police_Robot", id="robot", pos=[0, 0.05, 0]),
+        inst("Ford_Mustang", id="car", pos=[0, 0.05, 16], active=False),
+        ground("Yard", "#9b9b8f", [300, 300]),
+        road("YardRoad", (0, -10), (0, 66)),
+        road("YardRoadEast", (-5, 62), (75, 62)),
+        obj(None, "Yard", children=yard),
+        intro([0, 1, 0], [6, 4, -8]),
+        routes([[0, 0, 8]], [[0, 0, 52], [14, 0, 62]], [[66, 0, 70]]),
+    ])
+    return root, frame.robot_wiring("Police_Robot")
+
+
+# --- mission 3: Harbour --------------------------------------------------------------------------
+
+def level3():
+    fuel = [30, 0, 80]
+    station = marker("obj0", fuel, tag="Door", collider=c("BoxCollider", isTrigger=True, size=[14, 6, 18], center=[0, 1, 0]),
+                     children=[
+                         obj("hoseA", "HoseA", comps=[c("Animator", controller="anim/fuel_hose.controller.json"),
+                                                      c("RefeulingAnim"),
+                                                      c("BoxCollider", isTrigger=True, size=[8, 4, 12], center=[0, 1, 0])],
+                             children=[obj(None, "Arm", pos=[6, 4, 0], children=[
+                                 box("Boom", "#e0a020", [-2.5, 0, 0], [5, 0.4, 0.4]),
+                                 box("Nozzle", "#222222", [-5, -0.6, 0], [0.3, 1.2, 0.3])])]),
+                         obj("hoseB", "HoseB", pos=[6, 0, 5], comps=[c("Animator", controller="anim/door_left.controller.json")],
+                             children=[box("Light", "#ff5050", [0, 4.5, 0], [0.5, 0.5, 0.5], emissive="#c02020")])])
+    berth = [-30, 0, 150]
+    buoys = [obj(None, "Buoy%d" % i, pos=[x, 0, z], comps=[c("SphereCollider", radius=0.8)], children=[
+        mesh("Float", "sphere", "#ff5a1f" if i % 2 else "#f4f4f4", scale=[1.4, 1.4, 1.4]),
+        mesh("Pole", "cylinder", "#333333", pos=[0, 1.2, 0], scale=[0.15, 1.6, 0.15])])
+        for i, (x, z) in enumerate([(-12, 30), (14, 30), (-12, 60), (14, 55), (-5, 110), (25, 118)])]
+    root = level_root(3, stats(["obj0", "obj1"], ["ship"], 210,
+                               "Refuel the ship at the fuel pier, then dock at the berth. / 在加油码头给船加油，然后停靠泊位。"), [
+        props(),
+        station,
+        marker("obj1", berth, collider=c("BoxCollider", isTrigger=True, size=[14, 4, 18], center=[0, 1, 0]),
+               comps=[c("CheckParkingSpot")], children=[bay_lines(10, 14)]),
+        inst("ship", id="ship", pos=[0, 0, 0]),
+        water("Sea", [0, -0.2, 100], [600, 600]),
+        solid_box("FuelPier", "#8a7f70", [fuel[0] + 9, 0.6, fuel[2]], [5, 1.6, 34]),
+        solid_box("FuelTank", "#d6d9dc", [fuel[0] + 13, 3, fuel[2] + 8], [5, 5, 5]),
+        solid_box("BerthPier", "#8a7f70", [berth[0] - 10, 0.6, berth[2]], [5, 1.6, 40]),
+        solid_box("BerthShed", "#b55a3a", [berth[0] - 16, 3, berth[2]], [8, 5, 16]),
+        solid_box("Breakwater", "#7d7468", [-60, 1, 60], [6, 3, 180]),
+        solid_box("BreakwaterN", "#7d7468", [20, 1, 200], [120, 3, 6]),
+        obj(None, "Buoys", children=buoys),
+        obj(None, "Shore", children=[solid_box("Land", "#cbbf95", [90, 0.3, 100], [60, 1.2, 300]),
+                                     building("Harbourmaster", 95, 60, 14, 12, 10, seed=500),
+                                     building("Store", 95, 120, 16, 20, 8, seed=501)]),
+        intro([0, 1, 0], [10, 6, -16]),
+        routes([[5, 0, 45]], [[18, 0, 130], [-10, 0, 150]]),
+    ])
+    return root, {}
+
+
+# --- mission 4: Take-off -------------------------------------------------------------------------
+
+def hangar():
+    walls = [solid_box("Back", "#7d8a96", [0, 5, -12], [28, 10, 1]),
+             solid_box("West", "#7d8a96", [-14, 5, 0], [1, 10, 24]),
+             solid_box("East", "#7d8a96", [14, 5, 0], [1, 10, 24]),
+             box("Roof", "#5e6a75", [0, 10.5, 0], [29, 1, 25]),
+             box("Lintel", "#7d8a96", [0, 9.5, 12], [28, 1, 1])]
+    door = obj("hangarDoor", "HangarDoor", tag="Door", pos=[0, 0, 12],
+               comps=[c("BoxCollider", isTrigger=True, size=[26, 9, 8], center=[0, 4.5, -2])], children=[
+                   obj(None, "LeafL", pos=[-6.5, 0, 0.6], comps=[c("Animator", controller="anim/door_left.controller.json")],
+                       children=[box("Panel", "#c9d2da", [0, 4.5, 0], [13, 9, 0.3])]),
+                   obj(None, "LeafR", pos=[6.5, 0, 0.6], comps=[c("Animator", controller="anim/door_right.controller.json")],
+                       children=[box("Panel", "#c9d2da", [0, 4.5, 0], [13, 9, 0.3])])])
+    return obj(None, "Hangar", children=walls + [door])
+
+
+def level4():
+    land = [0, 0, 2450]
+    hills = [hill("Hill%d" % i, x, z, w, h, d) for i, (x, z, w, h, d) in enumerate(
+        [(-40, 1150, 260, 55, 200), (140, 1350, 220, 75, 260), (-170, 1500, 300, 60, 220), (70, 1750, 200, 45, 180)])]
+    root = level_root(4, stats(["obj0"], ["plane"], 240,
+                               "Taxi out of the hangar, fly to the far airfield and land on its runway. / "
+                               "滑出机库，飞到远处的机场，降落在跑道上。"), [
+        props(),
+        marker("obj0", land, collider=c("BoxCollider", isTrigger=True, size=[30, 6, 300], center=[0, 3, 0]),
+               comps=[c("ActivateLanding")], children=[goal([0, 0, 110])], beacon_at=[0, 0, -130]),
+        inst("aeroplane", id="plane", pos=[0, 0.1, 0]),
+        ground("Fields", "#7fb35a", [3000, 3400], pos=[0, 0, 1300]),
+        hangar(),
+        runway("Runway", 0, 20, 700),
+        runway("FarRunway", 0, 2150, 2800),
+        obj(None, "Apron", children=[box("Pad", "#55585e", [60, 0.03, 70], [70, 0.06, 80], shadows=False),
+                                     inst("cargo_plane", id="cargo", pos=[60, 0, 70], rot=[0, -90, 0],
+                                          set={"C17Controller/DemoStart": True}),
+                                     building("Tower", -40, 60, 8, 8, 18, colour="#d8dde2", seed=600),
+                                     building("FarTower", -40, 2300, 8, 8, 16, colour="#d8dde2", seed=601)]),
+        obj(None, "Hills", children=hills),
+        intro([0, 2, 4], [10, 5, 30]),
+        routes([[0, 60, 700], [0, 110, 1100], [0, 70, 1650], [0, 28, 1950]]),
+    ])
+    return root, frame.detector_wiring("Aeroplane")
+
+
+# --- mission 5: Gauntlet -------------------------------------------------------------------------
+
+def level5():
+    gate_z, bay = 300, [0, 0, 560]
+    gate = obj("gate", "Checkpoint", tag="Rings", pos=[0, 0, 0],
+               comps=[c("BoxCollider", isTrigger=True, size=[14, 6, 3], center=[0, 3, 0]),
+                      c("AudioSource", clip="audio/ring.wav", playOnAwake=False)],
+               children=[box("PostL", "#f4f4f4", [-7, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [7, 3, 0], [0.6, 6, 0.6]),
+                         box("Banner", "#20c060", [0, 6, 0], [14.6, 1.2, 0.3], emissive="#0a6030"), beacon("#20c060")])
+    turrets = []
+    for i, z in enumerate(range(90, 520, 75)):
+        side = -1 if i % 2 == 0 else 1
+        turrets.append(inst("turret", id="turret%d" % i, name="Turret", pos=[side * 13, 0, z], rot=[0, -90 * side, 0]))
+    walls = []
+    for i, z in enumerate(range(0, 640, 80)):
+        walls.append(solid_box("RockW%d" % i, ROCK, [-30 - (i % 3) * 2, 9, z], [14, 18 + (i % 4) * 4, 82]))
+        walls.append(solid_box("RockE%d" % i, ROCK, [30 + (i % 2) * 3, 10, z], [14, 20 + (i % 3) * 5, 82]))
+    root = level_root(5, stats(["obj0", "obj1"], ["car", "car"], 150,
+                               "Drive through the valley. Turrets are firing: ram them or race past. / "
+                               "穿过山谷。炮塔在开火：撞毁它们或者冲过去。", update=True, health=True), [
+        props(),
+        marker("obj0", [0, 0, gate_z], children=[gate], show_beacon=False, colour="#20c060"),
+        parking_marker("obj1", bay, size=[6, 3, 8]),
+        inst("Nissan_GTR", id="car", pos=[0, 0.05, 0]),
+        ground("ValleyFloor", SAND, [120, 800], pos=[0, 0, 300]),
+        road("ValleyRoad", (0, -20), (0, 600), width=12),
+        obj(None, "Walls", children=walls),
+        obj(None, "Turrets", children=turrets),
+        obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(14)]),
+        intro([0, 1, 0], [8, 5, -12]),
+        routes([[0, 0, 150]], [[0, 0, 420]]),
+    ])
+    return root, {}
 
 
 def levels():
-    return []
+    return [level1(), level2(), level3(), level4(), level5()]

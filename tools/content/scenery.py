@@ -69,10 +69,15 @@ def bay_lines(w, d, colour="#ffd21a"):
         box("F", colour, [0, 0.06, d / 2], [w, 0.03, t], shadows=False, emissive="#806000")])
 
 
-def marker(id, pos, comps=None, children=None, rot=None, colour="#ffd21a", show_beacon=True, collider=None, tag=None):
-    """An objective marker: inactive until current, shown on the minimap, with a beacon."""
+def marker(id, pos, comps=None, children=None, rot=None, colour="#ffd21a", show_beacon=True, collider=None, tag=None,
+           beacon_at=None):
+    """An objective marker: inactive until current, shown on the minimap, with a beacon. A marker
+    completed through its children (rings, enemies) must have no other children: no beacon."""
     cs = ([collider] if collider else []) + (comps or []) + [c("MinimapMarker", color=rgb(colour), icon="star")]
-    kids = (children or []) + ([beacon(colour)] if show_beacon else [])
+    b = beacon(colour)
+    if beacon_at:
+        b["position"] = [beacon_at[0], b["position"][1], beacon_at[2]]
+    kids = (children or []) + ([b] if show_beacon else [])
     return obj(id, id, active=False, tag=tag, pos=pos, rot=rot, comps=cs, children=kids)
 
 
@@ -92,9 +97,10 @@ def water(name, pos, size, hazard=False):
 
 
 def hill(name, x, z, w, h, d, colour="#6f9a55"):
-    return obj(None, name, pos=[x, 0, z], comps=[c("BoxCollider", size=[w, h * 2, d])], children=[
-        mesh("Slope", "sphere", colour, scale=[w, h * 2, d]),
-        mesh("Cap", "sphere", "#e8eef2", pos=[0, h * 0.85, 0], scale=[w * 0.3, h * 0.35, d * 0.3])])
+    # The collider is the same ellipsoid as the mesh, so what is seen is what is hit.
+    return obj(None, name, pos=[x, 0, z], scale=[w, h * 2, d], comps=[c("MeshCollider", shape="sphere")], children=[
+        mesh("Slope", "sphere", colour),
+        mesh("Cap", "sphere", "#e8eef2", pos=[0, 0.42, 0], scale=[0.3, 0.17, 0.3])])
 
 
 def runway(name, x, z0, z1, width=30):

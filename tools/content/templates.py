@@ -60,7 +60,7 @@ def anim_assets():
                                          "conditions": [{"param": t}]}
                                         for t in ("RobToFord", "FordToRob", "RobToGTR", "GTRToRob")]}]})
     # Door leaves (hangar doors, the fuel pier's hose arm): slide open, slide shut.
-    for name, offset in (("door_left", -6), ("door_right", 6)):
+    for name, offset in (("door_left", -12), ("door_right", 12)):
         write("anim/%s_open.clip.json" % name, {
             "name": "Open", "length": 2, "loop": False,
             "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [2, [offset, 0, 0]]]}]})
@@ -272,7 +272,7 @@ def car(id, name, paint, trim, police):
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
-        children=[body, arrow, obj(None, "StopView", pos=[7, 3.5, -6], rot=[15, -45, 0])] + wheels)
+        children=[body, arrow, obj(None, "StopView", pos=[0, 2.6, -8], rot=[12, 0, 0])] + wheels)
 
 
 # --- ship ----------------------------------------------------------------------------------------
@@ -323,7 +323,7 @@ def aeroplane():
     paint, trim = "#f3f3f0", "#d9372b"
     hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
     return obj("plane", "Aeroplane", tag="Player", comps=[
-        c("Rigidbody", mass=1500, angularDrag=0.8),
+        c("Rigidbody", mass=1500, angularDrag=0.8, isKinematic=True),
         c("BoxCollider", size=[1.4, 1.2, 8], center=[0, 1.5, 0]),
         c("AeroplaneController", wheels=["@plane/%s" % n for n, _ in hubs]),
         c("AeroplaneUserControl", enabled=False),
@@ -380,7 +380,7 @@ def cargo_plane():
 
 def turret():
     return obj("turret", "Turret", tag="Enemy", comps=[
-        c("BoxCollider", size=[2.2, 2.4, 2.2], center=[0, 1.2, 0]),
+        c("BoxCollider", size=[2.2, 1.6, 2.2], center=[0, 0.8, 0]),
         c("EnemyFireGrounded", bullet="template:enemy_bullet", bulletSpawnLocation="@muzzlePoint",
           fireRate=1.0, fireRateSound=1.0, gunSound="audio/shot.wav", maxRange=1600, enemyHealth=30,
           mainCanvas="@bar", healthSlider="@bar", blast=EXPLOSION, useBlastOnDeath=True),
@@ -388,9 +388,10 @@ def turret():
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
         c("MinimapMarker", color=rgb("#ff3030"))],
         children=[
-            box("Base", "#4b5320", [0, 0.5, 0], [2.2, 1.0, 2.2]),
-            obj(None, "Head", pos=[0, 1.5, 0], children=[
-                box("Dome", "#6b7430", [0, 0.2, 0], [1.5, 0.8, 1.5]),
+            box("Base", "#4b5320", [0, 0.3, 0], [2.2, 0.6, 2.2]),
+            # The gun sits low so its level shots reach a car's body.
+            obj(None, "Head", pos=[0, 0.6, 0], children=[
+                box("Dome", "#6b7430", [0, 0.45, 0], [1.5, 0.9, 1.5]),
                 obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[box("Tube", "#222222", [0, 0, 0.4], [0.25, 0.25, 1.4])]),
                 obj("muzzlePoint", "Muzzle", pos=[0, 0.25, 2.0])]),
             obj("bar", "HealthBar", pos=[0, 3.2, 0], comps=[c("Slider", minValue=0, maxValue=30)],
