@@ -196,3 +196,27 @@ TEST_F(PhysicsTest, ABodyAsleepInsideATriggerStaysInside) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+class Thrower : public Behaviour {
+    IR_COMPONENT(Thrower)
+public:
+    void onTriggerEnter(Collider&) override { throw MissingReference("referenced target was destroyed"); }
+    static void reflect(Reflector<Thrower>&) {}
+};
+
+TEST_F(PhysicsTest, AThrowingCallbackIsLoggedAndTheOthersStillHear) {
+    Object& zone = trigger("Zone", {0, 0, 0}, {4, 4, 4});
+    zone.addComponent<Thrower>();
+    auto& after = zone.addComponent<Recorder>();
+    Object& ball = sphere("Ball", {0, 0, 0}, 0.5f, 1);
+    ball.getComponent<Rigidbody>()->useGravity = false;
+    physicsSteps(2);
+    EXPECT_EQ(after.count("triggerEnter Ball"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Error, "OnTriggerEnter"), 1);
+}
+
+}  // namespace
+}  // namespace ir::test
