@@ -252,6 +252,11 @@ struct ContactPoint {
     Handle<Collider> otherCollider;
 };
 
+// Messages go out for a pair of colliders when at least one side has a rigid body, kinematic
+// or not (so a kinematic body standing on static ground keeps receiving a stay), to the
+// behaviours on both colliders' objects and on their bodies' objects. Touching means Bullet
+// keeps a contact point within its contact margin (at most 2 cm); triggers overlap likewise.
+//
 // One side's view of a contact: every member describes the OTHER side. `object` is the other
 // collider's own object (a child of a compound reports itself, not the body's root).
 struct Collision {
