@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/render/backend.h"
 #include "platform/render/register.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
+#include "tests/render/gltf_fixture.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir {
@@ -332,6 +334,27 @@ TEST_F(GlRender, WaterIsTranslucentAndItsWavesMove) {
     for (int y = 0; y < a.h; y += 4)
         for (int x = 0; x < a.w; x += 4) changed += a.at(x, y) != b.at(x, y);
     EXPECT_GT(changed, 20);
+}
+
+TEST_F(GlRender, AGltfModelIsDrawnInItsMaterialColour) {
+    fs::path root = fs::temp_directory_path() / ("ir_model_" + std::to_string(::getpid()));
+    fs::create_directories(root / "models");
+    TriangleModel model;
+    std::ofstream(root / "models/tri.glb", std::ios::binary) << model.glb();
+    fs::path previous = contentRoot();
+    setContentRoot(root);
+    // The triangle spans x 0..1, y 2..3 and faces +z, the model's front: seen from in front.
+    camera({0.3f, 2.3f, 3}, {0, 180, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({0, 180, 0});  // shining on the model's front
+    sun.addComponent<Light>();
+    shape("models/tri.glb", {0, 0, 0}, {1, 1, 1, 1});
+    Frame img = frame();
+    setContentRoot(previous);
+    fs::remove_all(root);
+    ASSERT_FALSE(img.rgba.empty());
+    EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2)));
+    EXPECT_EQ(renderer()->lastFrameStats().instances, 1);
 }
 
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
