@@ -15,6 +15,12 @@
 #include "core/game_manager.h"
 #include "core/level_stats.h"
 #endif
+#if IR_HAS_FRONTEND
+#include "frontend/main_menu.h"
+#include "frontend/main_menu_transformation.h"
+#include "platform/anim/anim.h"
+#include "platform/ui/widgets.h"
+#endif
 
 namespace ironshift {
 using namespace ir;
@@ -167,7 +173,64 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
 }
 #endif
 
+#if IR_HAS_FRONTEND
+// Sizes are checked only where the entries exist; unset entries are the reference check's.
+void checkMenu(const MainMenu& menu, const std::string& file, std::vector<std::string>& out) {
+    const std::string at = file + ": " + where(menu.object(), menu) + ": ";
+    auto atLeast = [&](const char* field, size_t have, size_t need, const char* why) {
+        if (have < need)
+            out.push_back(at + field + ": " + std::to_string(have) + " entries; the menu needs " +
+                          std::to_string(need) + " (" + why + ")");
+    };
+    atLeast("mainMenuScreens", menu.mainMenuScreens.size(), 3, "main menu, level selection, loading");
+    atLeast("_audioClip", menu._audioClip.size(), 2, "click, back");
+    atLeast("levelBtns", menu.levelBtns.size(), size_t(kCheckedLevels), "one per level");
+    if (const Object* pages = menu.levelPages.get(); pages && pages->transform().childCount() <= MainMenu::kLastPage)
+        out.push_back(at + "levelPages: " + std::to_string(pages->transform().childCount()) +
+                      " pages; the arrows turn through " + std::to_string(MainMenu::kLastPage + 1));
+    for (size_t i = 0; i < menu.levelBtns.size(); ++i) {
+        const Object* b = menu.levelBtns[i].get();
+        if (!b) continue;
+        const std::string entry = "levelBtns[" + std::to_string(i) + "]: " + b->path();
+        if (!b->getComponent<Button>()) out.push_back(at + entry + " has no Button");
+        if (b->transform().childCount() < 3) out.push_back(at + entry + " has fewer than 3 star children");
+    }
+}
+
+void checkShowcase(const MainMenuTransformation& showcase, const std::string& file, std::vector<std::string>& out) {
+    const std::string at = file + ": " + where(showcase.object(), showcase) + ": ";
+    if (showcase.robotTransform.empty()) out.push_back(at + "robotTransform: empty; the showcase needs a model");
+    if (showcase.delayTransform.size() < showcase.robotTransform.size())
+        out.push_back(at + "delayTransform: " + std::to_string(showcase.delayTransform.size()) + " delays for " +
+                      std::to_string(showcase.robotTransform.size()) + " models");
+    for (size_t i = 0; i < showcase.robotTransform.size(); ++i) {
+        const Object* model = showcase.robotTransform[i].get();
+        if (!model) continue;
+        const auto* animator = model->getComponent<Animator>();
+        const AnimatorController* c = animator ? animator->controllerAsset() : nullptr;
+        const int p = c ? c->findParameter(model->name()) : -1;
+        if (p < 0 || c->parameters[size_t(p)].type != AnimParamType::Trigger)
+            out.push_back(at + "robotTransform[" + std::to_string(i) + "]: " + model->path() +
+                          " has no state machine with the trigger \"" + model->name() + "\"");
+    }
+}
+#endif
+
 }  // namespace
+
+std::vector<std::string> checkFrontEnd(const std::vector<Object*>& roots, const std::string& file) {
+    std::vector<std::string> out;
+#if IR_HAS_FRONTEND
+    for (Object* r : roots)
+        forEachInTree(*r, [&](Object& o) {
+            for (auto* m : o.getComponents<MainMenu>()) checkMenu(*m, file, out);
+            for (auto* t : o.getComponents<MainMenuTransformation>()) checkShowcase(*t, file, out);
+        });
+#else
+    (void)roots, (void)file;
+#endif
+    return out;
+}
 
 std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
@@ -225,6 +288,7 @@ std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) 
         if (!scene.loaded()) continue;  // SceneManager::check reports why
         auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
         if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
+        add(checkFrontEnd(scene.roots(), entry.file));
         add(checkReferences(scene.roots(), entry.file));
         for (auto& [name, root] : scene.templates())
             if (templatesChecked.insert(name).second)

@@ -16,13 +16,19 @@ namespace ironshift {
 inline constexpr int kCheckedLevels = 12;
 
 // Builds every scene of the build list dormant in a scratch world of its own (no callback runs,
-// the current world is left alone) and checks the scene named "GamePlay" for its levels and
-// every scene, and each template its components name, for unset references. Files that do not
+// the current world is left alone) and checks the scene named "GamePlay" for its levels, every
+// scene for the menu's needs, and every scene and each template its components name for unset
+// references. Files that do not
 // load are left to SceneManager::check, which reports their load errors.
 std::vector<std::string> checkGameContent(const std::vector<ir::BuildEntry>& build);
 
 // The level invariants on built objects: `roots` of the gameplay scene read from `file`.
 std::vector<std::string> checkLevels(const std::vector<ir::Object*>& roots, const std::string& file);
+
+// What the main menu's operations rely on under `roots`: at least 3 screens, 2 sounds, 4 pages,
+// a button with 3 star children for each of the 12 levels, and showcase models that each have a
+// delay and a trigger named like the model.
+std::vector<std::string> checkFrontEnd(const std::vector<ir::Object*>& roots, const std::string& file);
 
 // Unset references under `roots`, for the component classes that need theirs set.
 std::vector<std::string> checkReferences(const std::vector<ir::Object*>& roots, const std::string& file);

@@ -1,6 +1,6 @@
 // `ironshift --check`: the real content passes; the level rules of the gameplay scene (a level
-// root for every index, each with its record, objectives, vehicles and transporter) and unset
-// references fail with file, object path and field.
+// root for every index, each with its record, objectives, vehicles and transporter), the menu's
+// sizes and showcase triggers, and unset references fail with file, object path and field.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -195,6 +195,65 @@ TEST_F(LevelRules, ReferencesTheDirectorFillsInItselfMayStayUnset) {
         EXPECT_FALSE(has(std::string("scenes/Test.json: /Director (GameManager): ") + setAtStart + ": not set"))
             << setAtStart;
     EXPECT_FALSE(has("scenes/Test.json: /Levels/Level0 (LevelStats): objectives[0]: not set"));
+}
+
+// The object entry with `id` anywhere in a scene's objects (nullptr if none).
+Json* findEntry(Json& objects, const std::string& id) {
+    for (Json& o : objects) {
+        if (o.value("id", "") == id) return &o;
+        if (o.contains("children"))
+            if (Json* found = findEntry(o["children"], id)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(ContentTest, MenuSizesAndShowcaseTriggersAreChecked) {
+    const Json original = readJson(contentRoot() / "scenes/MainMenu.json");
+    auto menu = [](Json& s) -> Json& {
+        Json* m = nullptr;
+        forEachComponent(s["objects"], "MainMenu", [&](Json& c) { m = &c; });
+        return *m;
+    };
+    auto showcase = [](Json& s) -> Json& {
+        Json* m = nullptr;
+        forEachComponent(s["objects"], "MainMenuTransformation", [&](Json& c) { m = &c; });
+        return *m;
+    };
+    const std::string at = "scenes/MainMenu.json: /MainMenu (MainMenu): ";
+    const std::string showcaseAt = "scenes/MainMenu.json: /RoboTransformations (MainMenuTransformation): ";
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> breakIt;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"good", [](Json&) {}, ""},
+        {"two screens", [&](Json& s) { menu(s)["mainMenuScreens"].erase(2); },
+         at + "mainMenuScreens: 2 entries; the menu needs 3 (main menu, level selection, loading)"},
+        {"one sound", [&](Json& s) { menu(s)["_audioClip"].erase(1); },
+         at + "_audioClip: 1 entries; the menu needs 2 (click, back)"},
+        {"eleven buttons", [&](Json& s) { menu(s)["levelBtns"].erase(11); },
+         at + "levelBtns: 11 entries; the menu needs 12 (one per level)"},
+        {"a button without stars",
+         [&](Json& s) {
+             Json& children = (*findEntry(s["objects"], "level12"))["children"];
+             children.erase(children.begin(), children.begin() + 4);
+         },
+         at + "levelBtns[11]: /MenuCanvas/LevelScreen/LevelPages/Page3/Level12 has fewer than 3 star children"},
+        {"a delay short", [&](Json& s) { showcase(s)["delayTransform"].erase(3); },
+         showcaseAt + "delayTransform: 3 delays for 4 models"},
+        {"a model named unlike its trigger", [&](Json& s) { (*findEntry(s["objects"], "modelRobToFord"))["name"] = "RobToCar"; },
+         showcaseAt + "robotTransform[0]: /RoboTransformations/RobToCar has no state machine with the trigger \"RobToCar\""},
+    };
+    for (const Case& c : cases) {
+        Json scene = original;
+        c.breakIt(scene);
+        auto roots = sm->buildFromText(scene.dump(), "scenes/MainMenu.json");
+        auto errors = ironshift::checkFrontEnd(roots, "scenes/MainMenu.json");
+        for (Object* r : roots) world.destroyImmediate(*r);
+        if (c.error.empty()) EXPECT_TRUE(errors.empty()) << c.what << ": " << ::testing::PrintToString(errors);
+        else EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
+    }
 }
 
 }  // namespace
