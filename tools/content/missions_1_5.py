@@ -55,6 +55,7 @@ def level1():
         road("HarbourRoad", (0, -30), (0, 160)),
         road("SideRoad", (-60, 90), (-5, 90), dashes=False),
         striped_barrier("ClosedCrossing", [-8, 0.5, 90], 9),
+        striped_barrier("ClosedRoadSouth", [0, 0.5, -15], 10),
         tunnel,
         obj(None, "Warehouses", children=city + cranes),
         obj(None, "Boats", children=[
