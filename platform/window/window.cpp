@@ -201,6 +201,9 @@ bool Window::pumpEvents(InputSystem& input) {
                 break;
             }
             case SDL_MOUSEMOTION: {
+                // A finger already arrives as a touch; SDL's mouse copy of it would press
+                // the same widget a second time.
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 m.pointer = toPixels(float(e.motion.x), float(e.motion.y));
                 glm::vec2 d{float(e.motion.xrel) * scale.x, -float(e.motion.yrel) * scale.y};
                 input.addMouseDelta(d);
@@ -209,7 +212,7 @@ bool Window::pumpEvents(InputSystem& input) {
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) {
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     m.pointer = toPixels(float(e.button.x), float(e.button.y));
                     m.pointerDown = e.type == SDL_MOUSEBUTTONDOWN;
                 }

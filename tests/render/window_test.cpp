@@ -93,6 +93,12 @@ TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {
     SDL_PushEvent(&e);
     pump();
     EXPECT_FALSE(input().pointerHeld());
+    // SDL's mouse copy of a finger is left out: the finger arrives as a touch.
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_FALSE(input().pointerHeld());
 
     SDL_Event f{};
     f.type = SDL_FINGERDOWN;
