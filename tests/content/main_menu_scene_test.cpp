@@ -65,7 +65,9 @@ protected:
 TEST_F(MainMenuScene, HoldsWhatTheMenuOperationsRelyOn) {
     open();
     EXPECT_GE(menu->mainMenuScreens.size(), 3u);
-    EXPECT_GE(menu->_audioClip.size(), 2u);
+    ASSERT_GE(menu->_audioClip.size(), 2u);
+    EXPECT_GT(menu->_audioClip[0].length(), 0.0f) << "click sound";
+    EXPECT_GT(menu->_audioClip[1].length(), 0.0f) << "back sound";
     ASSERT_EQ(menu->levelBtns.size(), 12u);
     EXPECT_EQ(menu->levelPages->transform().childCount(), 4);
     for (int i = 0; i < 12; ++i) {
