@@ -85,7 +85,7 @@ def hud():
 
     return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720])], children=[
         robot_panel, car_panel, ship_panel, plane_panel,
-        ui("levelText", "LevelText", rect_=rect(TL, (110, -34), (200, 48)),
+        ui("levelText", "LevelText", rect_=rect(TL, (180, -34), (200, 48)),
            comps=[text("", 30, align=3)]),
         ui("timerBar", "TimerBar", rect_=rect(TC, (0, -28), (360, 22)), comps=[image(rgb("#000000", 0.4))],
            children=[ui("timerSlider", "TimerSlider", rect_=rect(stretch=True),

@@ -107,7 +107,8 @@ def level0():
         inst("Police_Robot", id="robot", pos=[0.5, 0.05, -30], rot=[0, 40, 0]),
         inst("Ford_Mustang", id="car", pos=[car_pos[0], 0.05, car_pos[2]]),
         ground("Ground", GRASS, [400, 400]),
-        box("Pavement", PAVEMENT, [5, 0.03, 10], [26, 0.06, 110], shadows=False),
+        box("PavementW", PAVEMENT, [-2.5, 0.03, 10], [5, 0.06, 110], shadows=False),
+        box("PavementE", PAVEMENT, [12.5, 0.03, -7.5], [5, 0.06, 75], shadows=False),
         road("MainRoad", (5, -55), (5, 75)),
         road("CrossStreet", (-60, 40), (100, 40)),
         road("SouthStreet", (-90, -60), (100, -60)),
@@ -115,7 +116,7 @@ def level0():
         city_blocks(),
         traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
         traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
-        intro([0.5, 1, -30], [6, 4, -38]),
+        intro([4, 1.2, -25], [-7, 4.5, -37]),
         routes(None, [[7.5, 0, 30], [14, 0, 38.5], [30, 0, 40]]),
     ])
     return root, frame.robot_wiring("Police_Robot")

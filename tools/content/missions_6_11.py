@@ -87,7 +87,7 @@ def ring_object(id, name, radius=7.0, pos=None, rot=None, extra=None, active=Tru
 
 
 def ring():
-    return ring_object("ring", "Ring")
+    return ring_object("ring", "Ring", radius=8.0)
 
 
 def walker_controller():
@@ -379,7 +379,9 @@ def level9():
     for i, (x, z) in enumerate(CANYON):
         prev = CANYON[i - 1] if i else (0, 0)
         yaw = math.degrees(math.atan2(x - prev[0], z - prev[1]))
-        rings.append(inst("missions2/ring", name="Ring%d" % i, pos=[x, RING_HEIGHT, z], rot=[0, yaw, 0], active=i == 0))
+        # Positions under the marker, which stands at the first ring.
+        rings.append(inst("missions2/ring", name="Ring%d" % i, pos=[x - CANYON[0][0], 0, z - CANYON[0][1]],
+                          rot=[0, yaw, 0], active=i == 0))
     # A bonus ring drifting across the canyon mouth on waypoints; the remover at its end takes it away.
     drift = [[-60, RING_HEIGHT + 12, 150], [60, RING_HEIGHT + 12, 150]]
     bonus = obj(None, "DriftingRing", children=[
@@ -392,7 +394,7 @@ def level9():
                                    "Fly through every ring in the canyon without touching the walls. / "
                                    "穿过峡谷里的每一个圆环，不要碰到岩壁。"), [
         L.props(),
-        marker("obj0", [0, RING_HEIGHT, 240], colour="#ffd21a", show_beacon=False, children=rings),
+        marker("obj0", [CANYON[0][0], RING_HEIGHT, CANYON[0][1]], colour="#ffd21a", show_beacon=False, children=rings),
         inst("aeroplane", id="plane", name="Aeroplane", pos=[0, 0.05, -380]),
         ground("Ground", "#a08a6a", [800, 2400], pos=(0, 0, 600)),
         runway("Runway", 0, -400, -100),
@@ -445,7 +447,7 @@ def level11():
     L = _levels_helpers()
     bay = [60, 0, 80]
     root = L.level_root(11, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"],
-                                    ["robot", "robot", "car", "car", "robot"], 360,
+                                    ["robot", "robot", "car", "car", "robot2"], 360,
                                     "Final mission: clear the robots, transform, park, transform back and destroy the "
                                     "command target. / 最终任务：消灭机器人，变形，停车，再变回来，摧毁指挥目标。",
                                     update=True, health=True), [
@@ -459,6 +461,9 @@ def level11():
         marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("missions2/shoot_target", name="Target")]),
         robot_at([0, 0, 0]),
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 56], active=False),
+        # The robot the car turns back into: the first one's weapons stay switched off by its own
+        # transformation, and this one is placed where the car stands when it takes over.
+        obj(None, "Robot2", children=[inst("Police_Robot", id="robot2", pos=[60, 0.05, 80], active=False)]),
         ground("Ground", GRASS, [500, 500]),
         road("AvenueN", (0, 50), (0, 140)),
         road("AvenueE", (0, 80), (90, 80)),
@@ -474,7 +479,9 @@ def level11():
         L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
         L.intro([0, 1, 0], [6, 4, -8]),
     ])
-    return root, frame.robot_wiring("Police_Robot")
+    wiring = frame.robot_wiring("Police_Robot")
+    wiring.update(frame.robot_wiring("Robot2/Police_Robot"))
+    return root, wiring
 
 
 def levels():
