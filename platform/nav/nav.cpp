@@ -271,7 +271,7 @@ bool NavSystem::Impl::place(NavAgentRecord& rec, const glm::vec3& at) {
     rec.moving = rec.arrived = false;
     rec.placeTried = false;
     if (a.updatePosition) a.transform().setPosition(pos + glm::vec3(0, a.baseOffset, 0));
-    rec.stamp = a.transform().changeStamp();
+    rec.placed = a.transform().position();
     return true;
 }
 
@@ -296,14 +296,16 @@ void NavSystem::Impl::update(float dt) {
     for (auto& rp : agents) {
         NavAgentRecord& rec = *rp;
         NavMeshAgent& a = *rec.agent;
-        bool moved = a.transform().changeStamp() != rec.stamp;
+        // Only a new position counts as a move from outside: game code turning the agent's
+        // object (aiming, looking at a target) is not a warp.
+        bool moved = glm::length(a.transform().position() - rec.placed) > 1e-3f;
         if (rec.idx >= 0 && a.updatePosition && moved) {  // written from outside: a warp there
             bool hadPath = a.m_hasPath;
             place(rec, a.transform().position() - glm::vec3(0, a.baseOffset, 0));
             if (rec.idx >= 0 && hadPath) requestMove(rec);
         } else if (rec.idx < 0 && (!rec.placeTried || moved)) {
             place(rec, a.transform().position() - glm::vec3(0, a.baseOffset, 0));
-            rec.stamp = a.transform().changeStamp();
+            rec.placed = a.transform().position();
         }
         if (rec.idx < 0) continue;
         dtCrowdAgentParams p = params(a);
@@ -375,7 +377,7 @@ void NavSystem::Impl::update(float dt) {
             float step = sane(a.angularSpeed, 0, 0) * dt;
             if (angle > 1e-3f) a.transform().setRotation(glm::slerp(cur, target, angle <= step ? 1.0f : step / angle));
         }
-        rec.stamp = a.transform().changeStamp();
+        rec.placed = a.transform().position();
     }
 }
 

@@ -39,7 +39,7 @@ struct NavAgentRecord {
     NavMeshAgent* agent = nullptr;
     int idx = -1;            // crowd slot; -1 when off the mesh
     bool placeTried = false; // placement failed at the current mesh and position
-    uint64_t stamp = 0;      // the transform's changeStamp after our last write
+    glm::vec3 placed{0};     // the object's position after our last write (or look)
     bool arrived = false;    // within stopping distance: held still, path kept
     bool moving = false;     // a move request is active in the crowd
     dtPolyRef targetRef = 0;

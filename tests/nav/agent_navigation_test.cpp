@@ -140,6 +140,26 @@ TEST_F(NavTest, DisabledAgentStopsAndMovingItsObjectWarps) {
     EXPECT_NEAR(a.transform().position().z, 8.0f, 0.05f);
 }
 
+// Aiming code turns the walker every frame; only moving its object counts as a warp.
+class Aimer : public Behaviour {
+    IR_COMPONENT(Aimer)
+public:
+    void update() override { transform().lookAt({0, 0, 50}); }
+    static void reflect(Reflector<Aimer>&) {}
+};
+
+TEST_F(NavTest, TurningTheAgentsObjectDoesNotInterruptItsWalk) {
+    arena();
+    NavMeshAgent& a = agent({-10, 0, -8});
+    a.object().addComponent<Aimer>();
+    a.speed = 3;
+    a.acceleration = 100;
+    ASSERT_TRUE(a.setDestination({10, 0, -8}));
+    runFor(2);
+    EXPECT_NEAR(a.transform().position().x, -4.0f, 0.5f);
+    EXPECT_NEAR(glm::length(a.velocity()), 3.0f, 0.2f);
+}
+
 TEST_F(NavTest, BakesAreCachedByTheirInput) {
     arena();
     NavMeshAgent& a = agent({0, 0, -5});
