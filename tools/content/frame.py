@@ -191,7 +191,9 @@ def scene(level_wiring):
             c("Camera", depth=1, orthographic=True, orthographicSize=80, clearFlags=1,
               clearColour=rgb("#30363f"), viewportPosition=[0.74, 0.70], viewportSize=[0.24, 0.28],
               farClipPlane=300)]),
-        obj("carCam", "carCam", active=False, comps=[c("CarCameraRig"), camera()]),
+        # The director re-targets the car camera only at a hand-over; until then it follows the
+        # first car of the one level that starts in a car and has a hand-over (mission 1).
+        obj("carCam", "carCam", active=False, comps=[c("CarCameraRig", target="@L1/Ford_Mustang"), camera()]),
         obj("shipCam", "shipCam", active=False, comps=[
             c("FollowCamera", target="@minimap", distance=16, height=6, lookHeight=1),
             c("DirectorFollowTarget"), camera()]),

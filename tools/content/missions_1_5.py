@@ -224,6 +224,9 @@ def level5():
         obj(None, "Turrets", children=turrets),
         obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(14)]),
         intro([0, 1, 0], [8, 5, -12]),
+        # The mission is driven in one car from the start: its own chase camera follows it
+        # before the director's car camera is first re-targeted at the checkpoint.
+        obj(None, "ChaseCamera", pos=[0, 3, -8], comps=[c("CarCameraRig", target="@car"), c("Camera", depth=0.1)]),
         routes([[0, 0, 150]], [[0, 0, 420]]),
     ])
     return root, {}

@@ -128,7 +128,7 @@ def walker(hp=40, bullet_rate=0.6):
         c("NavMeshAgent", speed=4, acceleration=8, stoppingDistance=10, radius=0.5, height=2.2),
         c("Rigidbody", mass=200, isKinematic=True),
         c("CapsuleCollider", radius=0.5, height=2.3, center=[0, 1.15, 0]),
-        c("SphereCollider", isTrigger=True, radius=22, center=[0, 1, 0]),
+        c("SphereCollider", isTrigger=True, radius=30, center=[0, 1, 0]),
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=10),
         c("Animator", controller="anim/missions2/walker.controller.json"),
         c("EnemyRobotMover", maxIdleAnim=3),
@@ -290,7 +290,8 @@ def compound_walls():
     kids.append(berm("WallSW", -21, 0, 28, 1, 3.5, "#b8b0a0"))
     kids.append(berm("WallSE", 21, 0, 28, 1, 3.5, "#b8b0a0"))
     for i, (x, z) in enumerate([(-14, 22), (14, 26), (-6, 44), (10, 50), (-20, 56)]):
-        kids.append(berm("Cover%d" % i, x, z, 5, 1.2, 1.3, "#7a7f86"))
+        # Low cover: it hides a crouching robot's legs, shots at chest height pass over it.
+        kids.append(berm("Cover%d" % i, x, z, 5, 1.2, 0.9, "#7a7f86"))
     for i, (x, z) in enumerate([(-28, 8), (28, 8), (-28, 62), (28, 62)]):
         kids.append(building("Tower%d" % i, x, z, 4, 4, 7, colour="#6b7078", seed=300 + i))
     return obj(None, "Compound", children=kids)
@@ -303,9 +304,9 @@ def level7():
                                    update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 36], colour="#ff3030", show_beacon=False, children=[
-            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=0.7),
-            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=40, rate=0.6, active=False),
-            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=50, rate=0.5, active=False)]),
+            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=1.0),
+            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=40, rate=0.9, active=False),
+            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=50, rate=0.8, active=False)]),
         parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
@@ -453,8 +454,8 @@ def level11():
                                     update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 30], colour="#ff3030", show_beacon=False, children=[
-            walker_at("Guard1", [-6, 0.05, 30], rot=180, hp=50, rate=0.5, patrol=False),
-            walker_at("Guard2", [8, 0.05, 40], rot=200, hp=60, rate=0.45, active=False, patrol=False)]),
+            walker_at("Guard1", [-6, 0.05, 30], rot=180, hp=50, rate=0.8, patrol=False),
+            walker_at("Guard2", [8, 0.05, 40], rot=200, hp=60, rate=0.7, active=False, patrol=False)]),
         transform_zone("obj1", [0, 0, 56], "RobToFord"),
         parking_marker("obj2", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
         transform_zone("obj3", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
