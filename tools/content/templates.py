@@ -398,7 +398,93 @@ def turret():
                 children=[box("Red", "#e02020", [0, 0, 0], [1.6, 0.18, 0.05], emissive="#600000", shadows=False)])])
 
 
+def enemy_anim_assets():
+    swing = lambda a: [[0, [a, 0, 0]], [0.4, [-a, 0, 0]], [0.8, [a, 0, 0]]]
+    write("anim/walker.controller.json", {
+        "parameters": [{"name": n, "type": t} for n, t in (
+            ("StartWalk", "bool"), ("Shoot", "bool"), ("Move", "float"), ("Reload", "bool"), ("Electricuted", "bool"),
+            ("Dead", "trigger"), ("Idle", "float"), ("HitByCar", "trigger"))],
+        "clips": [{"name": "Walk", "length": 0.8, "loop": True, "tracks": [
+                      {"path": "Visual/LegL", "property": "rotation", "keys": swing(30)},
+                      {"path": "Visual/LegR", "property": "rotation", "keys": swing(-30)}]},
+                  {"name": "Shoot", "length": 0.2, "loop": True, "tracks": [
+                      {"path": "Visual/Gun", "property": "position", "keys": [[0, [0.5, 1.3, 0.5]], [0.1, [0.5, 1.3, 0.35]],
+                                                                               [0.2, [0.5, 1.3, 0.5]]]}]},
+                  {"name": "Dead", "length": 0.8, "loop": False, "tracks": [
+                      {"path": "Visual", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.8, [-88, 0, 0]]]}]}],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Walk", "clip": "Walk"}, {"name": "Shoot", "clip": "Shoot"},
+                               {"name": "Dead", "clip": "Dead"}],
+                    "transitions": [
+                        {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "Dead"}]},
+                        {"from": "Idle", "to": "Walk", "conditions": [{"param": "StartWalk"}]},
+                        {"from": "Walk", "to": "Idle", "conditions": [{"param": "StartWalk", "mode": "false"}]},
+                        {"from": "Idle", "to": "Shoot", "conditions": [{"param": "Shoot"}]},
+                        {"from": "Walk", "to": "Shoot", "conditions": [{"param": "Shoot"}]},
+                        {"from": "Shoot", "to": "Idle", "conditions": [{"param": "Shoot", "mode": "false"}]}]}]})
+    write("anim/rotor.clip.json", {"name": "Spin", "length": 0.25, "loop": True, "tracks": [
+        {"path": "Body/Rotor", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.125, [0, 180, 0]], [0.25, [0, 360, 0]]]}]})
+
+
+def walking_robot():
+    red, dark = "#8e2b2b", "#2a2f38"
+    return obj("walker", "WalkingRobot", tag="Enemy", comps=[
+        c("NavMeshAgent", stoppingDistance=10),
+        c("Rigidbody", isKinematic=True, mass=120),
+        c("BoxCollider", size=[1, 2, 1], center=[0, 1, 0]),
+        c("SphereCollider", isTrigger=True, radius=15),
+        c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
+        c("MinimapMarker", color=rgb("#ff3030")),
+        c("Animator", controller="anim/walker.controller.json"),
+        c("EnemyRobotMover", animator="@walker", maxIdleAnim=3),
+        c("EnemyFireGroundedRobot", enemyHealth=30, anim="@walker", mainCanvas="@walkerBar", healthSlider="@walkerBar"),
+        c("EnemyRobotShooter", bulletParticle="template:enemy_bullet", bulletSpawnPoint="@walkerGun",
+          spine="@walkerSpine", isWalker=True, isOnGround=True, bulletRate=0.3, gunSound="audio/shot.wav")],
+        children=[
+            obj(None, "Visual", children=[
+                limb("LegL", [-0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
+                limb("LegR", [0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
+                box("Torso", red, [0, 1.35, 0], [0.9, 0.8, 0.55]),
+                box("Head", "#3b3f46", [0, 1.95, 0], [0.42, 0.36, 0.4]),
+                box("Eye", "#ff3030", [0, 1.98, 0.21], [0.32, 0.08, 0.03], emissive="#d01010"),
+                obj(None, "Gun", pos=[0.5, 1.3, 0.5], children=[box("Barrel", dark, [0, 0, 0], [0.16, 0.16, 0.8])])]),
+            obj("walkerSpine", "Spine", pos=[0, 1.2, 0]),
+            obj("walkerGun", "GunTip", pos=[0.5, 1.0, 1.0]),
+            obj("walkerBar", "HealthBar", pos=[0, 2.5, 0], comps=[c("Slider", minValue=0, maxValue=30)],
+                children=[box("Red", "#e02020", [0, 0, 0], [1.2, 0.15, 0.05], emissive="#600000", shadows=False)])])
+
+
+def helicopter():
+    body, dark = "#4a5a3a", "#22262b"
+    return obj("heli", "Helicopter", tag="EnemyTank", comps=[
+        c("BoxCollider", size=[2.4, 2.4, 7], center=[0, 0, 0]),
+        c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=4, WeaponsPivot=["@podL", "@podR"],
+          maxRange=3600, heliHealth=50, mainCanvas="@heliBar", healthSlider="@heliBar", blast=EXPLOSION,
+          useBlastOnDeath=True),
+        c("ClipPlayer", clips=["anim/rotor.clip.json"], clip="Spin"),
+        c("AudioSource", clip="audio/plane_engine.wav", loop=True, spatialBlend=1, minDistance=30, pitch=0.6),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[
+            obj(None, "Body", children=[
+                box("Cabin", body, [0, 0, 0.8], [2.2, 2.0, 3.6]),
+                box("Glass", "#2a3b52", [0, 0.3, 2.6], [1.8, 1.0, 0.1]),
+                box("Tail", body, [0, 0.3, -2.8], [0.5, 0.5, 4.0]),
+                box("Fin", body, [0, 0.9, -4.6], [0.15, 1.4, 0.8]),
+                box("SkidL", dark, [-1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
+                box("SkidR", dark, [1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
+                obj("podL", "PodL", pos=[-1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
+                obj("podR", "PodR", pos=[1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
+                obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[
+                    box("BladeA", dark, [0, 0, 0], [10, 0.06, 0.35], shadows=False),
+                    box("BladeB", dark, [0, 0, 0], [0.35, 0.06, 10], shadows=False)])]),
+            obj("heliBar", "HealthBar", pos=[0, 2.6, 0], comps=[c("Slider", minValue=0, maxValue=50)],
+                children=[box("Red", "#e02020", [0, 0, 0], [2.0, 0.2, 0.05], emissive="#600000", shadows=False)])])
+
+
 def templates():
+    enemy_anim_assets()
+    write_template("walking_robot", walking_robot())
+    write_template("helicopter", helicopter())
     write_template("explosion", explosion())
     write_template("spark", hit_spark())
     write_template("wreck", wreck())
