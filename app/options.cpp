@@ -54,16 +54,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--events") o.events = true;
         else if (a == "--check") o.check = true;
         else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--bench") o.bench = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--print-leaderboard") o.printLeaderboard = true;
         else if (a == "--print-notifications") o.printNotifications = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a == "--scene" || a == "--save-dir" || a == "--input" || a == "--host-classpath") {
+        else if (a == "--scene" || a == "--save-dir" || a == "--input" || a == "--host-classpath" ||
+                   a == "--screenshot") {
             if (!value(v) || v.empty()) return fail(a, "expects a value");
             (a == "--scene"      ? o.scene
              : a == "--save-dir" ? o.saveDir
              : a == "--input"    ? o.inputFile
+             : a == "--screenshot" ? o.screenshot
                                  : o.hostClasspath) = v;
         } else if (a == "--level") {
             int n = 0;
@@ -127,6 +130,10 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --input FILE           play a scripted input timeline (format in the README)
   --check                validate all content; located errors and exit status 2 when bad
   --autopilot            the autopilot plays the mission through the player's controls
+  --bench                at the end, print frame costs per scene (median, 99th percentile,
+                         max), scene load times, the main menu's first frame after the
+                         start and the peak resident memory, as "bench ..." lines
+  --screenshot FILE      windowed: save the last frame drawn as a PNG when the run ends
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
   --offline              the network reads unreachable
   --print-leaderboard    print the scores reported to the leaderboard, and exit

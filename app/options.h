@@ -23,7 +23,9 @@ struct Options {
     bool events = false;
     std::string inputFile;
     bool check = false;
+    std::string screenshot;     // --screenshot FILE: the last frame as PNG (windowed)
     bool autopilot = false;     // --autopilot: the autopilot plays the mission
+    bool bench = false;         // --bench: frame-cost figures on stdout at the end
     std::string hostClasspath;  // --host-classpath DIR: host classes for the JVM bridge
     bool offline = false;       // --offline: the network reads unreachable
     bool printLeaderboard = false;

@@ -10,6 +10,7 @@
 #include "app/autopilot/autopilot.h"
 #include "app/content_check.h"
 #include "app/engine_setup.h"
+#include "app/frame_stats.h"
 #include "app/input_script.h"
 #include "platform/input/input.h"
 #include "platform/log/events.h"
@@ -103,22 +104,44 @@ bool limitReached(const Options& o, const World& world, uint64_t frames, const O
     return world.time().time >= kHeadlessLimit;
 }
 
-int runHeadless(const Options& o, World& world, const Outcome& outcome) {
+// One frame, timed for --bench when `stats` is given.
+void stepFrame(World& world, double dt, FrameStats* stats) {
+    if (!stats) return world.step(dt);
+    stats->beginFrame(scenes()->activeSceneName());
+    world.step(dt);
+    stats->endFrame(scenes()->activeSceneName());
+}
+
+int runHeadless(const Options& o, World& world, const Outcome& outcome, FrameStats* stats) {
     uint64_t frames = 0;
     while (!limitReached(o, world, frames, outcome)) {
-        world.step(o.frameTime);
+        stepFrame(world, o.frameTime, stats);
         ++frames;
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;
 }
 
-int runWindowed(const Options& o, World& world, const Outcome& outcome) {
+// The window, when there is one: opened before the engine so the renderer finds its GL
+// context, and closed after the world so the renderer can still release its GL objects.
+struct Display {
 #if IR_HAS_WINDOW
     Window window;
-    if (!window.open(WindowOptions{})) {
+#endif
+    bool open() {
+#if IR_HAS_WINDOW
+        if (window.open(WindowOptions{})) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
-        return kExitFailure;
+#else
+        std::fprintf(stderr, "ironshift: built without a window; use --headless\n");
+#endif
+        return false;
     }
+};
+
+int runWindowed(const Options& o, World& world, Display& display, const Outcome& outcome,
+                FrameStats* stats) {
+#if IR_HAS_WINDOW
+    Window& window = display.window;
     window.loadBindings(contentRoot() / "input" / "bindings.json");
     window.setFocusHandler([&world](bool focused) {
         if (!focused) pauseGame(world);
@@ -129,15 +152,16 @@ int runWindowed(const Options& o, World& world, const Outcome& outcome) {
         auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        world.step(dt);
+        stepFrame(world, dt, stats);
         window.present();
         ++frames;
         if ((o.frames || o.seconds) && limitReached(o, world, frames, outcome)) break;
     }
+    if (!o.screenshot.empty() && !window.screenshot(o.screenshot))
+        std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
     return outcome.result == "lose" ? kExitLost : kExitOk;
 #else
-    (void)o, (void)world, (void)outcome;
-    std::fprintf(stderr, "ironshift: built without a window; use --headless\n");
+    (void)o, (void)world, (void)display, (void)outcome, (void)stats;
     return kExitFailure;
 #endif
 }
@@ -168,13 +192,16 @@ int runSession(const Options& o) {
 
     Random::seed(o.seed);
     registerAllClasses();
-    World world;
     const bool headless = o.headless || o.check;
+    Display display;
+    if (!headless && !display.open()) return kExitFailure;
+    World world;
     if (!actions.empty())
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), clickUiObject));
     installEngine(world, EngineSetup{headless});
     if (o.autopilot) autopilot::installAutopilot(world);
     SceneManager& mgr = *scenes();
+    mgr.setDeterministicLoads(headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
         return kExitUsage;
@@ -199,13 +226,18 @@ int runSession(const Options& o) {
         });
 
     std::string first = startScene(o, mgr);
+    FrameStats stats;
+    FrameStats* timing = o.bench ? &stats : nullptr;
     int status;
+    stats.beginLoad();
     if (first.empty() || !mgr.loadSceneNow(first)) {
         std::fprintf(stderr, "ironshift: cannot start scene '%s'\n", first.c_str());
         status = kExitUsage;
     } else {
-        status = headless ? runHeadless(o, world, outcome) : runWindowed(o, world, outcome);
+        stats.endLoad(mgr.activeSceneName());
+        status = headless ? runHeadless(o, world, outcome, timing) : runWindowed(o, world, display, outcome, timing);
     }
+    if (timing) std::fputs(stats.report().c_str(), stdout);
     std::fflush(stdout);
     removeEventSink(eventSink);
     if (logSink >= 0) removeLogSink(logSink);

@@ -1,0 +1,94 @@
+// Frame-cost figures of a run: samples, percentiles and the --bench report.
+#include "app/frame_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <sys/resource.h>
+
+namespace ironshift {
+namespace {
+const FrameStats::Clock::time_point kStart = FrameStats::Clock::now();
+}
+
+double FrameSamples::percentile(double fraction) const {
+    if (m_ms.empty()) return 0;
+    std::vector<double> sorted = m_ms;
+    std::sort(sorted.begin(), sorted.end());
+    double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * double(sorted.size()));
+    size_t i = rank < 1 ? 0 : size_t(rank) - 1;
+    return sorted[std::min(i, sorted.size() - 1)];
+}
+
+double FrameSamples::mean() const {
+    if (m_ms.empty()) return 0;
+    return std::accumulate(m_ms.begin(), m_ms.end(), 0.0) / double(m_ms.size());
+}
+
+size_t peakResidentBytes() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    return size_t(u.ru_maxrss) * 1024;  // Linux reports kilobytes
+}
+
+FrameStats::Clock::time_point FrameStats::processStart() { return kStart; }
+
+double FrameStats::msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void FrameStats::beginFrame(std::string_view scene) {
+    m_sceneBefore = scene;
+    m_frameStart = Clock::now();
+}
+
+void FrameStats::endFrame(std::string_view scene) {
+    auto now = Clock::now();
+    auto it = m_frames.find(m_sceneBefore);
+    if (it == m_frames.end()) it = m_frames.emplace(m_sceneBefore, FrameSamples{}).first;
+    it->second.add(msBetween(m_frameStart, now));
+    if (m_menuFirstFrame < 0 && m_sceneBefore == "MainMenu") m_menuFirstFrame = msBetween(kStart, now);
+    if (!m_loading.empty() && m_sceneBefore == m_loading) {
+        m_loads[m_loading].push_back(msBetween(m_loadStart, now));
+        m_loading.clear();
+    }
+    if (scene != m_sceneBefore) {  // switched at the end of this frame: its load runs on
+        m_loading = scene;
+        m_loadStart = m_frameStart;
+    }
+}
+
+void FrameStats::beginLoad() { m_loadStart = Clock::now(); }
+
+void FrameStats::endLoad(std::string_view scene) { m_loading = scene; }
+
+double FrameStats::loadTime(std::string_view scene) const {
+    auto it = m_loads.find(scene);
+    return it == m_loads.end() || it->second.empty() ? -1 : it->second.front();
+}
+
+std::string FrameStats::report() const {
+    std::string out;
+    char line[256];
+    for (auto& [scene, s] : m_frames) {
+        std::snprintf(line, sizeof line,
+                      "bench frames %s count %zu median_ms %.4f p99_ms %.4f max_ms %.4f\n",
+                      scene.c_str(), s.count(), s.median(), s.percentile(0.99), s.max());
+        out += line;
+    }
+    for (auto& [scene, times] : m_loads)
+        for (double ms : times) {
+            std::snprintf(line, sizeof line, "bench load %s ms %.2f\n", scene.c_str(), ms);
+            out += line;
+        }
+    if (m_menuFirstFrame >= 0) {
+        std::snprintf(line, sizeof line, "bench main-menu-first-frame ms %.2f\n", m_menuFirstFrame);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "bench peak-rss MB %.1f\n", double(peakResidentBytes()) / (1024.0 * 1024.0));
+    out += line;
+    return out;
+}
+
+}  // namespace ironshift
