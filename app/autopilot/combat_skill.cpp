@@ -6,8 +6,6 @@
 // Once the fight is over it leaves shooting mode so the walking skill can strafe again.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/autopilot/skills.h"
 #include "avatars/cameras.h"
@@ -16,6 +14,8 @@
 #include "core/vocabulary.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
+#include "platform/particles/particles.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/third_person.h"
 #include "platform/vehicles/vehicle_input.h"
@@ -26,7 +26,7 @@ namespace vi = vehicle_input;
 
 namespace {
 constexpr float kTargetRange = 17;    // m: a shooting target is fired at from here
-constexpr float kEnemyRange = 19;     // m: a walking robot is fired at from here (it stops at 10)
+constexpr float kEnemyRange = 26;     // m: a walking robot is fired at from here (it stops at 10)
 constexpr float kAimTolerance = 2.5f; // degrees of heading error that still hits
 constexpr double kMissileEvery = 4.2; // s: the launcher is ready every twice its 2 s rate
 constexpr double kToggleWait = 0.6;   // s between presses of the shooting-mode button
@@ -53,6 +53,34 @@ Object* combatTarget(core::GameManager& gm, bool& isFight) {
         }
     }
     return nullptr;
+}
+
+// Whether the shots from the robot's gun height reach `target` (or something a shot removes on
+// the way: a destructible enemy, a crate a missile clears).
+bool clearShot(const Object& robot, const Object& target) {
+    const glm::vec3 from = robot.transform().position() + glm::vec3(0, 1.2f, 0);
+    glm::vec3 to = target.transform().position();
+    to.y = from.y;
+    RaycastHit hit;
+    if (!Physics::raycast(from, to - from, hit, glm::length(to - from))) return true;
+    for (const Transform* t = &hit.transform(); t; t = t->parent())
+        if (&t->object() == &target) return true;
+    const Object& o = hit.object();
+    if (o.compareTag(core::tags::EnemyCar) || o.compareTag(core::tags::DummyDestroy)) return true;
+    const Rigidbody* body = hit.rigidbody();
+    return body && &body->object() == &robot;
+}
+
+// Where the bullet stream leaves the robot, relative to the robot, flat. The stream runs parallel
+// to the robot's heading, so aiming the robot's centre at the target would miss by this much.
+glm::vec3 gunOffset(const Object& robot, const avatars::PlayerController& pc) {
+    const ParticleSystem* gun = pc.bullets.get();
+    if (!gun) return glm::vec3(0);
+    glm::vec3 d = gun->transform().position() - robot.transform().position();
+    const glm::vec3 f = robot.transform().forward();
+    d -= f * glm::dot(d, f);  // only the sideways part matters
+    d.y = 0;
+    return d;
 }
 
 bool isFightObjective(core::GameManager& gm) {
@@ -94,12 +122,28 @@ public:
         glm::vec3 aimAt = target ? target->transform().position() : goal.point;
         const float range = target && target->compareTag(core::tags::Enemy) ? kEnemyRange : kTargetRange;
         const float dist = flatDistance(at, aimAt);
-        const bool inRange = target && dist < range;
+        bool inRange = target && dist < range;
         glm::vec3 heading = inRange ? aimAt : (goal.finalGoal ? aimAt : goal.point);
         if (!target && !goal.finalGoal) heading = goal.point;
-        if (std::getenv("M2_TRACE") && int(now * 2) != int((now - Time::deltaTime()) * 2))
-            std::fprintf(stderr, "t=%.1f at=%.1f,%.1f target=%s dist=%.1f mode=%d\n", now, at.x, at.z,
-                         target ? target->name().c_str() : "-", dist, pc.inShootingMode());
+        // Cover in the way: step sideways for a moment, then look again.
+        if (inRange && !clearShot(robot, *target)) {
+            m_blockedFor += Time::deltaTime();
+            if (m_blockedFor > 0.4f && now > m_sidestepUntil) {
+                // Keep to one side for a few tries before trying the other.
+                m_sidestepUntil = now + 1.4;
+                m_blockedFor = 0;
+                if (++m_sidesteps % 3 == 0) m_side = -m_side;
+            }
+        } else {
+            m_blockedFor = 0;
+            m_sidesteps = 0;
+        }
+        if (now < m_sidestepUntil && target) {
+            const glm::vec3 to = aimAt - at;
+            heading = at + glm::vec3(to.z, 0, -to.x) * m_side + to * 0.3f;
+            inRange = false;
+        }
+        if (inRange && target) heading = aimAt - gunOffset(robot, pc);
         if (pc.inShootingMode()) driveAiming(robot, pc, heading, inRange, target != nullptr, now);
         else driveWalking(robot, heading, inRange, target != nullptr, now);
     }
@@ -162,7 +206,7 @@ private:
         }
         const glm::vec3 right{fwd.z, 0, -fwd.x};
         const float facing = std::abs(turnAngle(yawOf(t.forward()), yawOf(dir)));
-        const float speed = inRange ? (facing > kAimTolerance ? 0.12f : 0.0f) : 1.0f;
+        const float speed = inRange ? (facing > kAimTolerance ? 0.3f : 0.0f) : 1.0f;
         hold(glm::dot(dir, right) * speed, glm::dot(dir, fwd) * speed, false);
         fire(inRange && haveTarget && facing < kAimTolerance * 2, now);
     }
@@ -192,6 +236,10 @@ private:
         }
     }
 
+    float m_blockedFor = 0;
+    double m_sidestepUntil = -100;
+    float m_side = 1;
+    int m_sidesteps = 0;
     double m_lastToggle = -100;
     double m_lastMissile = -100;
     bool m_missileHeld = false;

@@ -8,12 +8,17 @@
 #include "app/autopilot/skills.h"
 #include "core/game_manager.h"
 #include "core/vocabulary.h"
+#include "platform/input/input.h"
 #include "platform/vehicles/aeroplane.h"
+#include "platform/vehicles/vehicle_input.h"
 
 namespace autopilot {
 using namespace ir;
 
 namespace {
+constexpr float kRingSpeed = 42;  // m/s through a ring course
+constexpr float kLookAhead = 90;  // m along the ring's axis
+
 // The first ring under the current objective's marker, or null when the objective has none.
 Object* nextRing(core::GameManager& gm) {
     Object* marker = gm.activeObjective.get();
@@ -21,6 +26,21 @@ Object* nextRing(core::GameManager& gm) {
     for (Transform* child : marker->transform().children())
         if (child->object().compareTag(core::tags::Rings)) return &child->object();
     return nullptr;
+}
+
+// A point on the ring's axis a little ahead of the plane: the plane first joins the line that
+// crosses the ring square, then follows it through, instead of chasing the centre and swinging
+// past it sideways.
+glm::vec3 guidePoint(const glm::vec3& plane, const Transform& ring) {
+    const glm::vec3 centre = ring.position();
+    glm::vec3 axis = ring.forward();
+    axis.y = 0;
+    if (glm::length(axis) < 1e-3f) return centre;
+    axis = glm::normalize(axis);
+    if (glm::dot(axis, centre - plane) < 0) axis = -axis;
+    const float along = glm::dot(plane - centre, axis);  // negative before the ring
+    const float ahead = along + kLookAhead;
+    return ahead < 0 ? centre + axis * ahead : centre;
 }
 
 class RingsSkill : public Skill {
@@ -42,8 +62,15 @@ public:
         Goal through;
         through.valid = true;
         through.finalGoal = false;  // fly through at height, do not glide down to it
-        through.point = ring->transform().position();
+        through.point = guidePoint(plane.transform().position(), ring->transform());
         m_plane->drive(plane, through, gm, dt);
+        // Through the rings at a speed the bank-to-turn can follow (the aeroplane skill cruises
+        // at full power between route points).
+        auto& ctl = *plane.getComponent<AeroplaneController>();
+        if (!ctl.isGrounded()) {
+            const float want = std::clamp(0.5f + (kRingSpeed - ctl.forwardSpeed()) * 0.08f, 0.15f, 1.0f);
+            input().setAxis(vehicle_input::kThrottle, std::clamp((want - ctl.throttle()) * 4.0f, -1.0f, 1.0f));
+        }
     }
 
     void release() override { m_plane->release(); }

@@ -304,9 +304,9 @@ def level7():
                                    update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 36], colour="#ff3030", show_beacon=False, children=[
-            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=1.0),
-            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=40, rate=0.9, active=False),
-            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=50, rate=0.8, active=False)]),
+            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=1.3),
+            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=35, rate=1.2, active=False),
+            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=40, rate=1.1, active=False)]),
         parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
