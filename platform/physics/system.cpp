@@ -50,6 +50,18 @@ glm::vec3 colliderWorldPos(const Collider& c) { return c.transform().transformPo
 
 }  // namespace
 
+namespace {
+enum class Phase { Enter, Stay, Exit };
+}  // namespace
+
+// Complete before the constructor: clang instantiates the vector's members there.
+struct PhysicsSystem::Impl::Event {
+    Phase phase;
+    int now;         // Enter/Stay: index in `touching`
+    Touching gone;   // Exit
+    uint32_t rx0 = 0, rx1 = 0, rx2 = 0;  // listeners of a: [rx0, rx1), of b: [rx1, rx2)
+};
+
 // --- construction -----------------------------------------------------------------------------
 
 uint64_t PhysicsSystem::Impl::transformClock() {
@@ -659,15 +671,7 @@ bool isCompound(const btCollisionObject* o) {
     return t && !t->shape && t->body && t->body->compound;
 }
 
-enum class Phase { Enter, Stay, Exit };
 }  // namespace
-
-struct PhysicsSystem::Impl::Event {
-    Phase phase;
-    int now;         // Enter/Stay: index in `touching`
-    Touching gone;   // Exit
-    uint32_t rx0 = 0, rx1 = 0, rx2 = 0;  // listeners of a: [rx0, rx1), of b: [rx1, rx2)
-};
 
 // Only which colliders touch: contact points are read later, for pairs somebody listens to.
 void PhysicsSystem::Impl::collectPairs() {

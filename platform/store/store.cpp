@@ -2,7 +2,11 @@
 // committed transaction in WAL mode, so a killed process keeps everything written before it.
 #include "platform/store/store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -43,6 +47,22 @@ bool isDamageCode(int rc) {
 bool isReadOnlyCode(int rc) {
     rc &= 0xff;
     return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_IOERR;
+}
+
+// Opt-in journal for the kill tests (IRONSHIFT_STORE_JOURNAL=FILE; off by default): one line
+// "? TYPE VALUE KEY" as a write starts and "= TYPE VALUE KEY" once it is committed, so a tool
+// that kills the game knows what the store must hold.
+void journal(char mark, const Store::Entry& e) {
+    static const int fd = [] {
+        const char* path = std::getenv("IRONSHIFT_STORE_JOURNAL");
+        return path && *path ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+    }();
+    if (fd < 0) return;
+    char value[32];
+    if (e.isFloat) std::snprintf(value, sizeof value, "float %.9g", double(e.floatValue));
+    else std::snprintf(value, sizeof value, "int %d", e.intValue);
+    std::string line = std::string(1, mark) + " " + value + " " + e.key + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
 }
 
 void closeDb(Store::Db& d) {
@@ -223,9 +243,11 @@ void Store::write(const Entry& e) {
     sqlite3_bind_int(st, 2, e.isFloat ? 1 : 0);
     sqlite3_bind_int(st, 3, e.intValue);
     sqlite3_bind_double(st, 4, double(e.floatValue));
+    journal('?', e);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
+    if (rc == SQLITE_DONE) journal('=', e);
+    else
         logError("saved progress: writing '" + e.key + "' failed: " + sqlite3_errmsg(m_db->handle));
 }
 
