@@ -193,6 +193,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
 void SceneManager::beginFrame() {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         Pending& p = **it;
+        if (m_deterministic) p.data.wait();
         if (p.data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;

@@ -58,6 +58,10 @@ public:
     // Loads immediately, outside a frame (start-up and tests). False if refused.
     bool loadSceneNow(std::string_view name);
 
+    // Headless runs wait for a background parse at the next frame, so the switch lands on the
+    // same frame on every machine and a run replays exactly.
+    void setDeterministicLoads(bool on) { m_deterministic = on; }
+
     const std::string& activeSceneName() const { return m_activeName; }
     int activeSceneIndex() const { return buildIndexOf(m_activeName); }
 
@@ -86,6 +90,7 @@ private:
     std::vector<std::pair<std::string, Handle<Object>>> m_templates;
     std::map<std::string, std::unique_ptr<Json>, std::less<>> m_templateSources;
     bool m_switchQueued = false;
+    bool m_deterministic = false;
 };
 
 // The scene manager of the current world (nullptr if none registered).

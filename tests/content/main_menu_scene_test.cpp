@@ -203,7 +203,7 @@ TEST_F(MainMenuScene, LevelButtonStoresTheIndexAndLoadsTheGameplayScene) {
         EXPECT_EQ(screens(), (std::vector<bool>{false, false, true})) << "only the loading screen";
         ASSERT_NE(menu->sceneTo(), nullptr);
     }
-    for (int i = 0; i < 600 && sm->activeSceneName() != "GamePlay"; ++i) step();
+    stepUntil([&] { return sm->activeSceneName() == "GamePlay"; });
     EXPECT_EQ(sm->activeSceneName(), "GamePlay");
     EXPECT_EQ(events.texts("scene"), (std::vector<std::string>{"GamePlay"}));
 }

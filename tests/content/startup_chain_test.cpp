@@ -46,7 +46,7 @@ protected:
         EXPECT_TRUE(openScene("LeaderBoard"));
         events.clear();
         EXPECT_TRUE(ui()->tap("/LeaderBoardCanvas/" + button)) << button;
-        for (int i = 0; i < 600 && sm->activeSceneName() != "MainMenu"; ++i) step();
+        stepUntil([&] { return sm->activeSceneName() == "MainMenu"; });
         return events.texts("scene");
     }
 };

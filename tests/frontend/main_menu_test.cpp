@@ -119,7 +119,7 @@ TEST_F(MenuTest, LevelButtonFiveStoresIndexFourAndLoadsTheGameplaySceneInTheBack
     EXPECT_EQ(prefs().getInt("OpenSelectedLevel"), 4);
     EXPECT_EQ(screensShown(), (std::vector<bool>{false, false, true}));
     ASSERT_NE(menu->sceneTo(), nullptr);
-    for (int i = 0; i < 600 && sm->activeSceneName() != "GamePlay"; ++i) step();
+    stepUntil([&] { return sm->activeSceneName() == "GamePlay"; });
     EXPECT_EQ(sm->activeSceneName(), "GamePlay");
     EXPECT_NE(world.find("GameRoot"), nullptr);
     EXPECT_EQ(world.find("MainMenu"), nullptr) << "the menu scene was replaced";

@@ -1,9 +1,21 @@
 // Keeps test output quiet: log lines go to the capture, not to stderr.
 #include "tests/support/world_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace ir::test {
 
 WorldTest::WorldTest() { setLogToStderr(false); }
 WorldTest::~WorldTest() { setLogToStderr(true); }
+
+bool WorldTest::stepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 
 }  // namespace ir::test

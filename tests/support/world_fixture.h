@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/log/events.h"
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
@@ -19,6 +21,9 @@ protected:
     void step(int frames = 1) { world.runFrames(frames, kFrame); }
     // Runs frames of kFrame until the scaled clock advanced by `seconds`.
     void runFor(double seconds) { world.runFor(seconds, kFrame); }
+    // Steps frames until `done` holds, sleeping a millisecond between frames so background work
+    // (scene files parsed on another thread) gets wall-clock time. False when it never held.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames = 3000);
 
     LogCapture logs;
     EventCapture events;
