@@ -113,8 +113,8 @@ GLuint GlBackend::compile(GLenum type, const std::string& src, const char* label
 
 bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, const char* label,
                       const std::string& defines) {
-    // The mesh program lights per vertex, so its vertex stage gets the shared lighting code too.
-    bool commonVs = std::string(label) == "mesh";
+    // Meshes and water light per vertex, so their vertex stages get the shared lighting code too.
+    bool commonVs = std::string(label) == "mesh" || std::string(label) == "water";
     GLuint v = compile(GL_VERTEX_SHADER, m_header + defines + (commonVs ? shaders::kCommon : "") + vs, label);
     GLuint f = compile(GL_FRAGMENT_SHADER, m_header + defines + (common ? shaders::kCommon : "") + fs, label);
     if (!v || !f) return false;

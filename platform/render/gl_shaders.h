@@ -141,20 +141,32 @@ void main() {
 }
 )";
 
+// Waves from two crossing sines. Colour, diffuse light and the fresnel blend towards the
+// horizon are per vertex; the sun's highlight and the fog per pixel.
 inline const char* kWaterVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform vec4 uWave;  // x height, y length, z speed, w time
+uniform vec4 uWaterColour;
+uniform vec3 uHorizonWater;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vHalf;
+out vec4 vColour;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     float k = 6.2831853 / uWave.y, t = uWave.w * uWave.z * k;
     float a = k * w.x + t, b = k * 0.8 * w.z - t * 0.9 + 1.3;
     w.y += uWave.x * (sin(a) + 0.6 * sin(b));
     vec3 slope = vec3(uWave.x * k * cos(a), 0.0, uWave.x * 0.6 * k * 0.8 * cos(b));
-    vNormal = normalize(vec3(-slope.x, 1.0, -slope.z));
+    vec3 n = normalize(vec3(-slope.x, 1.0, -slope.z));
+    vec3 v = normalize(uEye - w.xyz);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec3 c = uWaterColour.rgb * (ambientAt(n) + uLightColour * max(dot(n, uLightDir), 0.0) * 0.6);
+    vColour = vec4(mix(c, uHorizonWater, fresnel * 0.6), mix(uWaterColour.a, 1.0, fresnel * 0.5));
+    vNormal = n;
+    vHalf = normalize(uLightDir + v);
     vWorld = w.xyz;
     gl_Position = uViewProj * w;
 }
@@ -163,18 +175,12 @@ void main() {
 inline const char* kWaterFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uWaterColour;
-uniform vec3 uHorizonWater;
+in vec3 vHalf;
+in vec4 vColour;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uEye - vWorld);
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 h = normalize(uLightDir + v);
-    float spec = pow(max(dot(n, h), 0.0), 120.0);
-    vec3 c = uWaterColour.rgb * (ambientAt(n) + uLightColour * max(dot(n, uLightDir), 0.0) * 0.6);
-    c = mix(c, uHorizonWater, fresnel * 0.6) + uLightColour * spec;
-    fragColour = vec4(applyFog(c, vWorld), mix(uWaterColour.a, 1.0, fresnel * 0.5));
+    float spec = pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), 120.0);
+    fragColour = vec4(applyFog(vColour.rgb + uLightColour * spec, vWorld), vColour.a);
 }
 )";
 
