@@ -49,6 +49,10 @@ struct ShapeRecord {
     uint64_t stamp = 0;      // the collider transform's changeStamp when last synced
     glm::vec3 volumeCenter{0};  // shape centre in the body's object space (centre of mass)
     float volume = 0;
+    // Nobody listens on this collider's objects, as long as their component lists keep
+    // these sizes and last members (slot and generation: never reused).
+    bool quietKnown = false;
+    std::pair<size_t, uint64_t> quietOwn{0, 0}, quietBody{0, 0};
 };
 
 struct BodyRecord {

@@ -754,15 +754,33 @@ bool isPhysicsComponent(const ClassInfo* ci) {
 
 // Behaviours on the receiving objects, taken before any callback runs (callbacks may add
 // components); the colliders and bodies themselves have nothing to hear. Appends.
-void listeners(Collider& self, std::vector<Handle<Behaviour>>& out) {
+// Most colliders have nobody listening: that answer is kept per collider until the component
+// list of its object (or its body's object) changes size or last member.
+void listeners(Collider& self, ShapeRecord* rec, std::vector<Handle<Behaviour>>& out) {
+    Object& own = self.object();
+    Rigidbody* rb = self.attachedRigidbody();
+    Object* body = rb && &rb->object() != &own ? &rb->object() : nullptr;
+    auto keyOf = [](Object* o) -> std::pair<size_t, uint64_t> {
+        if (!o || o->components().empty()) return {0, 0};
+        const Component& last = *o->components().back();
+        return {o->components().size(), (uint64_t(last.refSlot()) << 32) | last.refGen()};
+    };
+    auto k0 = keyOf(&own), k1 = keyOf(body);
+    if (rec && rec->quietKnown && rec->quietOwn == k0 && rec->quietBody == k1) return;
+    size_t before = out.size();
     auto add = [&](Object& o) {
         for (auto& comp : o.components()) {
             const ClassInfo& ci = comp->classInfo();
             if (ci.isBehaviour && !isPhysicsComponent(&ci)) out.push_back(static_cast<Behaviour*>(comp.get()));
         }
     };
-    add(self.object());
-    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) add(rb->object());
+    add(own);
+    if (body) add(*body);
+    if (rec) {
+        rec->quietKnown = out.size() == before;
+        rec->quietOwn = k0;
+        rec->quietBody = k1;
+    }
 }
 
 Collision makeCollision(const PairData& pd, const std::vector<RawContact>& contacts, bool forA, Collider* a,
@@ -812,9 +830,9 @@ void PhysicsSystem::Impl::deliver() {
         Collider* a = d ? d->sa->collider : e.gone.a.get();
         Collider* b = d ? d->sb->collider : e.gone.b.get();
         e.rx0 = uint32_t(receivers.size());
-        if (a && b && a->m_rec && b->m_rec) listeners(*a, receivers);
+        if (a && b && a->m_rec && b->m_rec) listeners(*a, a->m_rec, receivers);
         e.rx1 = uint32_t(receivers.size());
-        if (a && b && a->m_rec && b->m_rec) listeners(*b, receivers);
+        if (a && b && a->m_rec && b->m_rec) listeners(*b, b->m_rec, receivers);
         e.rx2 = uint32_t(receivers.size());
         if (d && !d->trigger && e.rx2 > e.rx0) readContacts(*d);
         if (d && e.rx2 > e.rx0) e.gone = {d->key, a, b, d->trigger};

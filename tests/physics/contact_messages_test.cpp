@@ -220,3 +220,21 @@ TEST_F(PhysicsTest, AThrowingCallbackIsLoggedAndTheOthersStillHear) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+TEST_F(PhysicsTest, AListenerAddedLaterHearsTheContactsAlreadyGoingOn) {
+    Object& floor = ground();
+    Object& ball = sphere("Ball", {0, 0.5f, 0}, 0.5f, 1);
+    physicsSteps(5);  // touching, with nobody listening
+    auto& floorLog = floor.addComponent<Recorder>();
+    physicsSteps(2);
+    EXPECT_EQ(floorLog.count("collisionStay Ball"), 2);
+    auto& ballLog = ball.addComponent<Recorder>();
+    physicsSteps(1);
+    EXPECT_EQ(ballLog.count("collisionStay Ground"), 1);
+}
+
+}  // namespace
+}  // namespace ir::test
