@@ -73,14 +73,17 @@ struct Mission {
 };
 
 TEST(Missions6To11, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
-    // Mission 7 is played as a player reaching it plays it: with the shooting mode that mission 6
-    // unlocked (without it the autopilot can only aim by walking, and the patrol wins).
-    const std::vector<Mission> missions = {{6, 180, 3, ""}, {7, 240, 2, "--set-int ShootingStatus=1"},
-                                           {8, 240, 3, ""}, {9, 240, 1, ""}, {10, 300, 2, ""}, {11, 360, 5, ""}};
+    // Played from a fresh store, as CI runs them: the shooting-mode button that mission 6 unlocks
+    // is hidden in 7, 8 and 11, and the autopilot aims by walking there.
+    const std::vector<Mission> missions = {{6, 180, 3, ""}, {7, 240, 2, ""}, {8, 240, 3, ""},
+                                           {9, 240, 1, ""}, {10, 300, 2, ""}, {11, 360, 5, ""},
+                                           // ... and with it, as a player who played mission 6 has it.
+                                           {7, 240, 2, "--set-int ShootingStatus=1"},
+                                           {11, 360, 5, "--set-int ShootingStatus=1"}};
     std::vector<std::unique_ptr<GameRun>> runs;
     for (auto& m : missions)
         runs.push_back(std::make_unique<GameRun>(m.level, std::string("--autopilot ") + m.progress,
-                                                 "win" + std::to_string(m.level)));
+                                                 "win" + std::to_string(m.level) + (*m.progress ? "u" : "")));
     for (size_t i = 0; i < missions.size(); ++i) {
         const Mission& m = missions[i];
         Outcome o = runs[i]->finish();
@@ -103,8 +106,11 @@ struct Loss {
 
 TEST(Missions6To11, ScriptedInputReachesEveryWayOfLosing) {
     const std::vector<Loss> losses = {
-        {"lose_by_health_8", 8, 5.0, 60.0},  // turrets and rockets, then 3 s before the fail
-        {"crash_9", 9, 15.0, 40.0},          // the dive hits the ground, the fail 3 s later
+        {"lose_by_health_7", 7, 10.0, 120.0},   // the patrol's bursts, then 3 s before the fail
+        {"lose_by_health_8", 8, 5.0, 60.0},     // turrets and rockets
+        {"lose_by_health_11", 11, 10.0, 120.0}, // the guards on the plaza
+        {"crash_9", 9, 15.0, 40.0},             // the dive hits the ground, the fail 3 s later
+        {"water_11", 11, 3.0, 20.0},            // the canal claims the robot
     };
     std::vector<std::unique_ptr<GameRun>> runs;
     for (auto& l : losses)

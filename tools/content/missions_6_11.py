@@ -128,7 +128,7 @@ def walker(hp=40, bullet_rate=0.6):
         c("NavMeshAgent", speed=4, acceleration=8, stoppingDistance=10, radius=0.5, height=2.2),
         c("Rigidbody", mass=200, isKinematic=True),
         c("CapsuleCollider", radius=0.5, height=2.3, center=[0, 1.15, 0]),
-        c("SphereCollider", isTrigger=True, radius=30, center=[0, 1, 0]),
+        c("SphereCollider", isTrigger=True, radius=1.2, center=[0, 1, 0]),
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=10),
         c("Animator", controller="anim/missions2/walker.controller.json"),
         c("EnemyRobotMover", maxIdleAnim=3),
@@ -229,7 +229,10 @@ def robot_at(pos, rot=0):
 def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
     """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player."""
     return inst("missions2/walker", name=name, pos=pos, rot=[0, rot, 0], active=active,
-                set={"EnemyRobotShooter/playerTarget": "@robot", "EnemyRobotShooter/isOnGround": patrol,
+                # Aimed at the robot's chest from the start: the robot's first child is its feet, which
+                # shots from gun height cannot reach over open ground.
+                set={"EnemyRobotShooter/playerTarget": "@robot/Visual/Torso", "EnemyRobotShooter/isTarget": True,
+                     "EnemyRobotShooter/isOnGround": patrol,
                      "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
 
 
@@ -460,7 +463,7 @@ def level11():
         parking_marker("obj2", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
         transform_zone("obj3", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
         marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("missions2/shoot_target", name="Target")]),
-        robot_at([0, 0, 0]),
+        robot_at([0, 0, 0], rot=-90),  # facing the canal; the plaza is to the right
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 56], active=False),
         # The robot the car turns back into: the first one's weapons stay switched off by its own
         # transformation, and this one is placed where the car stands when it takes over.
@@ -468,7 +471,7 @@ def level11():
         ground("Ground", GRASS, [500, 500]),
         road("AvenueN", (0, 50), (0, 140)),
         road("AvenueE", (0, 80), (90, 80)),
-        water("Canal", [-45, 0, 80], [30, 200], hazard=True),
+        water("Canal", [-32, -0.6, 80], [24, 200], hazard=True),
         box("Plaza", "#9aa0a8", [0, 0.03, 30], [40, 0.06, 40], shadows=False),
         inst("turret", name="TurretN", pos=[30, 0, 130]),
         inst("turret", name="TurretS", pos=[-20, 0, 72]),
