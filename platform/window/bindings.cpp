@@ -87,8 +87,13 @@ bool InputBindings::buttonHeld(const Button& b, const DeviceState& d) const {
         if (d.keys.count(k)) return true;
     for (auto& c : b.controller) {
         if (d.controllerButtons.count(c)) return true;
-        // Triggers are axes in SDL; half-way pressed counts as held.
-        if (auto it = d.controllerAxes.find(c); it != d.controllerAxes.end() && it->second > 0.5f) return true;
+        // Triggers are axes in SDL: half-way pressed counts as held. A stick direction works as
+        // a button too: "leftx-" is the left stick pushed half-way left.
+        char sign = c.empty() ? 0 : c.back();
+        std::string axis = sign == '+' || sign == '-' ? c.substr(0, c.size() - 1) : c;
+        auto it = d.controllerAxes.find(axis);
+        if (it == d.controllerAxes.end()) continue;
+        if (sign == '-' ? it->second < -0.5f : it->second > 0.5f) return true;
     }
     return false;
 }
@@ -122,6 +127,17 @@ void InputBindings::apply(const DeviceState& d, InputSystem& input,
         if (v != 0 || a.last != 0) input.setAxis(a.name, v);
         a.last = v;
     }
+}
+
+bool InputBindings::binds(std::string_view name, bool key, bool controller) const {
+    for (auto* list : {&m_buttons, &m_presses})
+        for (auto& b : *list)
+            if (b.name == name && (!key || !b.keys.empty()) && (!controller || !b.controller.empty())) return true;
+    for (auto& a : m_axes)
+        if (a.name == name && (!key || !a.negative.empty() || !a.positive.empty()) &&
+            (!controller || !a.controller.empty()))
+            return true;
+    return false;
 }
 
 std::vector<std::string> InputBindings::describe() const {

@@ -10,7 +10,8 @@
 //     "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"],
 //                    "label": "Shooting mode" } ] }
 // Keys are SDL's lower-case key names; controller names are SDL's game-controller names ("a",
-// "leftshoulder", "dpup", "leftx", "righttrigger"; a trigger also works as a button).
+// "leftshoulder", "dpup", "leftx", "righttrigger"; a trigger also works as a button, and so does
+// a stick direction: "leftx-", "lefty+").
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,8 @@ public:
     // "FireBullets: J / controller right trigger", one line per control, for the pause screen
     // and the README.
     std::vector<std::string> describe() const;
+    // Whether a control of this name is bound, to at least one key and/or controller input.
+    bool binds(std::string_view name, bool key, bool controller) const;
     size_t size() const { return m_buttons.size() + m_axes.size() + m_presses.size(); }
 
 private:

@@ -2,6 +2,10 @@
 // fighting the on-screen controls, and the shipped table covers the game's virtual inputs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/scene.h"
 #include "platform/window/bindings.h"
 #include "tests/support/world_fixture.h"
@@ -84,6 +88,21 @@ TEST_F(Bindings, StickAxesHaveADeadZoneAndMouseAxesScale) {
     EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0.5f);
 }
 
+TEST_F(Bindings, StickDirectionsWorkAsButtons) {
+    ASSERT_TRUE(table.parse(R"({ "buttons": [ { "name": "SteerLeft", "controller": ["leftx-"] },
+                                              { "name": "SteerRight", "controller": ["leftx+"] } ] })", "t"));
+    struct Case {
+        float x;
+        bool left, right;
+    } cases[] = {{-0.9f, true, false}, {-0.3f, false, false}, {0.0f, false, false}, {0.7f, false, true}};
+    for (auto c : cases) {
+        devices.controllerAxes["leftx"] = c.x;
+        feed();
+        EXPECT_EQ(input().getButton("SteerLeft"), c.left) << c.x;
+        EXPECT_EQ(input().getButton("SteerRight"), c.right) << c.x;
+    }
+}
+
 TEST_F(Bindings, PressesFireOncePerPress) {
     devices.keys.insert("m");
     feed();
@@ -117,8 +136,8 @@ TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
         const char* key;
         const char* pad;
         bool axis;
-    } probes[] = {{"FireBullets", "j", "a", false}, {"FireMissile", "k", "b", false},
-                  {"Left", "q", "dpleft", false},   {"Right", "e", "dpright", false},
+    } probes[] = {{"FireBullets", "j", "rightshoulder", false}, {"FireMissile", "k", "leftshoulder", false},
+                  {"Left", "a", "dpleft", false},   {"Right", "d", "dpright", false},
                   {"Mouse X", "c", "rightx", true}, {"Horizontal", "d", "leftx", true},
                   {"Vertical", "w", "lefty", true}};
     for (auto& p : probes) {
@@ -138,6 +157,40 @@ TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
             else EXPECT_FALSE(input().getButton(p.name));
         }
     }
+}
+
+// Every on-screen control of the gameplay scene and its templates (virtual buttons, joysticks,
+// UI buttons) answers to a key and to a game controller.
+TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
+    namespace fs = std::filesystem;
+    InputBindings shipped;
+    ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
+    std::set<std::string> controls;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        for (auto& c : o.value("components", nlohmann::json::array())) {
+            std::string type = c.value("type", "");
+            if (type == "VirtualButton") controls.insert(c.value("buttonName", "Fire1"));
+            if (type == "Joystick") {
+                controls.insert(c.value("horizontalAxisName", "Horizontal"));
+                controls.insert(c.value("verticalAxisName", "Vertical"));
+            }
+            if (type == "Button") controls.insert(o.value("name", ""));
+        }
+        for (auto& child : o.value("children", nlohmann::json::array())) walk(child);
+    };
+    std::vector<fs::path> files = {contentRoot() / "scenes" / "GamePlay.json"};
+    if (fs::exists(contentRoot() / "templates"))
+        for (auto& e : fs::recursive_directory_iterator(contentRoot() / "templates"))
+            if (e.path().extension() == ".json") files.push_back(e.path());
+    for (auto& f : files) {
+        if (!fs::exists(f)) continue;
+        std::ifstream in(f);
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded()) continue;
+        for (auto& o : j.value("objects", nlohmann::json::array())) walk(o);
+    }
+    if (controls.empty()) GTEST_SKIP() << "no gameplay content yet";
+    for (auto& name : controls) EXPECT_TRUE(shipped.binds(name, true, true)) << name;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(WindowEvents, BoundKeysDriveTheVirtualButtons) {
     pump();
     key(SDLK_m, false);
     pump();
-    EXPECT_EQ(pressed, std::vector<std::string>{"ShootingButton"});
+    EXPECT_EQ(pressed, std::vector<std::string>{"shootingModeBtn"});
 }
 
 TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {
