@@ -1,7 +1,7 @@
 // Whole missions played by the executable, headless: the autopilot wins missions 0 to 5 within
 // their time limits (exit status 0), and scripted input reaches every way of losing these
-// missions contain (exit status 3). The runs are started together and read one by one, so the
-// table costs about as long as its slowest mission.
+// missions contain (exit status 3): the R key, time, water, a barrier, health and a crash. The
+// runs are started together and read one by one, so a table costs about its slowest mission.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -106,6 +106,7 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
         {"lose_in_water", 1, 2.0, 12.0, ""},         // the explosion, then the fail 2 s later
         {"lose_on_barrier", 1, 1.0, 8.0, ""},
         {"lose_by_health", 5, 10.0, 60.0, ""},       // ten hits of 10, then 3 s before the fail
+        {"lose_by_crash", 4, 15.0, 40.0, ""},        // the wreck, then 3 s before the fail
     };
     std::vector<std::unique_ptr<GameRun>> runs;
     for (auto& l : losses)
