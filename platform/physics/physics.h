@@ -320,7 +320,8 @@ void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
 PhysicsSystem* system();  // of the current world; nullptr if it has none
 }  // namespace Physics
 
-// Settings of one wheel of a raycast vehicle; points and directions in the body's local space.
+// Settings of one wheel of a raycast vehicle; points and directions in the local space of the
+// body's object (its scale not applied).
 struct WheelSettings {
     glm::vec3 connectionPoint{0};       // where the suspension ray starts
     glm::vec3 direction{0, -1, 0};      // the suspension ray
@@ -338,8 +339,11 @@ struct WheelSettings {
 };
 
 // A car on suspension rays, updated inside the physics step. Made on a dynamic Rigidbody; it
-// follows that body in and out of the simulation and goes inert when the body is destroyed.
-// Wheels index from 0 in the order added; out-of-range indices are logged and ignored.
+// follows that body in and out of the simulation (inert while the body is kinematic, out of
+// the simulation or destroyed; steering, engine and brake settings are kept). The rays skip
+// the body's own colliders and trigger volumes. Wheels index from 0 in the order added;
+// out-of-range indices are logged and ignored. Before the first step a wheel's pose is its
+// connection point moved down by the rest length.
 class RaycastVehicle {
 public:
     explicit RaycastVehicle(Rigidbody& body);
