@@ -79,31 +79,33 @@ def city_blocks():
         kids.append(building("EastA%d" % i, 26, z, 14, 12, 8 + (seed * 11) % 22, seed=seed + 50))
     for i, x in enumerate(range(-40, 90, 18)):
         seed += 1
-        if -20 < x < 30:
+        if -20 < x < 30 or 25 < x < 62:
             continue
         kids.append(building("North%d" % i, x, 64, 14, 14, 12 + (seed * 5) % 20, seed=seed + 100))
     for i, x in enumerate([55, 73]):
         kids.append(building("EastB%d" % i, x, 20, 14, 14, 14 + i * 6, seed=200 + i))
-    kids.append(building("Station", 44, 60, 24, 14, 9, colour="#2b4f8f", seed=7))
-    kids.append(box("StationSign", "#ffffff", [44, 7, 52.9], [10, 1.6, 0.2], emissive="#8090b0"))
+    kids.append(building("Station", 44, 66, 24, 14, 9, colour="#2b4f8f", seed=7))
+    kids.append(box("StationSign", "#ffffff", [44, 7, 58.9], [10, 1.6, 0.2], emissive="#8090b0"))
+    kids.append(box("StationLot", "#56595f", [44, 0.03, 52], [22, 0.04, 12], shadows=False))
     for i, z in enumerate(range(-36, 30, 12)):
         kids.append(tree("TreeW%d" % i, -4.5, z, 0.8))
         kids.append(lamp("LampE%d" % i, 12, z + 6, facing=-1))
     for i, x in enumerate(range(-30, 70, 14)):
-        kids.append(tree("TreeN%d" % i, x, 51, 0.9))
+        if not 30 < x < 58:  # the station's car park
+            kids.append(tree("TreeN%d" % i, x, 51, 0.9))
     return obj(None, "City", children=kids)
 
 
 def level0():
     car_pos = [7.5, 0, -20]
-    bay = [44, 0, 40]
+    bay = [44, 0, 52]
     root = level_root(0, stats(["obj0", "obj1"], ["robot", "car"], 180,
                                "Get into the police car and park it in the marked bay. / 坐进警车，把它停进标记的车位。",
                                story=STORY0, update=True), [
         props(),
         marker("obj0", car_pos, collider=c("BoxCollider", isTrigger=True, size=[5.5, 3, 7], center=[0, 1.5, 0]),
                comps=[c("EnterCar")], colour="#40ff90"),
-        parking_marker("obj1", bay, size=[7, 3, 4.8]),
+        parking_marker("obj1", bay, size=[4.8, 3, 7]),
         inst("Police_Robot", id="robot", pos=[0.5, 0.05, -30], rot=[0, 40, 0]),
         inst("Ford_Mustang", id="car", pos=[car_pos[0], 0.05, car_pos[2]]),
         ground("Ground", GRASS, [400, 400]),
@@ -112,12 +114,11 @@ def level0():
         road("MainRoad", (5, -55), (5, 75)),
         road("CrossStreet", (-60, 40), (100, 40)),
         road("SouthStreet", (-90, -60), (100, -60)),
-        box("BayPad", "#56595f", [bay[0], 0.05, bay[2]], [9, 0.04, 6], shadows=False),
         city_blocks(),
         traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
         traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
         intro([4, 1.2, -25], [-7, 4.5, -37]),
-        routes(None, [[7.5, 0, 30], [14, 0, 38.5], [30, 0, 40]]),
+        routes(None, [[7.5, 0, 30], [14, 0, 38.5], [34, 0, 40], [42, 0, 44]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
