@@ -116,7 +116,7 @@ def hud():
            comps=[image(rgb("#102040", 0.92))], children=[
                ui("dialogTitle", "Title", rect_=rect((0.5, 1), (0, -40), (760, 50)),
                   comps=[text("任务简报 / Mission briefing", 30, colour="#ffd040")]),
-               ui("dialogText", "DialogText", rect_=rect(MC, (0, 20), (760, 180)),
+               ui("dialogText", "DialogText", rect_=rect(MC, (0, 0), (760, 170)),
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
                button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")])]),
