@@ -399,7 +399,8 @@ def level9():
                                    "穿过峡谷里的每一个圆环，不要碰到岩壁。"), [
         L.props(),
         marker("obj0", [CANYON[0][0], RING_HEIGHT, CANYON[0][1]], colour="#ffd21a", show_beacon=False, children=rings),
-        inst("aeroplane", id="plane", name="Aeroplane", pos=[0, 0.05, -380]),
+        # No landing in this mission: the reduce-throttle hint stays off.
+        inst("aeroplane", id="plane", name="Aeroplane", pos=[0, 0.05, -380], set={"TriggerDetector/maxRange": 0}),
         ground("Ground", "#a08a6a", [800, 2400], pos=(0, 0, 600)),
         runway("Runway", 0, -400, -100),
         canyon_walls(),
@@ -437,7 +438,7 @@ def level10():
         building("Warehouse", -40, 200, 30, 16, 10, colour="#a8b0bc", seed=51),
         building("Tower", 90, 300, 6, 6, 18, colour="#e6dcc8", seed=52),
         hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
-        L.routes(None, [[60, 60, 900], [0, 40, 950]]),
+        L.routes(None, [[60, 60, 700], [0, 45, 880]]),
         L.intro([0, 1, 0], [10, 8, -16]),
     ])
     wiring = frame.detector_wiring("CargoPlane")
