@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
@@ -367,7 +368,9 @@ Program& GlBackend::useMeshProgram(bool textured, bool shadowed, const FramePlan
     if (!(m_preparedPrograms & (1 << index))) {
         m_preparedPrograms |= 1 << index;
         setEnvironment(p, plan, v);
-        p.set("uShadowMatrix", plan.shadow.viewProjection);
+        // From clip space (-1..1) to texture space (0..1).
+        glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+        p.set("uShadowMatrix", bias * plan.shadow.viewProjection);
         p.set("uTexture", 0);
         p.set("uShadowMap", 1);
     }
@@ -570,6 +573,9 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
+        // A one-texel border stays at the far depth, so lookups clamped to the edge read lit.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
         // Both sides: single-sided shapes (planes, open models) cast shadows too.
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);

@@ -73,10 +73,11 @@ out vec4 fragColour;
 // Compiled in four variants (TEXTURED, SHADOWED): a software rasteriser pays for every fetch.
 #ifdef SHADOWED
 uniform highp sampler2DShadow uShadowMap;
+// uShadowMatrix maps straight to texture coordinates and depth (the light's projection is
+// orthographic, so no divide). Outside the map the clamped lookup lands on its border, which
+// the shadow pass leaves at the far depth: lit.
 float lit() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
+    return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - 0.002));
 }
 #else
 float lit() { return 1.0; }
