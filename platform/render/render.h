@@ -26,7 +26,8 @@ enum class CameraClear { Sky = 0, SolidColour = 1, DepthOnly = 2, Nothing = 3 };
 // A view into the scene. Enabled cameras on active objects draw in ascending `depth` (equal
 // depths in scene order), each into its viewport rectangle, given in fractions of the screen
 // with the origin bottom-left: a minimap is a second camera with depth 1 and a viewport of
-// (0.72, 0.68) + (0.26, 0.3) that clears to a solid colour.
+// (0.72, 0.68) + (0.26, 0.3) that clears to a solid colour. A camera that covers the screen and
+// clears it (sky or solid colour) hides every camera below it, so those are not drawn at all.
 class Camera : public Behaviour {
     IR_COMPONENT(Camera)
 public:
@@ -173,13 +174,15 @@ public:
     bool headless() const;
 
     // Where UI and particles come from, called once per rendered frame. By default the UI
-    // system's draw list (screen-space canvases) and every playing ParticleSystem are drawn.
+    // system's draw list (world-space canvases projected through the main camera, under the
+    // screen-space ones) and the particles of every enabled ParticleSystem are drawn.
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
     const RenderStats& lastFrameStats() const { return m_stats; }
-    // The camera that draws the whole screen (lowest depth among full-viewport cameras);
-    // nullptr if no camera is enabled. Audio puts its listener here.
+    // The camera whose view fills the screen: the lowest full-screen camera that is drawn (see
+    // Camera: those under a later full-screen camera that clears are not). nullptr if there is
+    // none. Audio puts its listener here.
     Camera* mainCamera() const;
     MeshLibrary& meshes() { return *m_meshes; }
     // The overlay's font (loaded on first use; also measures text for the UI layout).
