@@ -102,25 +102,28 @@ def run_lane(args, lane, kills, base_env):
     journal = os.path.join(work, "journal.txt")
     env = dict(base_env)
     env["IRONSHIFT_STORE_JOURNAL"] = journal
-    durations = []  # wall seconds of rounds that ended by themselves
+    durations = {}  # level -> wall seconds of its last round that ended by itself
     failures, killed, done = [], 0, 0
-    for round_no in range(kills):
+    round_no = 0
+    while killed < kills:
+        round_no += 1
         level = rng.choice(args.levels)
         cmd = game_command(args, save_dir, rng, level)
-        typical = max(durations) if durations else 2.0
+        typical = durations.get(level)
         pick = rng.random()
-        if pick < 0.3:
+        if typical is None:
+            delay = 3600.0                                    # first round: learn how long it runs
+        elif pick < 0.3:
             delay = rng.uniform(0, 0.08)                      # inside the start-up writes
         elif pick < 0.7:
             delay = rng.uniform(0, typical)                   # anywhere
         else:
-            delay = rng.uniform(max(0, typical - 0.6), typical * 1.05)  # around the win
+            delay = rng.uniform(max(0, typical * 0.8 - 0.3), typical * 1.02)  # around the win
         start = time.monotonic()
         proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             rc = proc.wait(timeout=delay)
-            durations.append(time.monotonic() - start)
-            durations = durations[-20:]
+            durations[level] = time.monotonic() - start
             if rc not in (0, 3):
                 failures.append(f"lane {lane} round {round_no}: game exited {rc}: {' '.join(cmd)}")
         except subprocess.TimeoutExpired:
@@ -142,7 +145,8 @@ def run_lane(args, lane, kills, base_env):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--exe", required=True, help="the ironshift executable")
-    ap.add_argument("--kills", type=int, default=30, help="rounds in all (most end in a kill)")
+    ap.add_argument("--kills", type=int, default=30, help="SIGKILLs in all (rounds that end by "
+                    "themselves come on top)")
     ap.add_argument("--jobs", type=int, default=2, help="lanes running at once")
     ap.add_argument("--levels", default="0", help="missions to play, e.g. 0,3,4 or 0-11")
     ap.add_argument("--writes", type=int, default=40, help="most --set-int/--set-float per round")

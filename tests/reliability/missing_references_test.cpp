@@ -1,0 +1,128 @@
+// A mission with one reference missing: every reference slot of every component of the mission
+// (the scene's own objects and the active level) is cleared in turn, on a fresh load, and the
+// mission runs 60 s of game time headless. Errors are logged; the game never stops.
+//
+// The slots are grouped by component class and field; CI plays one variant per group, spread
+// over the groups (IRONSHIFT_MISSING_REFS=N plays N groups, "all" every slot of the mission).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "platform/log/log.h"
+#include "tests/reliability/mission_runner.h"
+
+namespace ir::reliability {
+namespace {
+
+constexpr int kLevel = 0;
+constexpr double kSeconds = 60;
+constexpr double kFrame = 0.05;  // coarse frames: the physics still steps at its fixed rate
+constexpr size_t kDefaultGroups = 24;
+
+struct Variant {
+    std::string path;  // of the object, and which of the objects with that path (scene order)
+    size_t nth;
+    size_t component;  // index among the object's components
+    std::string field;
+    std::string label;  // for messages: path, class and field
+};
+
+// Objects under a level root that is not active never run; their slots are left out.
+bool inInactiveLevel(const Object& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        const Object& a = t->object();
+        if (a.activeSelf()) continue;
+        for (auto& c : a.components())
+            if (c->classInfo().name == "LevelStats") return true;
+    }
+    return false;
+}
+
+std::string groupOf(const Component& c, const std::string& field) {
+    std::string f = field;
+    for (size_t open; (open = f.find('[')) != std::string::npos;) f.erase(open, f.find(']', open) - open + 1);
+    return c.classInfo().name + "." + f;
+}
+
+// Slots are numbered on a fresh load (before the first frame, when they are cleared); which
+// level is in play shows after the first frame, when the director has activated it.
+std::vector<Variant> listVariants(MissionRunner& m, bool all, size_t groups) {
+    std::map<std::string, std::vector<Variant>> byGroup;
+    std::vector<std::pair<Handle<Object>, size_t>> loaded;
+    std::map<std::string, size_t> seen;
+    for (Object* o : m.allObjects()) loaded.push_back({o, seen[pathOf(*o)]++});
+    m.world.step(kFrame);
+    for (auto& [handle, nth] : loaded) {
+        Object* o = handle.get();
+        if (!o || inInactiveLevel(*o)) continue;
+        auto& comps = o->components();
+        for (size_t k = 0; k < comps.size(); ++k)
+            for (auto& slot : comps[k]->classInfo().references(*comps[k]))
+                if (slot.isSet())
+                    byGroup[groupOf(*comps[k], slot.field)].push_back(
+                        {pathOf(*o), nth, k, slot.field,
+                         pathOf(*o) + " " + comps[k]->classInfo().name + "." + slot.field});
+    }
+    size_t slots = 0;
+    for (auto& [g, list] : byGroup) slots += list.size();
+    std::printf("missing references: %zu slots in %zu groups (class and field)\n", slots, byGroup.size());
+    std::vector<Variant> out;
+    if (all) {
+        for (auto& [g, list] : byGroup) out.insert(out.end(), list.begin(), list.end());
+        return out;
+    }
+    // One variant per group, groups taken at an even stride so every part of the list shows.
+    const size_t n = byGroup.size();
+    const size_t take = std::min(n, groups);
+    size_t g = 0;
+    for (auto& [name, list] : byGroup) {
+        if (take && (g * take) / n != ((g + 1) * take) / n) out.push_back(list[g % list.size()]);
+        ++g;
+    }
+    return out;
+}
+
+TEST(MissingReferences, EveryVariantOfTheMissionRunsItsMinuteWithoutStopping) {
+    const char* env = std::getenv("IRONSHIFT_MISSING_REFS");
+    const bool all = env && std::string(env) == "all";
+    const size_t groups = env && !all ? std::strtoul(env, nullptr, 10) : kDefaultGroups;
+
+    setLogToStderr(false);  // hundreds of expected errors; the capture counts them
+    MissionRunner m(/*autopilot=*/true);
+    ASSERT_TRUE(m.start(kLevel));
+    auto variants = listVariants(m, all, groups);
+    ASSERT_FALSE(variants.empty());
+
+    size_t withErrors = 0;
+    for (auto& v : variants) {
+        SCOPED_TRACE(v.label);
+        ASSERT_TRUE(m.start(kLevel));
+        Object* target = nullptr;
+        size_t nth = 0;
+        for (Object* o : m.allObjects())
+            if (pathOf(*o) == v.path && nth++ == v.nth) target = o;
+        ASSERT_NE(target, nullptr);
+        auto& comps = target->components();
+        ASSERT_LT(v.component, comps.size());
+        bool cleared = false;
+        for (auto& slot : comps[v.component]->classInfo().references(*comps[v.component]))
+            if (slot.field == v.field) {
+                slot.clear();
+                cleared = !slot.isSet();
+            }
+        ASSERT_TRUE(cleared) << "the slot could not be cleared";
+
+        LogCapture logs;
+        const double start = m.world.time().time;
+        m.run(kSeconds, kFrame, /*stopAtOutcome=*/false);
+        EXPECT_GE(m.world.time().time - start, kSeconds - 1e-6);
+        if (logs.count(LogLevel::Error, "") > 0) ++withErrors;
+    }
+    std::printf("missing references: %zu variants of mission %d, %zu logged errors\n", variants.size(),
+                kLevel, withErrors);
+}
+
+}  // namespace
+}  // namespace ir::reliability
