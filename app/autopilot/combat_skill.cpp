@@ -106,14 +106,14 @@ public:
         Object* target = combatTarget(gm, fight);
         if (!fight) {
             // The fight is over: leave shooting mode, then the walking skill takes the robot.
-            hold(0, 0, false);
+            hold(0, 0);
             if (pc.inShootingMode()) toggleShootingMode(pc, now);
             return;
         }
         Object* modeButton = pc.shootingModeBtn.get();
         const bool canAim = modeButton && modeButton->activeInHierarchy();
         if (canAim && !pc.inShootingMode()) {
-            hold(0, 0, false);
+            hold(0, 0);
             toggleShootingMode(pc, now);
             return;
         }
@@ -123,8 +123,8 @@ public:
         const float range = target && target->compareTag(core::tags::Enemy) ? kEnemyRange : kTargetRange;
         const float dist = flatDistance(at, aimAt);
         bool inRange = target && dist < range;
-        glm::vec3 heading = inRange ? aimAt : (goal.finalGoal ? aimAt : goal.point);
-        if (!target && !goal.finalGoal) heading = goal.point;
+        // Walk the route's points on the way; face the target once it is in range.
+        glm::vec3 heading = (inRange || goal.finalGoal) ? aimAt : goal.point;
         // Cover in the way: step sideways for a moment, then look again.
         if (inRange && !clearShot(robot, *target)) {
             m_blockedFor += Time::deltaTime();
@@ -148,7 +148,7 @@ public:
         else driveWalking(robot, heading, inRange, target != nullptr, now);
     }
 
-    void release() override { hold(0, 0, false); }
+    void release() override { hold(0, 0); }
 
 private:
     void toggleShootingMode(avatars::PlayerController& pc, double now) {
@@ -193,7 +193,7 @@ private:
         to.y = 0;
         const float len = glm::length(to);
         if (len < 1e-3f) {
-            hold(0, 0, false);
+            hold(0, 0);
             return;
         }
         const glm::vec3 dir = to / len;
@@ -207,7 +207,7 @@ private:
         const glm::vec3 right{fwd.z, 0, -fwd.x};
         const float facing = std::abs(turnAngle(yawOf(t.forward()), yawOf(dir)));
         const float speed = inRange ? (facing > kAimTolerance ? 0.3f : 0.0f) : 1.0f;
-        hold(glm::dot(dir, right) * speed, glm::dot(dir, fwd) * speed, false);
+        hold(glm::dot(dir, right) * speed, glm::dot(dir, fwd) * speed);
         fire(inRange && haveTarget && facing < kAimTolerance * 2, now);
     }
 
@@ -224,12 +224,13 @@ private:
         }
     }
 
-    void hold(float h, float v, bool firing) {
+    // Walks with the joystick axes and lets go of the look axes and both weapons.
+    void hold(float h, float v) {
         input().setAxis(vi::kHorizontal, h);
         input().setAxis(vi::kVertical, v);
         input().setAxis("Mouse X", 0);
         input().setAxis("Mouse Y", 0);
-        if (!firing) input().setButtonUp("FireBullets");
+        input().setButtonUp("FireBullets");
         if (m_missileHeld) {
             input().setButtonUp("FireMissile");
             m_missileHeld = false;
