@@ -1,6 +1,7 @@
 # Missions 6 to 11 (Armed, Patrol, Air Raid, Canyon, Convoy, Finale) and the templates only they
 # use, under content/templates/missions2/: shooting targets, destructible enemy vehicles, crates,
-# the radar, flight rings, the walking robot and helicopter enemies, the flyable cargo plane.
+# the radar, flight rings, the flyable cargo plane. The walking robots and helicopters are the
+# shared enemies, tuned per mission through their instances.
 # levels() returns (root, wiring) for each mission in index order, as levels.all_levels expects.
 import math
 
@@ -90,76 +91,6 @@ def ring():
     return ring_object("ring", "Ring", radius=8.0)
 
 
-def walker_controller():
-    clip = {"name": "Walk", "length": 0.8, "loop": True, "tracks": [
-        {"path": "Visual/LegL", "property": "rotation", "keys": [[0, [25, 0, 0]], [0.4, [-25, 0, 0]], [0.8, [25, 0, 0]]]},
-        {"path": "Visual/LegR", "property": "rotation", "keys": [[0, [-25, 0, 0]], [0.4, [25, 0, 0]], [0.8, [-25, 0, 0]]]}]}
-    dead = {"name": "Dead", "length": 0.8, "loop": False, "tracks": [
-        {"path": "Visual", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.8, [-80, 0, 0]]]}]}
-    return {
-        "parameters": [{"name": "StartWalk", "type": "bool"}, {"name": "Shoot", "type": "bool"},
-                       {"name": "Move", "type": "float"}, {"name": "Reload", "type": "bool"},
-                       {"name": "Electricuted", "type": "bool"}, {"name": "Dead", "type": "trigger"},
-                       {"name": "Idle", "type": "float"}],
-        "clips": [clip, dead],
-        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
-                    "states": [{"name": "Idle"}, {"name": "Walk", "clip": "Walk"}, {"name": "Dead", "clip": "Dead"}],
-                    "transitions": [
-                        {"from": "Any", "to": "Dead", "duration": 0, "conditions": [{"param": "Dead"}]},
-                        {"from": "Idle", "to": "Walk", "duration": 0.1, "conditions": [{"param": "StartWalk"}]},
-                        {"from": "Walk", "to": "Idle", "duration": 0.1,
-                         "conditions": [{"param": "StartWalk", "mode": "false"}]}]}]}
-
-
-def walker(hp=40, bullet_rate=0.6):
-    """The walking robot enemy: patrols, notices the player in its sphere, chases, stops and shoots."""
-    red, dark = "#8c1d1d", "#2a2f38"
-    visual = obj(None, "Visual", children=[
-        box("Hips", dark, [0, 1.0, 0], [0.6, 0.26, 0.34]),
-        obj(None, "LegL", pos=[-0.18, 0.95, 0], children=[box("Mesh", red, [0, -0.45, 0], [0.24, 0.9, 0.28])]),
-        obj(None, "LegR", pos=[0.18, 0.95, 0], children=[box("Mesh", red, [0, -0.45, 0], [0.24, 0.9, 0.28])]),
-        box("Head", "#d0d4da", [0, 2.15, 0], [0.4, 0.32, 0.38]),
-        box("Eye", "#ff4020", [0, 2.17, 0.2], [0.3, 0.08, 0.03], emissive="#c02000")])
-    spine = obj("spine", "Spine", pos=[0, 1.2, 0], children=[
-        box("Chest", red, [0, 0.4, 0], [0.8, 0.7, 0.46]),
-        box("Gun", dark, [0.5, 0.4, 0.4], [0.16, 0.16, 0.9]),
-        obj("walkerMuzzle", "Muzzle", pos=[0.5, 0.4, 0.95])])
-    return obj("walker", "WalkingRobot", tag="Enemy", comps=[
-        c("NavMeshAgent", speed=4, acceleration=8, stoppingDistance=10, radius=0.5, height=2.2),
-        c("Rigidbody", mass=200, isKinematic=True),
-        c("CapsuleCollider", radius=0.5, height=2.3, center=[0, 1.15, 0]),
-        c("SphereCollider", isTrigger=True, radius=1.2, center=[0, 1, 0]),
-        c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=10),
-        c("Animator", controller="anim/missions2/walker.controller.json"),
-        c("EnemyRobotMover", maxIdleAnim=3),
-        c("EnemyFireGroundedRobot", enemyHealth=hp, mainCanvas="@walkerBar", healthSlider="@walkerBar"),
-        c("EnemyRobotShooter", bulletParticle="template:enemy_bullet", bulletSpawnPoint="@walkerMuzzle",
-          isWalker=True, bulletRate=bullet_rate, gunSound="audio/shot.wav", spine="@spine", isOnGround=True),
-        c("MinimapMarker", color=rgb("#ff3030"))],
-        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, spine, health_bar("walkerBar", 2.7, hp)])
-
-
-def helicopter():
-    """The helicopter enemy: hovers, keeps its cabin turned to the player and fires rockets."""
-    body = obj("heliBody", "Cabin", children=[
-        box("Hull", "#3d4a2c", [0, 0, 0], [1.8, 1.7, 4.2]),
-        box("Glass", "#2a3b52", [0, 0.2, 1.9], [1.5, 0.9, 0.6]),
-        box("Tail", "#3d4a2c", [0, 0.3, -3.6], [0.4, 0.4, 3.4]),
-        box("Fin", "#3d4a2c", [0, 0.9, -5.1], [0.15, 1.2, 0.7]),
-        box("Rotor", "#1b1b1b", [0, 1.05, 0], [9, 0.08, 0.4], rot=[0, 30, 0]),
-        box("Rotor2", "#1b1b1b", [0, 1.06, 0], [9, 0.08, 0.4], rot=[0, 120, 0]),
-        box("SkidL", "#222222", [-0.8, -1.05, 0], [0.1, 0.1, 3.2]),
-        box("SkidR", "#222222", [0.8, -1.05, 0], [0.1, 0.1, 3.2]),
-        obj("heliPivot", "WeaponPivot", pos=[0, -0.6, 2.4])])
-    return obj("heli", "Helicopter", tag="EnemyTank", comps=[
-        c("BoxCollider", size=[2.2, 2.2, 5], center=[0, 0, 0]),
-        c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=7, WeaponsPivot=["@heliPivot"],
-          maxRange=2500, heliHealth=50, mainCanvas="@heliBar", healthSlider="@heliBar", blast=EXPLOSION,
-          useBlastOnDeath=True),
-        c("MinimapMarker", color=rgb("#ff3030"))],
-        children=[body, health_bar("heliBar", 2.4, 50, width=2.4)])
-
-
 def cargo_flyer():
     """The cargo plane as the player flies it: the aeroplane's controls under a heavy-lifter body,
     with the gear and ramp of the cargo plane model."""
@@ -199,14 +130,11 @@ def cargo_flyer():
 
 
 def templates():
-    write("anim/missions2/walker.controller.json", walker_controller())
     write_template("missions2/shoot_target", shoot_target())
     write_template("missions2/radar", radar())
     write_template("missions2/enemy_vehicle", enemy_vehicle())
     write_template("missions2/crate", crate())
     write_template("missions2/ring", ring())
-    write_template("missions2/walker", walker())
-    write_template("missions2/helicopter", helicopter())
     write_template("missions2/cargo_plane_flyable", cargo_flyer())
 
 
@@ -228,12 +156,18 @@ def robot_at(pos, rot=0):
 
 def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
     """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player."""
-    return inst("missions2/walker", name=name, pos=pos, rot=[0, rot, 0], active=active,
+    return inst("walking_robot", name=name, pos=pos, rot=[0, rot, 0], active=active,
                 # Aimed at the robot's chest from the start: the robot's first child is its feet, which
                 # shots from gun height cannot reach over open ground.
                 set={"EnemyRobotShooter/playerTarget": "@robot/Visual/Torso", "EnemyRobotShooter/isTarget": True,
                      "EnemyRobotShooter/isOnGround": patrol,
+                     # It notices the player by being touched only: noticing re-aims it at the feet.
+                     "SphereCollider/radius": 1.2,
                      "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
+
+
+# The helicopters of these missions reload slower and reach less far than the shared default.
+HELI = {"EnemyHeliShooter/RocketReloadTime": 7, "EnemyHeliShooter/maxRange": 2500}
 
 
 def enemy_waypoints(points):
@@ -341,8 +275,8 @@ def level8():
         road("EscapeRoad", (0, -10), (0, -190)),
         inst("turret", name="TurretW", pos=[-12, 0, 40]),
         inst("turret", name="TurretE", pos=[12, 0, 48]),
-        inst("missions2/helicopter", name="HeliW", pos=[-22, 11, 62]),
-        inst("missions2/helicopter", name="HeliE", pos=[24, 13, 30]),
+        inst("helicopter", set=HELI, name="HeliW", pos=[-22, 11, 62]),
+        inst("helicopter", set=HELI, name="HeliE", pos=[24, 13, 30]),
         building("Hangar", -26, 24, 14, 12, 8, colour="#6b7078", seed=41),
         building("Barracks", 26, 18, 12, 10, 6, colour="#7a6f5e", seed=42),
         berm("Sandbags1", -6, 22, 4, 1, 1.1, "#b39b6b"), berm("Sandbags2", 7, 24, 4, 1, 1.1, "#b39b6b"),
@@ -476,7 +410,7 @@ def level11():
         box("Plaza", "#9aa0a8", [0, 0.03, 30], [40, 0.06, 40], shadows=False),
         inst("turret", name="TurretN", pos=[30, 0, 130]),
         inst("turret", name="TurretS", pos=[-20, 0, 72]),
-        inst("missions2/helicopter", name="Heli", pos=[70, 14, 140]),
+        inst("helicopter", set=HELI, name="Heli", pos=[70, 14, 140]),
         building("HQ", 60, 150, 30, 14, 16, colour="#4f5866", seed=61),
         building("BlockA", 25, 110, 14, 14, 12, seed=62), building("BlockB", 25, 30, 14, 14, 10, seed=63),
         road("SouthRoad", (-100, -30), (110, -30)),
