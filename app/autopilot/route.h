@@ -1,7 +1,7 @@
 // The way to the current objective: the route hint points of the level for this objective (in
 // order, each passed once), then the objective itself. A ring course or an enemy group aims at
-// the first active child of the marker; a marker may name its own aim point with a child
-// "AutopilotGoal".
+// the first active ring or enemy under the marker (else the next one to be shown); a marker may
+// name its own aim point with a child "AutopilotGoal".
 #pragma once
 #include <vector>
 
@@ -21,6 +21,7 @@ private:
     const ir::Object* m_level = nullptr;
     std::vector<glm::vec3> m_points;
     size_t m_next = 0;
+    bool m_group = false;  // the marker's children are rings or enemies
 };
 
 }  // namespace autopilot
