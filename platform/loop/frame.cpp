@@ -137,9 +137,35 @@ void World::scheduleInvoke(Behaviour& owner, std::string_view method, float dela
                    "' with an interval of 0 or less runs once per frame");
         interval = 0;
     }
-    m_invokes.push_back({m_time.time + std::max(0.0f, delay), m_invokeSeq++, m_time.frameCount,
-                         &owner, m, interval, repeating});
+    pushInvoke({m_time.time + std::max(0.0f, delay), m_invokeSeq++, m_time.frameCount, &owner, m, interval,
+                repeating});
+}
+
+void World::pushInvoke(Invoke inv) {
+    if (m_invokeRun.empty() || !InvokeLater{}(m_invokeRun.back(), inv)) {
+        m_invokeRun.push_back(std::move(inv));
+        return;
+    }
+    m_invokes.push_back(std::move(inv));
     std::push_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
+}
+
+const World::Invoke* World::nextInvoke() const {
+    if (m_invokes.empty()) return m_invokeRun.empty() ? nullptr : &m_invokeRun.front();
+    if (m_invokeRun.empty() || InvokeLater{}(m_invokeRun.front(), m_invokes.front())) return &m_invokes.front();
+    return &m_invokeRun.front();
+}
+
+World::Invoke World::takeNextInvoke() {
+    if (!m_invokes.empty() && nextInvoke() == &m_invokes.front()) {
+        std::pop_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
+        Invoke inv = std::move(m_invokes.back());
+        m_invokes.pop_back();
+        return inv;
+    }
+    Invoke inv = std::move(m_invokeRun.front());
+    m_invokeRun.pop_front();
+    return inv;
 }
 
 void World::cancelInvokes(Behaviour& owner, std::string_view method) {
@@ -150,10 +176,13 @@ void World::cancelInvokes(Behaviour& owner, std::string_view method) {
     size_t before = m_invokes.size();
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(), matches), m_invokes.end());
     if (m_invokes.size() != before) std::make_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
+    m_invokeRun.erase(std::remove_if(m_invokeRun.begin(), m_invokeRun.end(), matches), m_invokeRun.end());
 }
 
 bool World::isInvoking(const Behaviour& owner, std::string_view method) const {
     for (auto& i : m_invokes)
+        if (i.owner.get() == &owner && (method.empty() || i.method->name == method)) return true;
+    for (auto& i : m_invokeRun)
         if (i.owner.get() == &owner && (method.empty() || i.method->name == method)) return true;
     return m_runningInvoke && !m_runningInvokeCancelled && m_runningInvoke->repeating &&
            m_runningInvoke->owner.get() == &owner &&
@@ -161,19 +190,17 @@ bool World::isInvoking(const Behaviour& owner, std::string_view method) const {
 }
 
 void World::pruneInvokes() {
-    m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
-                                   [](const Invoke& i) { return !i.owner.get(); }),
-                    m_invokes.end());
+    auto dead = [](const Invoke& i) { return !i.owner.get(); };
+    m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(), dead), m_invokes.end());
     std::make_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
+    m_invokeRun.erase(std::remove_if(m_invokeRun.begin(), m_invokeRun.end(), dead), m_invokeRun.end());
     m_invokesNeedPruning = false;
 }
 
 void World::runInvokes() {
     std::vector<Invoke> deferred;  // scheduled this frame: they run in a later one
-    while (!m_invokes.empty() && m_invokes.front().due <= m_time.time) {
-        std::pop_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
-        Invoke inv = std::move(m_invokes.back());
-        m_invokes.pop_back();
+    for (const Invoke* next = nextInvoke(); next && next->due <= m_time.time; next = nextInvoke()) {
+        Invoke inv = takeNextInvoke();
         if (inv.frame == m_time.frameCount) {
             deferred.push_back(std::move(inv));
             continue;
@@ -188,13 +215,9 @@ void World::runInvokes() {
         inv.due += inv.interval;
         if (inv.interval <= 0) inv.frame = m_time.frameCount;
         inv.seq = m_invokeSeq++;
-        m_invokes.push_back(std::move(inv));
-        std::push_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
+        pushInvoke(std::move(inv));
     }
-    for (auto& d : deferred) {
-        m_invokes.push_back(std::move(d));
-        std::push_heap(m_invokes.begin(), m_invokes.end(), InvokeLater{});
-    }
+    for (auto& d : deferred) pushInvoke(std::move(d));
 }
 
 // ---------------------------------------------------------------------------------------------

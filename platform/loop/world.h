@@ -159,7 +159,7 @@ public:
     // Thread-safe: calls `method` with the text on every component of the active object named
     // `objectName`, at the next delayed-call phase on the main thread.
     void queueMessage(std::string objectName, std::string method, std::string text);
-    size_t pendingInvokeCount() const { return m_invokes.size(); }
+    size_t pendingInvokeCount() const { return m_invokes.size() + m_invokeRun.size(); }
     size_t runningSequenceCount() const {
         size_t n = 0;
         for (auto& s : m_sequences) n += s.handle ? 1 : 0;
@@ -243,6 +243,12 @@ private:
     bool m_behavioursHaveHoles = false;
     std::vector<Handle<Behaviour>> m_startQueue;
     std::vector<Invoke> m_invokes;  // a min-heap on (due, seq)
+    // Calls that arrive in (due, seq) order (repeats of one interval, delays given in order)
+    // queue here instead, in and out at constant cost; the next call is the earlier front.
+    std::deque<Invoke> m_invokeRun;
+    void pushInvoke(Invoke inv);
+    const Invoke* nextInvoke() const;
+    Invoke takeNextInvoke();
     uint64_t m_invokeSeq = 0;
     std::vector<RunningSequence> m_sequences;
     // Sequences being resumed right now (a body can start another), each with a flag set when

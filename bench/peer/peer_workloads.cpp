@@ -1,0 +1,163 @@
+// The side-by-side workloads on our engine, the same scenes the small projects beside this file
+// build for the other engine: one line per run, "<workload> frames N median_ms M mean_ms A
+// check C", where the check counts the work done (callbacks, firings, trigger events; for the
+// falling bodies, how many sleep at the end) so both engines can be seen to do the same. Frames are 1/60 s and the
+// physics runs one 1/60 s step a frame, as there.
+//
+//   bench_peer callbacks|timers|falling|triggers [measured frames] [warm-up frames]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/loop/world.h"
+#include "platform/object/reflect.h"
+#include "platform/physics/physics.h"
+
+namespace {
+using namespace ir;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kObjects = 10000;
+
+// A per-frame callback that does the least a script can: count.
+class Counter : public Behaviour {
+    IR_COMPONENT(Counter)
+public:
+    long long calls = 0;
+    static void reflect(Reflector<Counter>& r) { r.method("Tick", &Counter::Tick); }
+    void update() override { ++calls; }
+    void Tick() { ++calls; }
+};
+
+// Counts bodies entering and leaving its trigger volume.
+class Gate : public Behaviour {
+    IR_COMPONENT(Gate)
+public:
+    long long events = 0;
+    static void reflect(Reflector<Gate>&) {}
+    void onTriggerEnter(Collider&) override { ++events; }
+    void onTriggerExit(Collider&) override { ++events; }
+};
+
+struct Workload {
+    World world;
+    std::vector<Counter*> counters;
+    std::vector<Gate*> gates;
+    std::vector<Rigidbody*> bodies;
+    long long check() const {
+        long long n = 0;
+        for (auto* c : counters) n += c->calls;
+        for (auto* g : gates) n += g->events;
+        for (auto* b : bodies) n += b->isSleeping();
+        return n;
+    }
+};
+
+void callbacks(Workload& w) {
+    for (int i = 0; i < kObjects; ++i) w.counters.push_back(&w.world.createObject("Node").addComponent<Counter>());
+}
+
+// Each repeating timer fires once a frame; its own method counts.
+void timers(Workload& w) {
+    for (int i = 0; i < kObjects; ++i) {
+        auto& c = w.world.createObject("Timer").addComponent<Counter>();
+        c.setEnabled(false);  // the firings only, no frame callback
+        c.invokeRepeating("Tick", float(kFrame), float(kFrame));
+        w.counters.push_back(&c);
+    }
+}
+
+// 300 boxes and balls in a 10 x 10 x 3 lattice, drifting sideways, falling onto a 60 m plane.
+void falling(Workload& w) {
+    installPhysics(w.world);
+    w.world.setFixedDeltaTime(float(kFrame));
+    Object& floor = w.world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {60, 1, 60};
+    for (int i = 0; i < 300; ++i) {
+        Object& o = w.world.createObject("Body");
+        o.transform().setPosition({float(i % 10) * 1.3f - 6, 2 + float(i / 100) * 1.4f + float(i % 7) * 0.05f,
+                                   float((i / 10) % 10) * 1.3f - 6});
+        if (i % 2) o.addComponent<BoxCollider>().size = {0.8f, 0.8f, 0.8f};
+        else o.addComponent<SphereCollider>().radius = 0.4f;
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.setVelocity({float(i % 5) - 2, 0, float(i % 3) - 1});
+        w.bodies.push_back(&rb);
+    }
+}
+
+// 50 trigger boxes in 5 lanes of 10; 100 balls without gravity or friction bounce along the
+// lanes between two walls, crossing the boxes.
+void triggers(Workload& w) {
+    installPhysics(w.world);
+    w.world.setFixedDeltaTime(float(kFrame));
+    for (float x : {-31.0f, 31.0f}) {
+        Object& wall = w.world.createObject("Wall");
+        wall.transform().setPosition({x, 0, 0});
+        auto& c = wall.addComponent<BoxCollider>();
+        c.size = {2, 4, 24};
+        c.friction = 0;
+        c.bounciness = 1;
+    }
+    for (int j = 0; j < 50; ++j) {
+        Object& t = w.world.createObject("Gate");
+        t.transform().setPosition({float(j % 10) * 5 - 22.5f, 0, float(j / 10) * 4 - 8});
+        auto& c = t.addComponent<BoxCollider>();
+        c.size = {2, 2, 2};
+        c.isTrigger = true;
+        w.gates.push_back(&t.addComponent<Gate>());
+    }
+    for (int i = 0; i < 100; ++i) {
+        Object& o = w.world.createObject("Ball");
+        o.transform().setPosition({float(i % 20) * 2.8f - 27, 0, float(i / 20) * 4 - 8});
+        auto& c = o.addComponent<SphereCollider>();
+        c.radius = 0.3f;
+        c.friction = 0;
+        c.bounciness = 1;
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.angularDrag = 0;
+        rb.setVelocity({i % 2 ? 6.0f : -6.0f, 0, 0});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setLogToStderr(false);
+    registerClass<Counter>();
+    registerClass<Gate>();
+    const std::string name = argc > 1 ? argv[1] : "";
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+    const int warm = argc > 3 ? std::max(0, std::atoi(argv[3])) : 60;
+    Workload w;
+    if (name == "callbacks") callbacks(w);
+    else if (name == "timers") timers(w);
+    else if (name == "falling") falling(w);
+    else if (name == "triggers") triggers(w);
+    else {
+        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers [frames] [warm-up frames]\n");
+        return 2;
+    }
+    for (int i = 0; i < warm; ++i) w.world.step(kFrame);
+    long long before = w.check();
+    std::vector<double> ms;
+    ms.reserve(size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+        auto t = std::chrono::steady_clock::now();
+        w.world.step(kFrame);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+    }
+    long long done = name == "falling" ? w.check() : w.check() - before;
+    double mean = 0;
+    for (double v : ms) mean += v / double(ms.size());
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s frames %d median_ms %.4f mean_ms %.4f check %lld\n", name.c_str(), frames, ms[ms.size() / 2],
+                mean, done);
+    return 0;
+}
