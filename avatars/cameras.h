@@ -46,6 +46,7 @@ public:
 
 private:
     ir::Handle<ir::LookInput> InputComponent;
+    [[maybe_unused]] ir::Handle<ir::Object> playerObj;  // read by nothing
     float minimumX = -360;
     float maximumX = 360;
 };

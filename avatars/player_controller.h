@@ -71,6 +71,9 @@ private:
     ir::Handle<ir::Animator> anime;
     ir::Handle<ir::ThirdPersonCharacter> tpc;
     ir::Handle<ir::AudioSource> myAudio;
+    // Kept from the robot's first tuning pass; the bullet rate is the particle system's own.
+    [[maybe_unused]] ir::EmissionModule bulletFireRate{};
+    [[maybe_unused]] float tempX = 0, tempY = 0;
     float orbitX = 0, orbitY = 0;
     float nextFireTime = 0;
     float nextFireTimeSound = 0;
