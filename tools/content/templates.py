@@ -383,7 +383,7 @@ def turret():
         c("BoxCollider", size=[2.2, 1.6, 2.2], center=[0, 0.8, 0]),
         c("EnemyFireGrounded", bullet="template:enemy_bullet", bulletSpawnLocation="@muzzlePoint",
           fireRate=1.0, fireRateSound=1.0, gunSound="audio/shot.wav", maxRange=1600, enemyHealth=30,
-          mainCanvas="@bar", healthSlider="@bar", blast=EXPLOSION, useBlastOnDeath=True),
+          mainCanvas="@bar", healthSlider="@barSlider", blast=EXPLOSION, useBlastOnDeath=True),
         c("Animator", controller="anim/turret.controller.json"),
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
         c("MinimapMarker", color=rgb("#ff3030"))],
@@ -394,8 +394,7 @@ def turret():
                 box("Dome", "#6b7430", [0, 0.45, 0], [1.5, 0.9, 1.5]),
                 obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[box("Tube", "#222222", [0, 0, 0.4], [0.25, 0.25, 1.4])]),
                 obj("muzzlePoint", "Muzzle", pos=[0, 0.25, 2.0])]),
-            obj("bar", "HealthBar", pos=[0, 3.2, 0], comps=[c("Slider", minValue=0, maxValue=30)],
-                children=[box("Red", "#e02020", [0, 0, 0], [1.6, 0.18, 0.05], emissive="#600000", shadows=False)])])
+            health_bar("bar", 2.6, 30, 1.6)])
 
 
 def enemy_anim_assets():
@@ -437,7 +436,7 @@ def walking_robot():
         c("MinimapMarker", color=rgb("#ff3030")),
         c("Animator", controller="anim/walker.controller.json"),
         c("EnemyRobotMover", animator="@walker", maxIdleAnim=3),
-        c("EnemyFireGroundedRobot", enemyHealth=30, anim="@walker", mainCanvas="@walkerBar", healthSlider="@walkerBar"),
+        c("EnemyFireGroundedRobot", enemyHealth=30, anim="@walker", mainCanvas="@walkerBar", healthSlider="@walkerBarSlider"),
         c("EnemyRobotShooter", bulletParticle="template:enemy_bullet", bulletSpawnPoint="@walkerGun",
           spine="@walkerSpine", isWalker=True, isOnGround=True, bulletRate=0.3, gunSound="audio/shot.wav")],
         children=[
@@ -450,8 +449,7 @@ def walking_robot():
                 obj(None, "Gun", pos=[0.5, 1.3, 0.5], children=[box("Barrel", dark, [0, 0, 0], [0.16, 0.16, 0.8])])]),
             obj("walkerSpine", "Spine", pos=[0, 1.2, 0]),
             obj("walkerGun", "GunTip", pos=[0.5, 1.0, 1.0]),
-            obj("walkerBar", "HealthBar", pos=[0, 2.5, 0], comps=[c("Slider", minValue=0, maxValue=30)],
-                children=[box("Red", "#e02020", [0, 0, 0], [1.2, 0.15, 0.05], emissive="#600000", shadows=False)])])
+            health_bar("walkerBar", 2.5, 30, 1.2)])
 
 
 def helicopter():
@@ -459,7 +457,7 @@ def helicopter():
     return obj("heli", "Helicopter", tag="EnemyTank", comps=[
         c("BoxCollider", size=[2.4, 2.4, 7], center=[0, 0, 0]),
         c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=4, WeaponsPivot=["@podL", "@podR"],
-          maxRange=3600, heliHealth=50, mainCanvas="@heliBar", healthSlider="@heliBar", blast=EXPLOSION,
+          maxRange=3600, heliHealth=50, mainCanvas="@heliBar", healthSlider="@heliBarSlider", blast=EXPLOSION,
           useBlastOnDeath=True),
         c("ClipPlayer", clips=["anim/rotor.clip.json"], clip="Spin"),
         c("AudioSource", clip="audio/plane_engine.wav", loop=True, spatialBlend=1, minDistance=30, pitch=0.6),
@@ -477,8 +475,21 @@ def helicopter():
                 obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[
                     box("BladeA", dark, [0, 0, 0], [10, 0.06, 0.35], shadows=False),
                     box("BladeB", dark, [0, 0, 0], [0.35, 0.06, 10], shadows=False)])]),
-            obj("heliBar", "HealthBar", pos=[0, 2.6, 0], comps=[c("Slider", minValue=0, maxValue=50)],
-                children=[box("Red", "#e02020", [0, 0, 0], [2.0, 0.2, 0.05], emissive="#600000", shadows=False)])])
+            health_bar("heliBar", 2.6, 50, 2.0)])
+
+
+def health_bar(id, height, hp, width=1.8):
+    """A health bar over an enemy: a world-space canvas (drawn facing the screen) whose slider the
+    enemy lowers; `id` is the canvas, `id`Slider the slider."""
+    return obj(id, "HealthBar", pos=[0, height, 0], scale=[0.01, 0.01, 0.01], comps=[
+        c("RectTransform", sizeDelta=[width * 100, 20]), c("Canvas", renderMode=1),
+        c("Image", color=rgb("#000000", 0.55), raycastTarget=False)], children=[
+        obj(id + "Slider", "Bar", comps=[
+            c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-4, -4]),
+            c("Slider", minValue=0, maxValue=hp, value=hp, interactable=False, fillRect="@%sFill" % id)],
+            children=[obj(id + "Fill", "Fill", comps=[
+                c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                c("Image", color=rgb("#e02020"), raycastTarget=False)])])])
 
 
 def templates():
