@@ -1,7 +1,7 @@
 // Headless frame cost of a combat arena: 10 turrets, 4 helicopters and 8 walking robots around
 // the player, with 40 projectiles in flight besides the ones the enemies fire. One iteration is
 // one 1/60 s frame of the whole loop (physics, enemies, navigation, animation, audio, particles).
-// Run: build/<dir>/tests/combat/bench_combat --benchmark_repetitions=5
+// Run: build/<dir>/bench/combat/bench_combat --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <utility>

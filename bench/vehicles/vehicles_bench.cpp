@@ -1,5 +1,5 @@
 // Physics-step cost of 10 driven cars and 2 flying aeroplanes on flat ground: the fixed step's
-// controllers plus the simulation, per step. Run: build/<dir>/tests/vehicles/bench_vehicles
+// controllers plus the simulation, per step. Run: build/<dir>/bench/vehicles/bench_vehicles
 #include <benchmark/benchmark.h>
 
 #include "platform/input/input.h"
