@@ -179,7 +179,9 @@ public:
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
-    const RenderStats& lastFrameStats() const { return m_stats; }
+    // What the last frame drew. Headless, a frame is planned only when its figures are asked
+    // for (here, once per frame at most), so headless runs do not pay for drawing nothing.
+    const RenderStats& lastFrameStats();
     // The camera whose view fills the screen: the lowest full-screen camera that is drawn (see
     // Camera: those under a later full-screen camera that clears are not). nullptr if there is
     // none. Audio puts its listener here.
@@ -189,6 +191,8 @@ public:
     FontAtlas& font();
 
 private:
+    void drawFrame();
+
     World& m_world;
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<MeshLibrary> m_meshes;
@@ -197,6 +201,7 @@ private:
     RenderStats m_stats;
     bool m_measurerInstalled = false;
     bool m_wantsGl = false;
+    bool m_planPending = false;  // headless: a frame was rendered but not yet planned
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };

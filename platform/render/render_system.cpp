@@ -311,6 +311,22 @@ Camera* RenderSystem::mainCamera() const {
 }
 
 void RenderSystem::render() {
+    if (headless()) {
+        m_planPending = true;
+        return;
+    }
+    drawFrame();
+}
+
+const RenderStats& RenderSystem::lastFrameStats() {
+    if (m_planPending) {
+        m_planPending = false;
+        drawFrame();
+    }
+    return m_stats;
+}
+
+void RenderSystem::drawFrame() {
     if (!m_measurerInstalled && !headless())
         if (UiSystem* u = ui()) {
             if (m_font->ensureLoaded()) u->setTextMeasurer(std::make_shared<FontMeasurer>(m_font));
