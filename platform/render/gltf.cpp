@@ -156,8 +156,10 @@ std::vector<float> readAccessor(const Document& doc, int index, int& comps) {
     size_t count = a.at("count").get<size_t>();
     if (count > kMaxVertices * 3) fail("accessor too large");
     bool normalized = a.value("normalized", false);
-    std::vector<float> out(count * size_t(comps), 0.0f);
-    if (!a.contains("bufferView")) return out;  // all zeros, as the format says
+    if (!a.contains("bufferView")) {
+        if (count > kMaxVertices) fail("accessor too large");
+        return std::vector<float>(count * size_t(comps), 0.0f);  // all zeros, as the format says
+    }
     const Json& views = doc.json.at("bufferViews");
     size_t vi = a.at("bufferView").get<size_t>();
     if (vi >= views.size()) fail("buffer view index out of range");
@@ -173,6 +175,8 @@ std::vector<float> readAccessor(const Document& doc, int index, int& comps) {
     size_t offset = a.value("byteOffset", size_t(0));
     if (count > 0 && (offset > viewLength || (count - 1) * stride + elem > viewLength - offset))
         fail("accessor reads past its buffer view");
+    // Only now, with the data known to be there, is memory taken for it.
+    std::vector<float> out(count * size_t(comps), 0.0f);
     const char* base = buf.data() + viewOffset + offset;
     for (size_t i = 0; i < count; ++i)
         for (int c = 0; c < comps; ++c) {

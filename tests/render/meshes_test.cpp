@@ -156,6 +156,7 @@ TEST_F(GltfFiles, BrokenFilesAreRefusedWithAReason) {
         {"missing buffer file", edited([](auto& j) { j["buffers"][0]["uri"] = "gone.bin"; })},
         {"wrong version", edited([](auto& j) { j["asset"]["version"] = "1.0"; })},
         {"wrong field type", edited([](auto& j) { j["accessors"][0]["count"] = "three"; })},
+        {"huge count without data", edited([](auto& j) { j["accessors"][0].erase("bufferView"); j["accessors"][0]["count"] = 900000000; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
