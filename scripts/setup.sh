@@ -7,7 +7,8 @@ PKGS="g++ cmake ninja-build pkg-config make git \
   libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libstb-dev \
   libgl1-mesa-dri libegl-mesa0 xvfb xauth \
   libfontconfig-dev fontconfig fonts-wqy-microhei libopenal-dev libopenal1 \
-  openjdk-17-jdk-headless libsqlite3-dev nlohmann-json3-dev libglm-dev"
+  openjdk-17-jdk-headless libsqlite3-dev nlohmann-json3-dev libglm-dev \
+  clang"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -20,6 +20,7 @@ fi
 status=0
 ctest --preset release -j "$(nproc)" || status=$?
 if [ -f content/build.json ]; then ./build/release/ironshift --check || status=$?; fi
+./scripts/ci_sanitizers.sh || status=$?
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 rm -rf "$scratch"
 exit "$status"

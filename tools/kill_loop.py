@@ -167,10 +167,15 @@ def main():
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.pop("IRONSHIFT_STORE_JOURNAL", None)
 
+    # A private copy: a rebuild of the executable during a long run would break the rounds.
+    exe_dir = tempfile.mkdtemp(prefix="ironshift-kill-exe-", dir=args.workdir)
+    args.exe = shutil.copy2(args.exe, os.path.join(exe_dir, "ironshift"))
+
     per_lane = [args.kills // args.jobs + (1 if i < args.kills % args.jobs else 0) for i in range(args.jobs)]
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(lambda i: run_lane(args, i, per_lane[i], env), range(args.jobs)))
+    shutil.rmtree(exe_dir, ignore_errors=True)
     killed = sum(r[0] for r in results)
     rounds = sum(r[1] for r in results)
     failures = [f for r in results for f in r[2]]

@@ -1,0 +1,64 @@
+#!/bin/sh
+# CI job after the normal suite: builds the "sanitizers" preset (AddressSanitizer,
+# UndefinedBehaviorSanitizer, LeakSanitizer), runs the whole test suite under it, then plays the
+# twelve missions headless with the autopilot; any sanitizer report fails the job. Last, each
+# fuzz target runs for a few seconds (scripts/fuzz.sh, clang). Prints the wall time of each
+# stage. SKIP_FUZZ=1 leaves the fuzz stage out.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+if [ -z "${XDG_DATA_HOME:-}" ]; then
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+    XDG_CACHE_HOME="$scratch/cache"
+  mkdir -p "$HOME"
+fi
+export ALSOFT_DRIVERS=null IRONSHIFT_CONTENT="$PWD/content"
+# Every report ends the process with a failure; LSan runs at exit (on by default with ASan).
+# The JVM of the host bridge's tests handles its own SIGSEGV (implicit null checks), and its
+# allocations are not ours: tests/reliability/lsan.supp names it.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:allow_user_segv_handler=1:handle_segv=0:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0"
+
+status=0
+stage() { echo "ci_sanitizers: $1: $(( $(date +%s) - $2 )) s"; }
+
+t=$(date +%s)
+cmake --preset sanitizers -DIRONSHIFT_BENCH=OFF >/dev/null
+cmake --build --preset sanitizers -j "$(nproc)"
+stage "build" "$t"
+
+t=$(date +%s)
+ctest --preset sanitizers -j "$(nproc)" || status=1
+stage "test suite" "$t"
+
+t=$(date +%s)
+logs="build/sanitizers/missions"
+rm -rf "$logs" && mkdir -p "$logs"
+for level in 0 1 2 3 4 5 6 7 8 9 10 11; do
+  save="$logs/save-$level"
+  mkdir -p "$save"
+  rc=0
+  ./build/sanitizers/ironshift --headless --level "$level" --autopilot --events --save-dir "$save" \
+    >"$logs/level$level.txt" 2>&1 || rc=$?
+  outcome=$(sed -n 's/^[0-9.]* gameover \([a-z]*\).*/\1/p' "$logs/level$level.txt" | head -n 1)
+  if grep -q -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$logs/level$level.txt"; then
+    echo "ci_sanitizers: mission $level: sanitizer report, see $logs/level$level.txt" >&2
+    status=1
+  elif [ "$rc" -ne 0 ] && [ "$rc" -ne 3 ]; then
+    echo "ci_sanitizers: mission $level: exit status $rc, see $logs/level$level.txt" >&2
+    status=1
+  fi
+  echo "ci_sanitizers: mission $level: ${outcome:-no outcome}"
+done
+stage "missions" "$t"
+
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  t=$(date +%s)
+  ./scripts/fuzz.sh --seconds 5 || status=1
+  stage "fuzz" "$t"
+fi
+exit "$status"
