@@ -146,6 +146,10 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     window.setFocusHandler([&world](bool focused) {
         if (!focused) pauseGame(world);
     });
+    // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
+    window.setPressHandler([&world](const std::string& control) {
+        if (Object* target = world.find(control)) clickUiObject(*target);
+    });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
     while (window.pumpEvents(input())) {
@@ -153,12 +157,14 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         stepFrame(world, dt, stats);
-        window.present();
         ++frames;
-        if ((o.frames || o.seconds) && limitReached(o, world, frames, outcome)) break;
+        bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
+        // The picture is read back before it is presented, while the frame is still whole.
+        if (last && !o.screenshot.empty() && !window.screenshot(o.screenshot))
+            std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
+        window.present();
+        if (last) break;
     }
-    if (!o.screenshot.empty() && !window.screenshot(o.screenshot))
-        std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
     return outcome.result == "lose" ? kExitLost : kExitOk;
 #else
     (void)o, (void)world, (void)display, (void)outcome, (void)stats;
