@@ -93,6 +93,24 @@ def city_blocks():
     for i, x in enumerate(range(-30, 70, 14)):
         if not 30 < x < 58:  # the station's car park
             kids.append(tree("TreeN%d" % i, x, 51, 0.9))
+    # Zebra crossings at the junction, parked cars and a bus stop away from the mission's route.
+    for i in range(5):
+        kids.append(box("CrossingS%d" % i, "#f2f2f2", [1.5 + i * 1.8, 0.05, 33.5], [0.9, 0.02, 3], shadows=False))
+        kids.append(box("CrossingN%d" % i, "#f2f2f2", [1.5 + i * 1.8, 0.05, 46.5], [0.9, 0.02, 3], shadows=False))
+    parked = [(-44, 47.5, 90, "#c0392b"), (-34, 47.5, 90, "#2e86c1"), (-24, 47.5, 90, "#f1c40f"),
+              (70, 32.5, -90, "#27ae60"), (80, 32.5, -90, "#8e44ad"), (-2.5, 10, 0, "#e67e22")]
+    for i, (x, z, yaw, colour) in enumerate(parked):
+        kids.append(obj(None, "ParkedCar%d" % i, pos=[x, 0, z], rot=[0, yaw, 0],
+                        comps=[c("BoxCollider", size=[1.8, 1.4, 4.2], center=[0, 0.75, 0])],
+                        children=[box("Chassis", colour, [0, 0.6, 0], [1.8, 0.55, 4.2]),
+                                  box("Cabin", "#2a3b52", [0, 1.08, -0.2], [1.5, 0.45, 2.0])] +
+                                 [mesh("Wheel%d" % k, "cylinder", "#1b1b1b", pos=[wx, 0.34, wz], rot=[0, 0, 90],
+                                       scale=[0.68, 0.24, 0.68])
+                                  for k, (wx, wz) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)])]))
+    kids.append(obj(None, "BusStop", pos=[-3.5, 0, 20], children=[
+        box("Roof", "#3d6fb3", [0, 2.6, 0], [1.6, 0.12, 4]), box("Back", "#9ec3e6", [-0.7, 1.3, 0], [0.08, 2.4, 4]),
+        box("Bench", "#6b4a2b", [-0.3, 0.5, 0], [0.5, 0.1, 3]),
+        box("Sign", "#f4f4f4", [0.6, 2.2, 2.2], [0.5, 0.5, 0.05], emissive="#606060")]))
     return obj(None, "City", children=kids)
 
 
