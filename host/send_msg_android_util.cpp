@@ -100,6 +100,7 @@ void SendMsgAndroidUtil::reflect(Reflector<SendMsgAndroidUtil>& r) {
         .method("ClickContinueGameBtn", &S::ClickContinueGameBtn)
         .method("ClickQuitCurrentGameBtn", &S::ClickQuitCurrentGameBtn)
         .method("GameOver", static_cast<void (S::*)()>(&S::GameOver))
+        .method("GameOver", static_cast<void (S::*)(const std::string&)>(&S::GameOver))
         .method("ClickRestartGameBtn", &S::ClickRestartGameBtn)
         .method("ClickExitGameBtn", &S::ClickExitGameBtn)
         .method("ClickReturnBtn", &S::ClickReturnBtn)

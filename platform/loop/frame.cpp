@@ -121,7 +121,7 @@ void World::runPhysicsSteps() {
 
 void World::scheduleInvoke(Behaviour& owner, std::string_view method, float delay, float interval,
                            bool repeating) {
-    const MethodInfo* m = owner.classInfo().findMethod(method);
+    const MethodInfo* m = owner.classInfo().methodFor(method, Value{});
     auto what = [&] { return owner.object().path() + " (" + std::string(owner.className()) + ")"; };
     if (!m) {
         logError(what() + ": cannot invoke '" + std::string(method) + "': no such method");

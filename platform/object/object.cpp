@@ -327,7 +327,7 @@ int Object::sendMessage(std::string_view method, const Value& arg) {
     for (auto& h : comps) {
         Component* c = h.get();
         if (!c) continue;
-        const MethodInfo* m = c->classInfo().findMethod(method);
+        const MethodInfo* m = c->classInfo().methodFor(method, arg);
         if (!m) continue;
         ++n;
         m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });
@@ -343,7 +343,7 @@ Component::~Component() = default;
 std::string_view Component::className() const { return classInfo().name; }
 
 bool Component::callMethod(std::string_view name, const Value& arg) {
-    const MethodInfo* m = classInfo().findMethod(name);
+    const MethodInfo* m = classInfo().methodFor(name, arg);
     if (!m) return false;
     m->call(*this, arg);
     return true;

@@ -54,6 +54,21 @@ const MethodInfo* ClassInfo::findMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* ClassInfo::methodTaking(std::string_view n, ArgKind kind) const {
+    for (auto& m : methods)
+        if (m.name == n && m.arg == kind) return &m;
+    return nullptr;
+}
+
+const MethodInfo* ClassInfo::methodFor(std::string_view n, const Value& arg) const {
+    static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Int, ArgKind::Float,
+                                        ArgKind::Bool, ArgKind::Text, ArgKind::Object};
+    if (const MethodInfo* m = methodTaking(n, kinds[arg.index()])) return m;
+    if (std::holds_alternative<int>(arg))
+        if (const MethodInfo* m = methodTaking(n, ArgKind::Float)) return m;
+    return findMethod(n);
+}
+
 void ClassInfo::copyFields(const Component& src, Component& dst, const RemapTable& remap) const {
     for (auto& f : fields) f.copy(&src, &dst, remap);
 }

@@ -86,7 +86,12 @@ public:
     std::vector<MethodInfo> methods;
 
     const FieldInfo* findField(std::string_view n) const;
+    // A name may be declared several times with different argument kinds (GameOver() and
+    // GameOver(text)). findMethod gives the first declared; methodFor the one that takes `arg`
+    // (same kind, then an int given to a float, then the first); methodTaking(n, kind) an exact one.
     const MethodInfo* findMethod(std::string_view n) const;
+    const MethodInfo* methodFor(std::string_view n, const Value& arg) const;
+    const MethodInfo* methodTaking(std::string_view n, ArgKind kind) const;
     // Copies every declared field from src to dst, remapping references through `remap`.
     void copyFields(const Component& src, Component& dst, const RemapTable& remap) const;
     std::vector<RefSlot> references(Component& c) const;
@@ -174,7 +179,7 @@ private:
                          std::function<void(Component&, const Value&)> call) {
         if (!m_methods) return *this;
         for (auto& m : *m_methods)
-            if (m.name == name) {
+            if (m.name == name && m.arg == kind) {
                 m.arg = kind;
                 m.call = std::move(call);
                 return *this;

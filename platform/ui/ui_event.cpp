@@ -59,6 +59,7 @@ void UiEvent::invoke(const Value& widgetValue) const {
             logWarning("UI event: " + why);
             continue;
         }
+        if (call.hasArg) m = c->classInfo().methodFor(call.method, call.arg);
         Value arg = call.hasArg ? call.arg : (kindTakes(m->arg, widgetValue) ? widgetValue : Value{});
         c->world().guarded(*c, call.method.c_str(), [&] { m->call(*c, arg); });
     }
@@ -98,8 +99,15 @@ void FieldTraits<UiCall>::read(const Json& j, UiCall& out, ReadContext& ctx) {
     out.target = target;
     const MethodInfo* m = nullptr;
     std::string why;
-    if (!findCallTarget(*target, out.component, out.method, &m, &why)) throw LoadError(why);
+    Component* comp = findCallTarget(*target, out.component, out.method, &m, &why);
+    if (!comp) throw LoadError(why);
     if (j.contains("arg") && !j["arg"].is_null()) {
+        // Of several declarations under one name, the call with an argument uses one that takes one.
+        for (const MethodInfo& overload : comp->classInfo().methods)
+            if (overload.name == out.method && overload.arg != ArgKind::None) {
+                m = &overload;
+                break;
+            }
         if (m->arg == ArgKind::None)
             throw LoadError("method '" + out.method + "' takes no argument");
         try {

@@ -78,9 +78,10 @@ TEST_F(ReporterTest, ButtonBindingsReachTheReportsByName) {
     EXPECT_TRUE(reporter.callMethod("ClickHomeBtn"));
     SendMsgAndroidUtil::Instance();  // the bound calls above ran before any lookup made the host object
     EXPECT_TRUE(reporter.callMethod("GameOver"));
-    EXPECT_EQ(host->texts(), std::vector<std::string>{"GameOver"});
+    EXPECT_TRUE(reporter.callMethod("GameOver", Value(std::string("GameWin"))));  // the text form
+    EXPECT_EQ(host->texts(), (std::vector<std::string>{"GameOver", "GameWin"}));
     EXPECT_EQ(events.texts("host"),
-              (std::vector<std::string>{"PauseGame", "ClickNextLevel", "HomeBtn", "GameOver"}));
+              (std::vector<std::string>{"PauseGame", "ClickNextLevel", "HomeBtn", "GameOver", "GameWin"}));
 }
 
 TEST_F(ReporterTest, WithoutTheHostClassEachLookupLogsOnceAndReportsAreSkipped) {
