@@ -2,7 +2,6 @@
 #include "platform/services/leaderboard.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/log/log.h"
 #include "platform/services/main_thread.h"
@@ -25,15 +24,6 @@ std::string defaultPlayer() {
 
 void answerLater(std::function<void(bool)> done, bool ok) {
     if (done) postToMainThread([done = std::move(done), ok] { done(ok); });
-}
-
-std::string isoTime(int64_t seconds) {
-    std::time_t t = std::time_t(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
 }
 }  // namespace
 

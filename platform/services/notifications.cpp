@@ -19,15 +19,6 @@ std::string& productNameSlot() {
     return name;
 }
 std::atomic<int64_t> g_pinnedClock{0};
-
-std::string isoTime(int64_t seconds) {
-    std::time_t t = std::time_t(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
 }  // namespace
 
 NotificationService& notifications() {
@@ -46,6 +37,15 @@ int64_t wallClockSeconds() {
     return pinned ? pinned : int64_t(std::time(nullptr));
 }
 void setWallClockForTests(int64_t secondsOrZero) { g_pinnedClock = secondsOrZero; }
+
+std::string isoTime(int64_t seconds) {
+    std::time_t t = std::time_t(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
 
 void DesktopNotificationService::cancel(int id) {
     svcdb::exec("DELETE FROM notifications WHERE id = ?", {int64_t(id)});

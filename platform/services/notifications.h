@@ -61,5 +61,7 @@ void setProductName(std::string name);
 // Seconds since 1970 (UTC); tests may pin it.
 int64_t wallClockSeconds();
 void setWallClockForTests(int64_t secondsOrZero);
+// Seconds since 1970 as ISO 8601 UTC text ("2026-01-31T12:00:00Z"), as the listings print it.
+std::string isoTime(int64_t seconds);
 
 }  // namespace ir
