@@ -25,6 +25,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
+#include "tests/host/loopback_host.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
@@ -41,11 +42,7 @@ protected:
         installAnim(world);
         installAudio(world, AudioBackendKind::Null);
         installServices(world);
-        SendMsgAndroidUtil::resetForTests();
-        ReciveAndroidMsgUtil::resetForTests();
-        host = std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr});
-        setHostBridge(host);
-        takeHostMessages();
+        host = connectLoopbackHost();
         runMainThreadTasks();
         prefs().deleteAll();
 
@@ -59,10 +56,7 @@ protected:
     }
     ~FrontendTest() override {
         runMainThreadTasks();
-        setHostBridge(nullptr);
-        SendMsgAndroidUtil::resetForTests();
-        ReciveAndroidMsgUtil::resetForTests();
-        takeHostMessages();
+        disconnectHost();
         prefs().deleteAll();
         setContentRoot(previousRoot);
         std::filesystem::remove_all(root);

@@ -2,14 +2,12 @@
 // host layer that has the host class (tests that need no host class put the null bridge back).
 #pragma once
 #include <memory>
-#include <utility>
 
 #include "host/recive_android_msg_util.h"
 #include "host/register.h"
 #include "host/send_msg_android_util.h"
-#include "platform/services/host_bridge.h"
-#include "platform/services/host_messages.h"
 #include "platform/services/register.h"
+#include "tests/host/loopback_host.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
@@ -19,18 +17,9 @@ protected:
     HostTest() {
         registerHostClasses();
         installServices(world);
-        SendMsgAndroidUtil::resetForTests();
-        ReciveAndroidMsgUtil::resetForTests();
-        host = std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr});
-        setHostBridge(host);
-        takeHostMessages();
+        host = connectLoopbackHost();
     }
-    ~HostTest() override {
-        setHostBridge(nullptr);
-        SendMsgAndroidUtil::resetForTests();
-        ReciveAndroidMsgUtil::resetForTests();
-        takeHostMessages();
-    }
+    ~HostTest() override { disconnectHost(); }
 
     SendMsgAndroidUtil& addReporter(const char* name = "HostReporter") {
         return world.createObject(name).addComponent<SendMsgAndroidUtil>();
