@@ -12,15 +12,6 @@ using namespace vehicle_input;
 class Flight : public VehicleTest {
 protected:
     Flight() { ground(); }
-    template <class F>
-    double runUntil(double seconds, F done) {
-        double t = 0;
-        while (t < seconds && !done()) {
-            step();
-            t += kFrame;
-        }
-        return t;
-    }
     float height(const AeroplaneController& p) const { return p.transform().position().y; }
 };
 

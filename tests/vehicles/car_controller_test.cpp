@@ -12,16 +12,6 @@ using namespace vehicle_input;
 class CarDriving : public VehicleTest {
 protected:
     CarDriving() { ground(); }
-    // Runs up to `seconds`, stopping early once `done` holds; returns the seconds it took.
-    template <class F>
-    double runUntil(double seconds, F done) {
-        double t = 0;
-        while (t < seconds && !done()) {
-            step();
-            t += kFrame;
-        }
-        return t;
-    }
     void release() { input().releaseAll(); }
 };
 

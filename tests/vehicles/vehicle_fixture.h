@@ -25,6 +25,17 @@ protected:
     }
     ~VehicleTest() override { setActiveVehicleSource(nullptr); }
 
+    // Runs up to `seconds`, stopping early once `done` holds; returns the seconds it took.
+    template <class F>
+    double runUntil(double seconds, F done) {
+        double t = 0;
+        while (t < seconds && !done()) {
+            step();
+            t += kFrame;
+        }
+        return t;
+    }
+
     // Flat ground at y = 0: a static triangle mesh, as level geometry is.
     Object& ground(float size = 2000) {
         auto& g = world.createDormantObject("Ground");
