@@ -114,11 +114,7 @@ TEST_F(StoreTest, ReadOnlyFolderKeepsProgressReadableAndRunsInMemory) {
     EXPECT_TRUE(logs.contains("kept in memory"));
 }
 
-}  // namespace
-}  // namespace ir::test
 
-namespace ir::test {
-namespace {
 TEST_F(StoreTest, PlaceThatCannotHoldAFolderRunsInMemory) {
     fs::create_directories(dir);
     std::ofstream(dir / "plainfile") << "x";
@@ -129,11 +125,7 @@ TEST_F(StoreTest, PlaceThatCannotHoldAFolderRunsInMemory) {
     EXPECT_EQ(s.getInt("stars"), 2);
     EXPECT_TRUE(logs.contains("memory only"));
 }
-}  // namespace
-}  // namespace ir::test
 
-namespace ir::test {
-namespace {
 TEST_F(StoreTest, WritesSurviveAKillRightAfterThem) {
     for (int round = 1; round <= 3; ++round) {
         pid_t child = fork();
@@ -154,11 +146,7 @@ TEST_F(StoreTest, WritesSurviveAKillRightAfterThem) {
         EXPECT_EQ(s.getFloat("exact"), 0.1f * float(round));  // floats round-trip exactly
     }
 }
-}  // namespace
-}  // namespace ir::test
 
-namespace ir::test {
-namespace {
 TEST_F(StoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     fs::create_directories(dir);
     { Store s; ASSERT_TRUE(s.open(file)); }
