@@ -10,22 +10,19 @@
 #include <utility>
 
 #include "frontend/register.h"
-#include "host/recive_android_msg_util.h"
 #include "host/register.h"
-#include "host/send_msg_android_util.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/register.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
 #include "platform/scene/scene.h"
 #include "platform/services/host_bridge.h"
-#include "platform/services/host_messages.h"
 #include "platform/services/main_thread.h"
 #include "platform/services/register.h"
 #include "platform/store/store.h"
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
-#include "tests/host/loopback_host.h"
+#include "tests/host/host_fixture.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {

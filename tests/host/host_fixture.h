@@ -2,15 +2,35 @@
 // host layer that has the host class (tests that need no host class put the null bridge back).
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/recive_android_msg_util.h"
 #include "host/register.h"
 #include "host/send_msg_android_util.h"
+#include "platform/services/host_bridge.h"
+#include "platform/services/host_messages.h"
 #include "platform/services/register.h"
-#include "tests/host/loopback_host.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
+
+// The loopback host, also for other fixtures that talk to the host: the reporter's and the
+// receiver's shared state and the queued host messages start and end empty.
+inline std::shared_ptr<LoopbackHostBridge> connectLoopbackHost() {
+    SendMsgAndroidUtil::resetForTests();
+    ReciveAndroidMsgUtil::resetForTests();
+    auto host = std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr});
+    setHostBridge(host);
+    takeHostMessages();
+    return host;
+}
+inline void disconnectHost() {
+    setHostBridge(nullptr);
+    SendMsgAndroidUtil::resetForTests();
+    ReciveAndroidMsgUtil::resetForTests();
+    takeHostMessages();
+}
 
 class HostTest : public WorldTest {
 protected:
