@@ -42,6 +42,9 @@ void GameManager::SetControllers() {
         player.setActive(true);
         startSequence(EnableCam("car", 0));
         rig::setCarControl(player, true);
+        // A level that starts in a car never runs a hand-over, so the shared car camera would
+        // keep following whatever car the scene gave it; it follows the car being driven.
+        updateCarCam();
         break;
     case VehicleKind::Ship:
         controllers.at(2)->setActive(true);

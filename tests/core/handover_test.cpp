@@ -53,6 +53,19 @@ TEST_F(MissionTest, RobotToCarHandOver) {
     EXPECT_TRUE(named("carCam").activeSelf());
 }
 
+TEST_F(MissionTest, ALevelStartingInACarPointsTheCarCameraAtThatCar) {
+    openLevel(0);
+    startPlay();
+    ir::Object& car = levelChild(0, "Ford_Mustang");
+    auto* rig = named("carCam").getComponent<ir::CarCameraRig>();
+    rig->target = nullptr;  // the shared camera was set up for another level's car
+    gm().activePlayer = &car;
+    gm().SetControllers();
+    EXPECT_EQ(rig->target.get(), &car);
+    step();
+    EXPECT_TRUE(named("carCam").activeSelf());
+}
+
 TEST_F(MissionTest, CarToRobotAfterATransformationPlacesTheRobotWhereTheCarStood) {
     openLevel(1);
     startPlay();

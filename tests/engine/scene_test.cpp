@@ -22,9 +22,11 @@ public:
     void update() override {
         if (!done) scenes()->loadScene("B");
         done = true;
-        stillHere = world().find("InA") != nullptr;
+        oldSceneSeenInFrame = world().find("InA") != nullptr;
     }
-    bool done = false, stillHere = false;
+    bool done = false;
+    // Outlives the loader, which goes with its scene.
+    static inline bool oldSceneSeenInFrame = false;
 };
 
 class Scenes : public WorldTest {
@@ -109,10 +111,10 @@ TEST_F(Scenes, SwitchHappensAtEndOfFrameKeepsSurvivorsAndBrokenFilesKeepTheScene
     auto& keeper = world.createObject("Keeper");
     world.surviveSceneChange(keeper);
     Handle<Object> inA(world.find("InA"));
-    auto& loader = world.find("InA")->addComponent<Loader>();
+    world.find("InA")->addComponent<Loader>();
     step();  // Start
     step();
-    EXPECT_TRUE(loader.stillHere || !inA);  // the old scene lived through the frame
+    EXPECT_TRUE(Loader::oldSceneSeenInFrame);  // the old scene lived through the frame
     EXPECT_FALSE(inA);
     EXPECT_EQ(mgr->activeSceneName(), "B");
     EXPECT_NE(world.find("InB"), nullptr);
