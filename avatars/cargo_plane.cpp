@@ -102,9 +102,7 @@ void ActivateLanding::update() {
 
 void ActivateLanding::Landed() {
     increaseDrag = false;
-    core::GameManager& gm = director();
-    gm.updateOnce = true;
-    gm.updateObjective();
+    combat::reportObjective();
 }
 
 void ActivateLanding::reflect(Reflector<ActivateLanding>& r) {

@@ -19,6 +19,13 @@ inline core::GameManager& director() {
     throw ir::MissingReference("no GameManager in the scene");
 }
 
+// Reports the running objective done by the director's completion protocol: arm, then update.
+inline void reportObjective() {
+    core::GameManager& gm = director();
+    gm.updateOnce = true;
+    gm.updateObjective();
+}
+
 // The body a contact is with: the other side's rigid body object when it has one (a vehicle
 // whose colliders sit on child objects is still the tagged vehicle), else the collider's object.
 inline ir::Object& hitObject(const ir::Collision& c) {

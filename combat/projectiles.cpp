@@ -40,9 +40,7 @@ bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
 }
 
 void completeShootTarget(Object& hit) {
-    core::GameManager& gm = director();
-    gm.updateOnce = true;
-    gm.updateObjective();
+    reportObjective();
     Destroy(hit);
 }
 

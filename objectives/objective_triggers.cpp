@@ -13,16 +13,11 @@ using namespace ir;
 namespace tags = core::tags;
 namespace calls = core::calls;
 using combat::director;
+using combat::reportObjective;
 
 namespace objectives {
 
 namespace {
-void reportObjective() {
-    core::GameManager& gm = director();
-    gm.updateOnce = true;
-    gm.updateObjective();
-}
-
 // A parked vehicle keeps its place: the car is made kinematic, the ship and aeroplane lose
 // their movement components. A vehicle of no known kind is left as it is.
 void freezeVehicle(Object& vehicle) {
