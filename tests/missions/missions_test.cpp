@@ -4,67 +4,20 @@
 // runs are started together and read one by one, so a table costs about its slowest mission.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/mission_run.h"
+
 namespace {
-namespace fs = std::filesystem;
+using ir::test::MissionOutcome;
+using ir::test::MissionRun;
 
-struct Outcome {
-    std::string result;   // "win" or "lose" from the first gameover line
-    double at = -1;       // its game time
-    std::vector<std::string> objectives;
-    std::string output;
-    int exitStatus = -1;
-};
-
-class GameRun {
-public:
-    GameRun(int level, const std::string& extra, const std::string& name) {
-        fs::path save = fs::temp_directory_path() / ("ironshift_missions_" + name);
-        fs::remove_all(save);
-        fs::create_directories(save);
-        std::string cmd = std::string(IRONSHIFT_EXE) + " --headless --events --level " + std::to_string(level) +
-                          " --save-dir " + save.string() + " " + extra + " 2>/dev/null";
-        m_pipe = popen(cmd.c_str(), "r");
-    }
-    ~GameRun() {
-        if (m_pipe) pclose(m_pipe);
-    }
-    Outcome finish() {
-        Outcome o;
-        if (!m_pipe) return o;
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, m_pipe)) o.output.append(buf, n);
-        int status = pclose(m_pipe);
-        m_pipe = nullptr;
-        o.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(o.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream w(line);
-            double t;
-            std::string kind, text;
-            if (!(w >> t >> kind)) continue;
-            std::getline(w, text);
-            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-            if (kind == "objective") o.objectives.push_back(text);
-            if (kind == "gameover" && o.result.empty()) {
-                o.result = text.substr(0, text.find(' '));
-                o.at = t;
-            }
-        }
-        return o;
-    }
-
-private:
-    FILE* m_pipe = nullptr;
-};
+// One run of the game executable with this test's save-folder prefix.
+std::unique_ptr<MissionRun> startRun(int level, const std::string& extra, const std::string& name) {
+    return std::make_unique<MissionRun>(IRONSHIFT_EXE, level, extra, "missions_" + name);
+}
 
 struct Mission {
     int level;
@@ -74,21 +27,13 @@ struct Mission {
 
 TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
     const std::vector<Mission> missions = {{0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 150, 2}};
-    std::vector<std::unique_ptr<GameRun>> runs;
-    for (auto& m : missions) runs.push_back(std::make_unique<GameRun>(m.level, "--autopilot", "win" + std::to_string(m.level)));
+    std::vector<std::unique_ptr<MissionRun>> runs;
+    for (auto& m : missions) runs.push_back(startRun(m.level, "--autopilot", "win" + std::to_string(m.level)));
     for (size_t i = 0; i < missions.size(); ++i) {
         const Mission& m = missions[i];
-        Outcome o = runs[i]->finish();
+        const MissionOutcome o = runs[i]->finish();
         SCOPED_TRACE("mission " + std::to_string(m.level) + "\n" + o.output);
-        EXPECT_EQ(o.result, "win");
-        EXPECT_EQ(o.exitStatus, 0);
-        // The briefing takes a few seconds before the countdown starts; the win must come well
-        // before the limit would have run out.
-        EXPECT_GT(o.at, 0);
-        EXPECT_LT(o.at, m.timeLimit);
-        ASSERT_EQ(int(o.objectives.size()), m.objectives) << "every objective reported once, in order";
-        for (int k = 0; k < m.objectives; ++k)
-            EXPECT_EQ(o.objectives[size_t(k)], std::to_string(k + 1) + "/" + std::to_string(m.objectives));
+        ir::test::expectMissionWon(o, m.timeLimit, m.objectives);
     }
 }
 
@@ -108,13 +53,13 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
         {"lose_by_health", 5, 10.0, 60.0, ""},       // ten hits of 10, then 3 s before the fail
         {"lose_by_crash", 4, 15.0, 40.0, ""},        // the wreck, then 3 s before the fail
     };
-    std::vector<std::unique_ptr<GameRun>> runs;
+    std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& l : losses)
-        runs.push_back(std::make_unique<GameRun>(
+        runs.push_back(startRun(
             l.level, std::string("--input ") + MISSION_SCRIPTS + "/" + l.script + ".txt", l.script));
     for (size_t i = 0; i < losses.size(); ++i) {
         const Loss& l = losses[i];
-        Outcome o = runs[i]->finish();
+        const MissionOutcome o = runs[i]->finish();
         SCOPED_TRACE(std::string(l.script) + "\n" + o.output);
         EXPECT_EQ(o.result, "lose");
         EXPECT_EQ(o.exitStatus, 3);

@@ -3,67 +3,20 @@
 // (exit status 3): health, a crash, water. The runs start together and are read one by one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/mission_run.h"
+
 namespace {
-namespace fs = std::filesystem;
+using ir::test::MissionOutcome;
+using ir::test::MissionRun;
 
-struct Outcome {
-    std::string result;  // "win" or "lose" from the first gameover line
-    double at = -1;      // its game time
-    std::vector<std::string> objectives;
-    std::string output;
-    int exitStatus = -1;
-};
-
-class GameRun {
-public:
-    GameRun(int level, const std::string& extra, const std::string& name) {
-        fs::path save = fs::temp_directory_path() / ("ironshift_missions2_" + name);
-        fs::remove_all(save);
-        fs::create_directories(save);
-        const std::string cmd = std::string(IRONSHIFT_EXE) + " --headless --events --level " + std::to_string(level) +
-                                " --save-dir " + save.string() + " " + extra + " 2>/dev/null";
-        m_pipe = popen(cmd.c_str(), "r");
-    }
-    ~GameRun() {
-        if (m_pipe) pclose(m_pipe);
-    }
-    Outcome finish() {
-        Outcome o;
-        if (!m_pipe) return o;
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, m_pipe)) o.output.append(buf, n);
-        const int status = pclose(m_pipe);
-        m_pipe = nullptr;
-        o.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(o.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream w(line);
-            double t;
-            std::string kind, text;
-            if (!(w >> t >> kind)) continue;
-            std::getline(w, text);
-            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-            if (kind == "objective") o.objectives.push_back(text);
-            if (kind == "gameover" && o.result.empty()) {
-                o.result = text.substr(0, text.find(' '));
-                o.at = t;
-            }
-        }
-        return o;
-    }
-
-private:
-    FILE* m_pipe = nullptr;
-};
+// One run of the game executable with this test's save-folder prefix.
+std::unique_ptr<MissionRun> startRun(int level, const std::string& extra, const std::string& name) {
+    return std::make_unique<MissionRun>(IRONSHIFT_EXE, level, extra, "missions2_" + name);
+}
 
 struct Mission {
     int level;
@@ -80,21 +33,15 @@ TEST(Missions6To11, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
                                            // ... and with it, as a player who played mission 6 has it.
                                            {7, 240, 2, "--set-int ShootingStatus=1"},
                                            {11, 360, 5, "--set-int ShootingStatus=1"}};
-    std::vector<std::unique_ptr<GameRun>> runs;
+    std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& m : missions)
-        runs.push_back(std::make_unique<GameRun>(m.level, std::string("--autopilot ") + m.progress,
+        runs.push_back(startRun(m.level, std::string("--autopilot ") + m.progress,
                                                  "win" + std::to_string(m.level) + (*m.progress ? "u" : "")));
     for (size_t i = 0; i < missions.size(); ++i) {
         const Mission& m = missions[i];
-        Outcome o = runs[i]->finish();
+        const MissionOutcome o = runs[i]->finish();
         SCOPED_TRACE("mission " + std::to_string(m.level) + "\n" + o.output);
-        EXPECT_EQ(o.result, "win");
-        EXPECT_EQ(o.exitStatus, 0);
-        EXPECT_GT(o.at, 0);
-        EXPECT_LT(o.at, m.timeLimit);
-        ASSERT_EQ(int(o.objectives.size()), m.objectives) << "every objective reported once, in order";
-        for (int k = 0; k < m.objectives; ++k)
-            EXPECT_EQ(o.objectives[size_t(k)], std::to_string(k + 1) + "/" + std::to_string(m.objectives));
+        ir::test::expectMissionWon(o, m.timeLimit, m.objectives);
     }
 }
 
@@ -112,13 +59,13 @@ TEST(Missions6To11, ScriptedInputReachesEveryWayOfLosing) {
         {"crash_9", 9, 15.0, 40.0},             // the dive hits the ground, the fail 3 s later
         {"water_11", 11, 3.0, 20.0},            // the canal claims the robot
     };
-    std::vector<std::unique_ptr<GameRun>> runs;
+    std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& l : losses)
-        runs.push_back(std::make_unique<GameRun>(
+        runs.push_back(startRun(
             l.level, std::string("--input ") + MISSION_SCRIPTS + "/" + l.script + ".txt", l.script));
     for (size_t i = 0; i < losses.size(); ++i) {
         const Loss& l = losses[i];
-        Outcome o = runs[i]->finish();
+        const MissionOutcome o = runs[i]->finish();
         SCOPED_TRACE(std::string(l.script) + "\n" + o.output);
         EXPECT_EQ(o.result, "lose");
         EXPECT_EQ(o.exitStatus, 3);

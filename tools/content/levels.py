@@ -42,10 +42,13 @@ def level_root(n, record, children):
 
 
 def intro(target_pos, cam_pos):
-    """The introduction camera: for the first seconds it circles the start, looking at it."""
+    """The introduction camera: for the first seconds it circles the start, looking at it.
+    Both positions are in the level's space; the camera is a child of the target, so its local
+    position is its offset from the target."""
+    offset = [cam_pos[i] - target_pos[i] for i in range(3)]
     return obj("introTarget", "IntroTarget", pos=target_pos, comps=[
         c("RotatingCamScript", rotatingCamera="@introCam")], children=[
-        obj("introCam", "IntroCamera", active=False, pos=cam_pos, comps=[c("Camera", depth=0.5, farClipPlane=1500)])])
+        obj("introCam", "IntroCamera", active=False, pos=offset, comps=[c("Camera", depth=0.5, farClipPlane=1500)])])
 
 
 def traffic(id, colour, waypoints, speed=9):

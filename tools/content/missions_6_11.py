@@ -157,11 +157,11 @@ def robot_at(pos, rot=0):
 def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
     """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player."""
     return inst("walking_robot", name=name, pos=pos, rot=[0, rot, 0], active=active,
-                # Aimed at the robot's chest from the start: the robot's first child is its feet, which
-                # shots from gun height cannot reach over open ground.
-                set={"EnemyRobotShooter/playerTarget": "@robot/Visual/Torso", "EnemyRobotShooter/isTarget": True,
+                # Aimed at the robot's aim point (its first child, at chest height) from the start.
+                set={"EnemyRobotShooter/playerTarget": "@robot/AimPoint", "EnemyRobotShooter/isTarget": True,
                      "EnemyRobotShooter/isOnGround": patrol,
-                     # It notices the player by being touched only: noticing re-aims it at the feet.
+                     # It notices the player by being touched only: noticing aims it at the robot's
+                     # origin, its feet, until its next re-aim at the aim point.
                      "SphereCollider/radius": 1.2,
                      "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
 

@@ -223,7 +223,9 @@ def robot():
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
-        children=[visual, pivot, bullets, muzzle])
+        # The first child is the aim point enemies shoot at (they re-aim at the active player's
+        # first child): chest height, where shots from gun height over open ground arrive.
+        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, pivot, bullets, muzzle])
 
 
 # --- cars --------------------------------------------------------------------------------------
