@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh --runs 10000000 --jobs 4 scene_text   (J processes share the work)
 # Inputs found are kept in the build folder's corpus/<target>; the kept seeds and every input
 # that once crashed live in tests/fuzz/corpus/<target>. A crash leaves its input in
-# <build>/crashes/ and makes the script fail.
+# <build>/crashes/ and makes the script fail. FUZZ_NO_BUILD=1 runs the targets as they are built.
 set -eu
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD:-build/fuzz}"
@@ -23,8 +23,10 @@ while [ $# -gt 0 ]; do
 done
 targets="${*:-scene_text template_file anim_asset store_file input_script host_messages utf_text}"
 
-cmake -C tests/fuzz/fuzz.cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
+  cmake -C tests/fuzz/fuzz.cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+fi
 build="$(cd "$build" && pwd)"
 
 export ALSOFT_DRIVERS=null IRONSHIFT_CONTENT="$PWD/content"

@@ -30,7 +30,7 @@ Json readJsonFile(const std::string& path) {
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also numbers out of range
         fail(path, "", std::string("not valid JSON (") + e.what() + ")");
     }
 }

@@ -250,7 +250,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::stri
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also numbers out of range
         fail(label, "", std::string("not valid JSON (") + e.what() + ")");
     }
     return fromJson(j, label);
