@@ -166,6 +166,12 @@ def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
                      "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
 
 
+def nav_bounds(center, size):
+    """Bakes the walking robots' navigation mesh only over this box of the level (a bake of the
+    whole ground is most of the level's load time)."""
+    return obj(None, "NavBounds", comps=[c("NavMeshSettings", boundsCenter=center, boundsSize=size)])
+
+
 # The helicopters of these missions reload slower and reach less far than the shared default.
 HELI = {"EnemyHeliShooter/RocketReloadTime": 7, "EnemyHeliShooter/maxRange": 2500}
 
@@ -250,6 +256,10 @@ def level7():
         box("Yard", "#9aa0a8", [0, 0.03, 35], [70, 0.06, 70], shadows=False),
         compound_walls(),
         enemy_waypoints([[-12, 0, 30], [12, 0, 36], [-10, 0, 52], [12, 0, 58]]),
+        # The compound with a margin of 25 m around its walls on every side: the robot starts
+        # outside the gate, and the fight can lead out of the compound (a tighter box, 110 m
+        # square, lost the autopilot's run of this mission).
+        nav_bounds([0, 0, 30], [120, 20, 130]),
         L.intro([0, 1, -8], [5, 4, -15]),
     ])
     return root, frame.robot_wiring("Police_Robot")
@@ -417,6 +427,8 @@ def level11():
         L.traffic("traffic11", "#3a7bd5", [[100, 0, -27.5], [0, 0, -27.5], [-90, 0, -27.5]], speed=7),
         L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
         L.intro([0, 1, 0], [6, 4, -8]),
+        # The plaza the guards hold and the robot's start beside it.
+        nav_bounds([0, 0, 30], [60, 20, 70]),
     ])
     wiring = frame.robot_wiring("Police_Robot")
     wiring.update(frame.robot_wiring("Robot2/Police_Robot"))
