@@ -84,7 +84,8 @@ void Rigidbody::reflect(Reflector<Rigidbody>& r) {
         .field("freezeRotationY", &Rigidbody::freezeRotationY)
         .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
         .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
-        .field("continuousCollision", &Rigidbody::continuousCollision);
+        .field("continuousCollision", &Rigidbody::continuousCollision)
+        .field("interpolate", &Rigidbody::interpolate);
 }
 
 void Rigidbody::onEnable() {
@@ -235,8 +236,9 @@ bool Rigidbody::isSleeping() const {
     return m_rec && m_rec->body->getActivationState() == ISLAND_SLEEPING;
 }
 
-glm::vec3 Rigidbody::position() const { return transform().position(); }
-glm::quat Rigidbody::rotation() const { return transform().rotation(); }
+// While a drawn in-between pose stands in the transform, the simulated one.
+glm::vec3 Rigidbody::position() const { return m_rec && m_rec->shown ? m_rec->simPos : transform().position(); }
+glm::quat Rigidbody::rotation() const { return m_rec && m_rec->shown ? m_rec->simRot : transform().rotation(); }
 glm::vec3 Rigidbody::centerOfMass() const { return m_rec ? m_rec->com : m_com; }
 void Rigidbody::setCenterOfMass(const glm::vec3& local) {
     if (!finite(local)) {

@@ -69,6 +69,16 @@ public:
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
     float maxAngularVelocity = 7;    // rad/s
     bool continuousCollision = false;  // swept tests for fast small bodies (projectiles)
+    // Drawn smoothly between physics steps (dynamic bodies; a kinematic one is where its
+    // transform puts it). After the frame's steps the object shows the pose between its last
+    // two simulated ones by the share of a step the clock has run past the last step, so a
+    // body stepped at 50 Hz moves evenly at any display rate, one step late. Update, fixed
+    // updates, physics messages, queries and position()/rotation() keep the simulated pose;
+    // from the animate hook until the next frame's beginFrame (LateUpdate: cameras; drawing;
+    // code between frames) the transform holds the drawn one, and beginFrame puts the
+    // simulated one back exactly. Game code that places the object still teleports it. On for
+    // every dynamic body unless turned off.
+    bool interpolate = true;
 
     // World-space velocity in m/s; angular velocity in rad/s. Non-finite values are logged and
     // ignored. Reading a kinematic body gives the velocity of its last move.
@@ -102,7 +112,8 @@ public:
     void wakeUp();
     bool isSleeping() const;
 
-    // The body's current placement (its object's transform once the step has written it).
+    // The body's simulated placement: its object's transform once the step has written it,
+    // also while the transform shows a drawn in-between pose (see `interpolate`).
     glm::vec3 position() const;
     glm::quat rotation() const;
     // Local to the object. Computed from the colliders unless set; setting it pins it.
@@ -383,13 +394,17 @@ private:
 // apply pending adds and removals, move bodies whose transforms were written, step Bullet once,
 // write dynamic bodies' transforms, then deliver the step's contact and trigger messages. World
 // changes made by those callbacks (enable, disable, create, destroy, move) are applied before
-// the next step or query; handles in messages may therefore read empty.
+// the next step or query; handles in messages may therefore read empty. In the animate hook,
+// after the frame's steps, interpolated bodies show their drawn in-between poses (see
+// Rigidbody::interpolate); the next beginFrame or step puts the simulated poses back.
 class PhysicsSystem : public Subsystem {
 public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
+    void beginFrame() override;
     void fixedStep(float dt) override;
+    void animate(float dt) override;
     void sceneChanged() override;
 
     glm::vec3 gravity() const;

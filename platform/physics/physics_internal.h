@@ -80,6 +80,14 @@ struct BodyRecord {
     bool hasTarget = false;  // kinematic movePosition/moveRotation pending
     glm::vec3 targetPos{0};
     glm::quat targetRot{1, 0, 0, 0};
+    // The object's pose after the last two steps (equal when the body did not move, or was
+    // placed by game code since), what a drawn in-between pose is blended from.
+    glm::vec3 prevPos{0}, curPos{0};
+    glm::quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+    bool shown = false;   // a drawn in-between pose stands in the transform
+    glm::vec3 simPos{0};  // while shown: the placement the transform held (and will again)
+    glm::quat simRot{1, 0, 0, 0};
+    bool nested = false;  // another body lives below this one's object: never drawn in between
 };
 
 // A raycast vehicle's settings and controls, kept while its body is out of the simulation,
@@ -194,6 +202,19 @@ struct PhysicsSystem::Impl {
     void syncBodyFromTransform(detail::BodyRecord& rec);
     void syncShapeFromTransform(detail::ShapeRecord& rec);
     void writeBodyToTransform(detail::BodyRecord& rec);
+    // The simulated pose becomes both poses to blend from (entering, placed by game code).
+    void settlePoses(detail::BodyRecord& rec);
+    // Moves the body's object where the simulation does not notice it as a move by game code:
+    // the body and the colliders that were in step with their transforms stay so.
+    void placeUnnoticed(detail::BodyRecord& rec, const glm::vec3& p, const glm::quat& q);
+    std::vector<detail::ShapeRecord*> placeScratch;
+
+    // Drawn in-between poses: shown after the frame's steps, taken back at the next frame's
+    // beginFrame (or before anything that reads the transforms into the simulation).
+    void showInBetweenPoses();
+    void restoreSimulatedPoses();
+    void restoreSimulatedPose(detail::BodyRecord& rec);
+    bool anyShown = false;
     btTransform bodyPose(const detail::BodyRecord& rec) const;  // object pose * com offset
     btTransform shapeLocal(const detail::BodyRecord& rec, const Collider& c) const;
 

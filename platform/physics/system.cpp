@@ -172,6 +172,7 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
     rec->body->setWorldTransform(bodyPose(*rec));
     rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
     rec->stamp = t.changeStamp();
+    settlePoses(*rec);
     rb.m_rec = rec.get();
     dynamics->addRigidBody(rec->body.get(), 1, -1);
     rec->shapeDirty = true;
@@ -180,6 +181,7 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
 }
 
 void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
+    restoreSimulatedPose(rec);  // it leaves where it was simulated, not where it was drawn
     unbindVehiclesOf(rec);
     std::vector<Collider*> attached;
     for (auto& s : shapes)
@@ -308,6 +310,7 @@ void PhysicsSystem::Impl::dropPairs(uint64_t serial) {
 }
 
 void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
+    restoreSimulatedPose(rec);  // the rebuilt body takes its pose from the transform
     Rigidbody& rb = *rec.rb;
     rec.solids.clear();
     for (auto& s : shapes)
@@ -565,6 +568,8 @@ void PhysicsSystem::Impl::syncBodyFromTransform(BodyRecord& rec) {
     rec.body->setWorldTransform(pose);
     rec.body->setInterpolationWorldTransform(pose);
     rec.hasTarget = false;
+    rec.shown = false;
+    settlePoses(rec);  // placed by game code: drawn there, not blended in from the old place
     if (!rec.kinematic) rec.body->activate(true);
     dynamics->updateSingleAabb(rec.body.get());
     for (auto* s : rec.triggers)
@@ -580,6 +585,10 @@ void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
         logError("Rigidbody on " + rec.rb->object().path() + ": simulation produced a non-finite pose");
         return;
     }
+    rec.prevPos = rec.curPos;
+    rec.prevRot = rec.curRot;
+    rec.curPos = p;
+    rec.curRot = q;
     Transform& tr = rec.rb->transform();
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
@@ -593,9 +602,84 @@ void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
         }
 }
 
+// --- drawn in-between poses -------------------------------------------------------------------
+//
+// Steps come at 50 Hz, frames at the display's rate: a body shown at its simulated pose stands
+// still for some frames and jumps in others. After the frame's steps each interpolated body
+// shows the pose between its last two simulated ones by the share of a step the clock has run
+// past the last one (so it is drawn one step late, evenly). From then until the next frame's
+// beginFrame the transform holds the drawn pose: LateUpdate (cameras follow it exactly), the
+// later hooks, drawing and code between frames. At beginFrame the simulated pose comes back,
+// bit for bit (the same placement call with the same values), before Start, fixed updates,
+// Update, messages and the autopilot run, so what they compute does not change. Queries and
+// messages never see a drawn pose: the simulation does not take it as a move.
+
+void PhysicsSystem::Impl::settlePoses(BodyRecord& rec) {
+    const Transform& t = rec.rb->transform();
+    rec.prevPos = rec.curPos = t.position();
+    rec.prevRot = rec.curRot = t.rotation();
+}
+
+void PhysicsSystem::Impl::placeUnnoticed(BodyRecord& rec, const glm::vec3& p, const glm::quat& q) {
+    std::vector<ShapeRecord*>& inStep = placeScratch;
+    inStep.clear();
+    for (auto* list : {&rec.solids, &rec.triggers})
+        for (auto* s : *list)
+            if (s->collider && s->collider->transform().changeStamp() == s->stamp) inStep.push_back(s);
+    Transform& tr = rec.rb->transform();
+    tr.setPositionAndRotation(p, q);
+    rec.stamp = tr.changeStamp();
+    for (auto* s : inStep) s->stamp = s->collider->transform().changeStamp();
+}
+
+void PhysicsSystem::Impl::showInBetweenPoses() {
+    restoreSimulatedPoses();
+    if (inStep || bodies.empty()) return;
+    const TimeState& time = world.time();
+    const float share = std::clamp(float((time.time - time.fixedTime) / double(lastDt)), 0.0f, 1.0f);
+    for (auto& b : bodies) b->nested = false;
+    for (auto& b : bodies)
+        for (Transform* t = b->rb ? b->rb->transform().parent() : nullptr; t; t = t->parent())
+            if (auto* above = t->object().getComponent<Rigidbody>(); above && above->m_rec)
+                above->m_rec->nested = true;
+    for (auto& bp : bodies) {
+        BodyRecord& rec = *bp;
+        if (!rec.rb) continue;
+        Rigidbody& rb = *rec.rb;
+        if (!rb.interpolate || rec.kinematic || rb.isKinematic || rec.nested) continue;
+        if (rec.prevPos == rec.curPos && rec.prevRot == rec.curRot) continue;
+        // Placed by game code since the step: drawn where it was put.
+        if (rb.transform().changeStamp() != rec.stamp) continue;
+        glm::vec3 p = glm::mix(rec.prevPos, rec.curPos, share);
+        glm::quat q = glm::slerp(rec.prevRot, rec.curRot, share);
+        if (!finite(p) || !finite(q)) continue;
+        rec.simPos = rb.transform().position();
+        rec.simRot = rb.transform().rotation();
+        placeUnnoticed(rec, p, q);
+        rec.shown = anyShown = true;
+    }
+}
+
+void PhysicsSystem::Impl::restoreSimulatedPose(BodyRecord& rec) {
+    if (!rec.shown) return;
+    rec.shown = false;
+    if (!rec.rb) return;
+    // Moved by game code over the drawn pose: that move stands, and counts as one.
+    if (rec.rb->transform().changeStamp() != rec.stamp) return;
+    placeUnnoticed(rec, rec.curPos, rec.curRot);
+}
+
+void PhysicsSystem::Impl::restoreSimulatedPoses() {
+    if (!anyShown) return;
+    anyShown = false;
+    for (auto& b : bodies) restoreSimulatedPose(*b);
+}
+
 // --- the step ---------------------------------------------------------------------------------
 
 void PhysicsSystem::fixedStep(float dt) { m_impl->step(dt); }
+void PhysicsSystem::beginFrame() { m_impl->restoreSimulatedPoses(); }
+void PhysicsSystem::animate(float) { m_impl->showInBetweenPoses(); }
 void PhysicsSystem::flush() { m_impl->flush(false); }
 
 void PhysicsSystem::Impl::step(float dt) {
@@ -604,6 +688,7 @@ void PhysicsSystem::Impl::step(float dt) {
         lastDt = dt;
         for (auto& b : bodies) b->drag = -1;  // damping depends on the step length
     }
+    restoreSimulatedPoses();
     flush(true);
     for (auto& bp : bodies) {
         BodyRecord& rec = *bp;
@@ -640,8 +725,12 @@ void PhysicsSystem::Impl::step(float dt) {
                 for (auto* s : rec.solids)
                     if (s->collider) s->stamp = s->collider->transform().changeStamp();
             }
+            settlePoses(rec);
         } else if (rec.body->isActive()) {
             writeBodyToTransform(rec);
+        } else {
+            rec.prevPos = rec.curPos;  // asleep: it stands still
+            rec.prevRot = rec.curRot;
         }
     }
     afterStepVehicles();
@@ -892,6 +981,7 @@ void PhysicsSystem::Impl::deliver() {
 // --- settings and counters --------------------------------------------------------------------
 
 void PhysicsSystem::sceneChanged() {
+    m_impl->restoreSimulatedPoses();
     m_impl->flush(false);
 }
 

@@ -53,7 +53,7 @@ TEST_F(PhysicsTest, ImpulseGivenBeforeTheBodyEntersTheSimulationIsKept) {
     shot.getComponent<Rigidbody>()->addForce({0, 0, 80}, ForceMode::Impulse);
     physicsSteps(1);
     EXPECT_NEAR(shot.getComponent<Rigidbody>()->velocity().z, 40.0f, 1e-3f);
-    EXPECT_GT(shot.transform().position().z, 0.7f);
+    EXPECT_GT(shot.getComponent<Rigidbody>()->position().z, 0.7f);
 }
 
 TEST_F(PhysicsTest, DragSlowsABodyPerSecond) {
@@ -105,7 +105,7 @@ TEST_F(PhysicsTest, KinematicOnAndOffKeepsThePlace) {
     EXPECT_LT(rb->velocity().y, 0.0f);  // started at rest, now falling
     EXPECT_GT(o.transform().position().y, 3.9f);
     physicsSteps(10);
-    float y = o.transform().position().y;
+    float y = rb->position().y;  // simulated; the transform shows the pose a step before
     EXPECT_LT(y, 3.9f);
 
     rb->isKinematic = true;
@@ -137,7 +137,10 @@ TEST_F(PhysicsTest, WritingATransformMovesTheBody) {
     physicsSteps(5);
     o.transform().setPosition({10, 0, 0});
     physicsSteps(1);
-    EXPECT_NEAR(o.transform().position().x, 10.02f, 1e-4f);  // teleported, velocity kept
+    EXPECT_NEAR(o.getComponent<Rigidbody>()->position().x, 10.02f, 1e-4f);  // teleported, velocity kept
+    // Drawn between the new place and the step after it, not blended in from the old place.
+    EXPECT_GE(o.transform().position().x, 10.0f);
+    EXPECT_LE(o.transform().position().x, 10.02f + 1e-4f);
 }
 
 }  // namespace
@@ -150,9 +153,9 @@ TEST_F(PhysicsTest, CollidersOfARemovedBodyTurnStatic) {
     for (bool destroy : {false, true}) {
         Object& o = box(destroy ? "Destroyed" : "Disabled", {destroy ? 5.0f : 0.0f, 3, 0}, {1, 1, 1}, 1);
         physicsSteps(10);
-        float y = o.transform().position().y;
-        EXPECT_LT(y, 3.0f);
         auto* rb = o.getComponent<Rigidbody>();
+        float y = rb->position().y;  // it leaves where it was simulated
+        EXPECT_LT(y, 3.0f);
         if (destroy) {
             world.destroy(*rb);  // at the end of this frame, after its physics step
             physicsSteps(1);
