@@ -166,10 +166,13 @@ def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
                      "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
 
 
-def nav_bounds(center, size):
+def nav_bounds(center, size, cell=0):
     """Bakes the walking robots' navigation mesh only over this box of the level (a bake of the
-    whole ground is most of the level's load time)."""
-    return obj(None, "NavBounds", comps=[c("NavMeshSettings", boundsCenter=center, boundsSize=size)])
+    whole ground is most of the level's load time); `cell` is the voxel size, 0 the default."""
+    settings = c("NavMeshSettings", boundsCenter=center, boundsSize=size)
+    if cell:
+        settings["cellSize"] = cell
+    return obj(None, "NavBounds", comps=[settings])
 
 
 # The helicopters of these missions reload slower and reach less far than the shared default.
@@ -258,8 +261,9 @@ def level7():
         enemy_waypoints([[-12, 0, 30], [12, 0, 36], [-10, 0, 52], [12, 0, 58]]),
         # The compound with a margin of 25 m around its walls on every side: the robot starts
         # outside the gate, and the fight can lead out of the compound (a tighter box, 110 m
-        # square, lost the autopilot's run of this mission).
-        nav_bounds([0, 0, 30], [120, 20, 130]),
+        # square, lost the autopilot's run of this mission). Quarter-metre cells halve the bake
+        # again; the walls stay an agent radius away.
+        nav_bounds([0, 0, 30], [120, 20, 130], cell=0.25),
         L.intro([0, 1, -8], [5, 4, -15]),
     ])
     return root, frame.robot_wiring("Police_Robot")
