@@ -17,9 +17,8 @@ if [ -z "${XDG_DATA_HOME:-}" ]; then
 fi
 export ALSOFT_DRIVERS=null IRONSHIFT_CONTENT="$PWD/content"
 # Every report ends the process with a failure; LSan runs at exit (on by default with ASan).
-# The JVM of the host bridge's tests handles its own SIGSEGV (implicit null checks), and its
-# allocations are not ours: tests/reliability/lsan.supp names it.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:allow_user_segv_handler=1:handle_segv=0:detect_stack_use_after_return=0"
+# Leaks inside the JVM and fontconfig are theirs: tests/reliability/lsan.supp names them.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0"
 

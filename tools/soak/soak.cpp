@@ -42,6 +42,20 @@ std::vector<int> parseLevels(const std::string& text) {
     return out;
 }
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory grows by design there;
+// the live counts still have to stay flat.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeaningful = false;
+#else
+constexpr bool kMemoryMeaningful = true;
+#endif
+#else
+constexpr bool kMemoryMeaningful = true;
+#endif
+
 struct Sample {
     size_t referables, objects, resident;
 };
@@ -108,13 +122,14 @@ int main(int argc, char** argv) {
                         first.referables, first.objects);
             ++failures;
         }
-        if (double(s.resident) > double(first.resident) * 1.05) {
+        if (kMemoryMeaningful && double(s.resident) > double(first.resident) * 1.05) {
             std::printf("  resident memory grew more than 5 %% since round 1 (%.1f MB then)\n",
                         double(first.resident) / 1e6);
             ++failures;
         }
     }
-    std::printf("soak: %d rounds of %zu missions, %s\n", rounds, levels.size(),
-                failures ? "FAILED" : "live objects and memory flat");
+    std::printf("soak: %d rounds of %zu missions, %s%s\n", rounds, levels.size(),
+                failures ? "FAILED" : "live objects and memory flat",
+                kMemoryMeaningful ? "" : " (memory not judged under AddressSanitizer)");
     return failures ? 1 : 0;
 }
