@@ -95,9 +95,13 @@ std::vector<Variant> listVariants(MissionRunner& m, bool all, size_t groups) {
     return out;
 }
 
-// Optimised builds play every slot of two missions (about 0.1 s a variant); a debug build, 20
-// times slower, plays one slot per group of the first.
-#ifdef NDEBUG
+// Optimised builds play every slot of two missions (about 0.1 s a variant), the sanitizer
+// build (some 5 times slower) every slot of the first; a debug build, 20 times slower, one slot
+// per group of the first.
+#if defined(NDEBUG) && defined(__SANITIZE_ADDRESS__)
+constexpr bool kEverySlot = true;
+constexpr int kLevels[] = {0};
+#elif defined(NDEBUG)
 constexpr bool kEverySlot = true;
 constexpr int kLevels[] = {0, 8};  // robot and car; helicopters, turrets, transformation
 #else
