@@ -7,6 +7,16 @@ from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, butt
 LEVEL_COUNT = 12
 
 
+
+PAUSE_KEYS = (
+    "键盘 Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
+    "look Z C F R · transform T\n"
+    "car W/S accelerate/brake, A/D steer, Space handbrake · ship A/D steer, W/S throttle · "
+    "plane arrows roll/pitch, Q/E rudder, W/S throttle\n"
+    "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
+    "手柄 Controller: left stick move/steer · right stick look/rudder · A jump/OK · B handbrake · X transform · "
+    "Y shooting mode · RB fire · LB missile · RT/LT throttle, brake · Start pause · Back resume")
+
 def camera(depth=0, far=1500, fov=60):
     return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)
 
@@ -79,6 +89,12 @@ def hud():
                 ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 80)), comps=[text(title, 40)])]
                + buttons + (extra or []))])
 
+    def pause_screen_with_keys(pause):
+        # The keyboard and controller bindings (content/input/bindings.json), under the pause box.
+        pause["children"].append(ui("pauseKeys", "Keys", rect_=rect((0.5, 0), (0, 95), (1240, 170)), comps=[
+            image(rgb("#000000", 0.6), raycast=False), text(PAUSE_KEYS, 17, align=4)]))
+        return pause
+
     def transform_btn(id, label, index, y):
         return button(id, label, (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
                       colour=rgb("#f0a020", 0.95), active=False)
@@ -120,10 +136,10 @@ def hud():
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
                button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")])]),
-        screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
+        pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
             button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")]),
             button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")]),
-            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")])]),
+            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")])])),
         screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
             button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton"),
             button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")])],
