@@ -84,7 +84,7 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
 
 bool InputBindings::buttonHeld(const Button& b, const DeviceState& d) const {
     for (auto& k : b.keys)
-        if (d.keys.count(k)) return true;
+        if (d.keys.count(k) || d.tappedKeys.count(k)) return true;
     for (auto& c : b.controller) {
         if (d.controllerButtons.count(c)) return true;
         // Triggers are axes in SDL: half-way pressed counts as held. A stick direction works as

@@ -29,6 +29,8 @@ namespace ir {
 // What the devices hold this frame.
 struct DeviceState {
     std::set<std::string, std::less<>> keys;               // held keys
+    // Keys that went down since the last apply, so a tap shorter than a frame still presses.
+    std::set<std::string, std::less<>> tappedKeys;
     std::set<std::string, std::less<>> controllerButtons;  // held buttons of any controller
     std::unordered_map<std::string, float> controllerAxes; // -1..1 (triggers 0..1)
     glm::vec2 mouseDelta{0};                               // pixels this frame, y up

@@ -175,6 +175,7 @@ bool Window::pumpEvents(InputSystem& input) {
         }
     }
     m.devices.mouseDelta = glm::vec2(0);
+    m.devices.tappedKeys.clear();
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -193,6 +194,7 @@ bool Window::pumpEvents(InputSystem& input) {
                 if (e.type == SDL_KEYDOWN) {
                     input.keyDown(name);
                     m.devices.keys.insert(name);
+                    m.devices.tappedKeys.insert(name);
                     if (name == "f11") setFullscreen(!m.fullscreen);
                 } else {
                     input.keyUp(name);

@@ -50,6 +50,18 @@ TEST_F(Bindings, AButtonIsHeldWhileAnyOfItsSourcesIs) {
     EXPECT_TRUE(input().getButton("FireBullets"));
 }
 
+TEST_F(Bindings, AKeyTappedWithinOneFrameStillPressesOnce) {
+    devices.tappedKeys.insert("j");  // down and up again before the bindings were applied
+    devices.tappedKeys.insert("m");
+    feed();
+    EXPECT_TRUE(input().getButtonDown("FireBullets"));
+    EXPECT_EQ(presses, std::vector<std::string>{"ShootingButton"});
+    devices.tappedKeys.clear();
+    feed();
+    EXPECT_TRUE(input().getButtonUp("FireBullets"));
+    EXPECT_EQ(presses.size(), 1u);
+}
+
 TEST_F(Bindings, BindingsLeaveOnScreenControlsAlone) {
     // The on-screen button holds FireBullets; idle keys must not release it.
     input().setButtonDown("FireBullets");
