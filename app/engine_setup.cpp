@@ -144,6 +144,17 @@ bool clickUiObject(Object& object) {
     return false;
 }
 
+bool slideUiObject(Object& object, float value) {
+#if IR_HAS_UI
+    if (auto* s = object.getComponent<Slider>()) {
+        s->setValue(value);
+        return true;
+    }
+#endif
+    (void)object, (void)value;
+    return false;
+}
+
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
     Handle<Object> target;

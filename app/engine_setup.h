@@ -16,6 +16,8 @@ void installEngine(ir::World& world, const EngineSetup& setup);
 
 // Clicks a UI button the way a finger would; false when the object has no button.
 bool clickUiObject(ir::Object& object);
+// Sets a UI slider the way a finger would; false when the object has no slider.
+bool slideUiObject(ir::Object& object, float value);
 
 // Calls the game's pause operation (window focus lost); nothing outside a mission.
 void pauseGame(ir::World& world);

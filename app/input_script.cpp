@@ -29,25 +29,40 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
         InputAction a;
         a.line = number;
         char* end = nullptr;
-        a.time = std::strtod(timeText.c_str(), &end);
-        if (end != timeText.c_str() + timeText.size() || !std::isfinite(a.time) || a.time < 0)
-            return bad("'" + timeText + "' is not a game time in seconds");
+        if (timeText[0] == 'f') {  // "f120": at frame 120 (recordings are frame-exact)
+            long long frame = std::strtoll(timeText.c_str() + 1, &end, 10);
+            if (timeText.size() < 2 || end != timeText.c_str() + timeText.size() || frame < 0)
+                return bad("'" + timeText + "' is not a frame number");
+            a.frame = uint64_t(frame);
+        } else {
+            a.time = std::strtod(timeText.c_str(), &end);
+            if (end != timeText.c_str() + timeText.size() || !std::isfinite(a.time) || a.time < 0)
+                return bad("'" + timeText + "' is not a game time in seconds");
+        }
         if (!(words >> action)) return bad("missing action");
         if (!(words >> a.name)) return bad("'" + action + "' needs a name");
+        if (action == "dt") {
+            a.kind = InputAction::Kind::FrameTime;
+            a.value = std::strtof(a.name.c_str(), &end);
+            if (!a.frame || end != a.name.c_str() + a.name.size() || !(a.value > 0 && a.value <= 1))
+                return bad("dt needs a frame (fN) and a frame time in seconds");
+            out.push_back(std::move(a));
+            continue;
+        }
         if (action == "press") a.kind = InputAction::Kind::Press;
         else if (action == "release") a.kind = InputAction::Kind::Release;
         else if (action == "keydown") a.kind = InputAction::Kind::KeyDown;
         else if (action == "keyup") a.kind = InputAction::Kind::KeyUp;
         else if (action == "click") a.kind = InputAction::Kind::Click;
-        else if (action == "axis") {
-            a.kind = InputAction::Kind::Axis;
+        else if (action == "slider" || action == "axis") {
+            a.kind = action == "slider" ? InputAction::Kind::Slider : InputAction::Kind::Axis;
             std::string v;
-            if (!(words >> v)) return bad("axis needs a value from -1 to 1");
+            if (!(words >> v)) return bad(action + " needs a value");
             a.value = std::strtof(v.c_str(), &end);
-            if (end != v.c_str() + v.size() || !(a.value >= -1 && a.value <= 1))
-                return bad("axis value '" + v + "' is not between -1 and 1");
+            if (end != v.c_str() + v.size() || !std::isfinite(a.value))
+                return bad(action + " value '" + v + "' is not a number");
         } else {
-            return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, click)");
+            return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, click, slider)");
         }
         // Key names may hold spaces ("left shift"): the rest of the line belongs to the name.
         std::string rest;
@@ -60,17 +75,23 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
         }
         out.push_back(std::move(a));
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const InputAction& x, const InputAction& y) { return x.time < y.time; });
+    // Timed lines in time order; frame lines (recordings) stay in the order they were written.
+    std::stable_sort(out.begin(), out.end(), [](const InputAction& x, const InputAction& y) {
+        if (x.frame || y.frame) return x.frame && y.frame ? *x.frame < *y.frame : false;
+        return x.time < y.time;
+    });
     return true;
 }
 
-InputScript::InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click)
-    : m_world(world), m_actions(std::move(actions)), m_click(std::move(click)) {}
+InputScript::InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click,
+                         SliderHandler slide)
+    : m_world(world), m_actions(std::move(actions)), m_click(std::move(click)), m_slide(std::move(slide)) {}
 
 void InputScript::beginFrame() {
-    while (m_next < m_actions.size() && m_actions[m_next].time <= m_world.time().time + 1e-9)
-        apply(m_actions[m_next++]);
+    auto due = [&](const InputAction& a) {
+        return a.frame ? *a.frame <= m_world.time().frameCount : a.time <= m_world.time().time + 1e-9;
+    };
+    while (m_next < m_actions.size() && due(m_actions[m_next])) apply(m_actions[m_next++]);
 }
 
 void InputScript::apply(const InputAction& a) {
@@ -81,6 +102,13 @@ void InputScript::apply(const InputAction& a) {
         case InputAction::Kind::Axis: in.setAxis(a.name, a.value); break;
         case InputAction::Kind::KeyDown: in.keyDown(a.name); break;
         case InputAction::Kind::KeyUp: in.keyUp(a.name); break;
+        case InputAction::Kind::FrameTime: break;  // the runner reads these
+        case InputAction::Kind::Slider: {
+            ir::Object* o = m_world.find(a.name);
+            if (!o || !m_slide || !m_slide(*o, a.value))
+                logWarning("input line " + std::to_string(a.line) + ": no slider " + a.name);
+            break;
+        }
         case InputAction::Kind::Click: {
             ir::Object* o = m_world.find(a.name);
             if (!o) logWarning("input line " + std::to_string(a.line) + ": no active object " + a.name);

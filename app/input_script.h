@@ -8,8 +8,13 @@
 //   2.0     keydown  space
 //   2.1     keyup    space
 //   3.0     click    /Canvas/PauseBtn
+//   3.5     slider   /HUD/ShipPanel/Throttle 0.8   set a UI slider as a finger would
+//   f120    press    Fire          at frame 120 (what --record writes)
+//   f120    dt       0.0171        frame 120 and on last 0.0171 s (recorded windowed play)
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +24,8 @@ namespace ironshift {
 
 struct InputAction {
     double time = 0;
-    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, Click } kind = Kind::Press;
+    std::optional<uint64_t> frame;  // "f120" lines: at that frame instead of a time
+    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, Click, FrameTime, Slider } kind = Kind::Press;
     std::string name;
     float value = 0;
     int line = 0;
@@ -30,9 +36,11 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
 
 class InputScript : public ir::Subsystem {
 public:
-    // Clicks a UI object; false when it has nothing to click.
+    // Clicks a UI object, or sets its slider; false when it has nothing of the kind.
     using ClickHandler = std::function<bool(ir::Object&)>;
-    InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click);
+    using SliderHandler = std::function<bool(ir::Object&, float)>;
+    InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click,
+                SliderHandler slide = {});
     void beginFrame() override;
     bool finished() const { return m_next >= m_actions.size(); }
 
@@ -41,6 +49,7 @@ private:
     ir::World& m_world;
     std::vector<InputAction> m_actions;
     ClickHandler m_click;
+    SliderHandler m_slide;
     size_t m_next = 0;
 };
 

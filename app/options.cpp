@@ -61,12 +61,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene" || a == "--save-dir" || a == "--input" || a == "--host-classpath" ||
-                   a == "--screenshot") {
+                   a == "--screenshot" || a == "--record" || a == "--replay") {
             if (!value(v) || v.empty()) return fail(a, "expects a value");
             (a == "--scene"      ? o.scene
              : a == "--save-dir" ? o.saveDir
              : a == "--input"    ? o.inputFile
              : a == "--screenshot" ? o.screenshot
+             : a == "--record"     ? o.recordFile
+             : a == "--replay"     ? o.replayFile
                                  : o.hostClasspath) = v;
         } else if (a == "--level") {
             int n = 0;
@@ -128,6 +130,10 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --print-prefs          print every saved key, sorted, as "KEY int|float VALUE", and exit
   --events               print event lines "<game time> <kind> <text>" on stdout
   --input FILE           play a scripted input timeline (format in the README)
+  --record FILE          write this session's inputs and clicks (frame-exact), seed and
+                         final state hash, to replay later
+  --replay FILE          play a recording headless with its seed, level and frame times;
+                         prints "state <hash>" and exits 4 if the final state differs
   --check                validate all content; located errors and exit status 2 when bad
   --autopilot            the autopilot plays the mission through the player's controls
   --bench                at the end, print frame costs per scene (median, 99th percentile,
@@ -145,7 +151,7 @@ Headless, without --seconds or --frames, the run ends 5 s after the game is won 
 or after one hour of game time.
 
 Exit status: 0 normal end (or a won mission), 3 a lost mission, 2 usage or content error,
-1 an internal failure.
+4 a replay that ended in another state than its recording, 1 an internal failure.
 )";
 }
 

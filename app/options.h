@@ -22,6 +22,8 @@ struct Options {
     bool printPrefs = false;
     bool events = false;
     std::string inputFile;
+    std::string recordFile;  // --record FILE: write the session's inputs, seed and final state
+    std::string replayFile;  // --replay FILE: play a recording headless and check its final state
     bool check = false;
     std::string screenshot;     // --screenshot FILE: the last frame as PNG (windowed)
     bool autopilot = false;     // --autopilot: the autopilot plays the mission

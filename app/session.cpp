@@ -3,6 +3,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "app/engine_setup.h"
 #include "app/frame_stats.h"
 #include "app/input_script.h"
+#include "app/recording.h"
 #include "platform/input/input.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
@@ -34,7 +36,7 @@ using namespace ir;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3;
+constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExitReplayDiffers = 4;
 constexpr double kHeadlessLimit = 3600;  // game seconds, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
 
@@ -112,10 +114,14 @@ void stepFrame(World& world, double dt, FrameStats* stats) {
     stats->endFrame(scenes()->activeSceneName());
 }
 
-int runHeadless(const Options& o, World& world, const Outcome& outcome, FrameStats* stats) {
+// `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
+int runHeadless(const Options& o, World& world, const Outcome& outcome, FrameStats* stats,
+                const std::map<uint64_t, double>& frameTimes) {
     uint64_t frames = 0;
+    double dt = o.frameTime;
     while (!limitReached(o, world, frames, outcome)) {
-        stepFrame(world, o.frameTime, stats);
+        if (auto it = frameTimes.find(world.time().frameCount + 1); it != frameTimes.end()) dt = it->second;
+        stepFrame(world, dt, stats);
         ++frames;
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;
@@ -139,7 +145,7 @@ struct Display {
 };
 
 int runWindowed(const Options& o, World& world, Display& display, const Outcome& outcome,
-                FrameStats* stats) {
+                FrameStats* stats, Recorder* recorder) {
 #if IR_HAS_WINDOW
     Window& window = display.window;
     window.loadBindings(contentRoot() / "input" / "bindings.json");
@@ -156,6 +162,7 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
         stepFrame(world, dt, stats);
         ++frames;
         bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
@@ -167,13 +174,40 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;
 #else
-    (void)o, (void)world, (void)display, (void)outcome, (void)stats;
+    (void)o, (void)world, (void)display, (void)outcome, (void)stats, (void)recorder;
     return kExitFailure;
 #endif
 }
 }  // namespace
 
-int runSession(const Options& o) {
+// A replay runs headless with the recording's seed, frame time and start, unless the command
+// line says otherwise, and plays the recording as its input.
+bool applyReplay(Options& o, RecordingHeader& header) {
+    std::ifstream in(o.replayFile);
+    if (!in) {
+        std::fprintf(stderr, "ironshift: --replay: cannot read '%s'\n", o.replayFile.c_str());
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    header = readRecordingHeader(ss.str());
+    if (header.seed) o.seed = *header.seed;
+    if (header.frameTime) o.frameTime = *header.frameTime;
+    if (!o.level && o.scene.empty()) {
+        if (header.level) o.level = header.level;
+        else o.scene = header.scene;
+    }
+    if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
+    o.inputFile = o.replayFile;
+    o.headless = true;
+    o.autopilot = false;  // the recording already holds what the autopilot did
+    return true;
+}
+
+int runSession(const Options& given) {
+    Options o = given;
+    RecordingHeader replayed;
+    if (!o.replayFile.empty() && !applyReplay(o, replayed)) return kExitUsage;
     fs::path storeFile = o.saveDir.empty() ? defaultStorePath() : fs::path(o.saveDir) / "progress.db";
     if (o.events || o.printPrefs || o.check || o.printLeaderboard || o.printNotifications)
         setLogToStderr(o.check);
@@ -195,6 +229,9 @@ int runSession(const Options& o) {
 #endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
+    std::map<uint64_t, double> frameTimes;
+    for (auto& a : actions)
+        if (a.kind == InputAction::Kind::FrameTime) frameTimes[*a.frame] = a.value;
 
     Random::seed(o.seed);
     registerAllClasses();
@@ -203,9 +240,23 @@ int runSession(const Options& o) {
     if (!headless && !display.open()) return kExitFailure;
     World world;
     if (!actions.empty())
-        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), clickUiObject));
+        world.addSubsystem(
+            std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
     installEngine(world, EngineSetup{headless});
     if (o.autopilot) autopilot::installAutopilot(world);
+    std::unique_ptr<Recorder> recorder;
+    if (!o.recordFile.empty()) {
+        RecordingHeader header;
+        header.seed = o.seed;
+        if (headless) header.frameTime = o.frameTime;
+        header.level = o.level;
+        header.scene = o.scene;
+        recorder = std::make_unique<Recorder>(world, o.recordFile, header);
+        if (!recorder->ok()) {
+            std::fprintf(stderr, "ironshift: --record: cannot write '%s'\n", o.recordFile.c_str());
+            return kExitUsage;
+        }
+    }
     SceneManager& mgr = *scenes();
     mgr.setDeterministicLoads(headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
@@ -241,7 +292,18 @@ int runSession(const Options& o) {
         status = kExitUsage;
     } else {
         stats.endLoad(mgr.activeSceneName());
-        status = headless ? runHeadless(o, world, outcome, timing) : runWindowed(o, world, display, outcome, timing);
+        status = headless ? runHeadless(o, world, outcome, timing, frameTimes)
+                          : runWindowed(o, world, display, outcome, timing, recorder.get());
+        if (recorder || !o.replayFile.empty()) {
+            std::string state = finalStateHash(world, mgr.activeSceneName());
+            emitEvent("state", state);
+            if (recorder) recorder->finish(state);
+            if (!replayed.state.empty() && replayed.state != state) {
+                logError("replay: the final state " + state + " differs from the recording's " +
+                         replayed.state);
+                status = kExitReplayDiffers;
+            }
+        }
     }
     if (timing) std::fputs(stats.report().c_str(), stdout);
     std::fflush(stdout);

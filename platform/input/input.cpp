@@ -4,6 +4,7 @@
 #include "platform/input/input.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace ir {
 
@@ -19,8 +20,14 @@ const InputSystem::Edge* InputSystem::find(const std::unordered_map<std::string,
     return it == map.end() ? nullptr : &it->second;
 }
 
-void InputSystem::keyDown(std::string_view key) { edge(m_keys, key)->pendingDown = true; }
-void InputSystem::keyUp(std::string_view key) { edge(m_keys, key)->pendingUp = true; }
+void InputSystem::keyDown(std::string_view key) {
+    edge(m_keys, key)->pendingDown = true;
+    notify("keydown", key);
+}
+void InputSystem::keyUp(std::string_view key) {
+    edge(m_keys, key)->pendingUp = true;
+    notify("keyup", key);
+}
 bool InputSystem::getKey(std::string_view key) const {
     auto* e = find(m_keys, key);
     return e && e->held;
@@ -40,8 +47,14 @@ void InputSystem::setPointer(glm::vec2 position, bool down) {
     m_pointerNext = down;
 }
 
-void InputSystem::setButtonDown(std::string_view name) { edge(m_buttons, name)->pendingDown = true; }
-void InputSystem::setButtonUp(std::string_view name) { edge(m_buttons, name)->pendingUp = true; }
+void InputSystem::setButtonDown(std::string_view name) {
+    edge(m_buttons, name)->pendingDown = true;
+    notify("press", name);
+}
+void InputSystem::setButtonUp(std::string_view name) {
+    edge(m_buttons, name)->pendingUp = true;
+    notify("release", name);
+}
 bool InputSystem::getButton(std::string_view name) const {
     auto* e = find(m_buttons, name);
     return e && e->held;
@@ -58,7 +71,13 @@ bool InputSystem::getButtonUp(std::string_view name) const {
 void InputSystem::setAxis(std::string_view name, float value) {
     // Not clamped: look axes carry per-frame deltas larger than 1.
     if (!std::isfinite(value)) value = 0;
-    m_axes[std::string(name)] = value;
+    float& slot = m_axes[std::string(name)];
+    if (m_observer && slot != value) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %.9g", double(value));
+        m_observer("axis " + std::string(name) + text);
+    }
+    slot = value;
 }
 
 float InputSystem::getAxis(std::string_view name) const {

@@ -2,6 +2,7 @@
 // of named buttons and axes that on-screen controls, keys, game controllers, scripted input
 // and the autopilot all feed. Game code reads only this header, never SDL.
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ public:
     // Frame edges: "this frame" means since the previous beginFrame.
     void beginFrame() override;
 
+    // Sees every key, virtual button and axis change as it arrives, written as a line of the
+    // scripted-input format without its time ("press Fire", "axis Horizontal 0.5",
+    // "keydown left shift"); the recorder of a play session listens here.
+    using Observer = std::function<void(const std::string& line)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
 private:
     struct Edge {
         bool held = false, down = false, up = false;
@@ -69,6 +76,10 @@ private:
     bool m_pressLatch = false;
     glm::vec2 m_mouseDelta{0}, m_mouseDeltaNext{0};
     std::vector<Touch> m_touches;
+    Observer m_observer;
+    void notify(const char* action, std::string_view name) {
+        if (m_observer) m_observer(std::string(action) + " " + std::string(name));
+    }
 };
 
 // The input system of the current world. Every world made by the engine has one.

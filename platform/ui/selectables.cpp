@@ -52,8 +52,20 @@ void Button::reflect(Reflector<Button>& r) {
     r.base<Selectable>().field("onClick", &Button::onClick);
 }
 
+namespace {
+std::function<void(Button&)>& pressObserver() {
+    static std::function<void(Button&)> observer;
+    return observer;
+}
+}  // namespace
+
+void Button::setPressObserver(std::function<void(Button&)> observer) {
+    pressObserver() = std::move(observer);
+}
+
 bool Button::press() {
     if (!acceptsEvents()) return false;
+    if (pressObserver()) pressObserver()(*this);
     onClick.invoke();
     return true;
 }
@@ -84,10 +96,23 @@ void Slider::setValueWithoutNotify(float v) {
     updateVisuals();
 }
 
+namespace {
+std::function<void(Slider&, float)>& sliderObserver() {
+    static std::function<void(Slider&, float)> observer;
+    return observer;
+}
+}  // namespace
+
+void Slider::setChangeObserver(std::function<void(Slider&, float)> observer) {
+    sliderObserver() = std::move(observer);
+}
+
 void Slider::setValue(float v) {
     float old = clampValue(m_value);
     setValueWithoutNotify(v);
-    if (m_value != old) onValueChanged.invoke(Value{m_value});
+    if (m_value == old) return;
+    if (interactable && sliderObserver()) sliderObserver()(*this, m_value);
+    onValueChanged.invoke(Value{m_value});
 }
 
 float Slider::normalizedValue() const {

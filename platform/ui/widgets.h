@@ -165,6 +165,9 @@ public:
     // A click as a finger would give it: nothing when the button does not accept events.
     // Returns whether it was delivered.
     bool press();
+    // Sees every delivered click, whatever made it (finger, key binding, script); the recorder
+    // of a play session listens here.
+    static void setPressObserver(std::function<void(Button&)> observer);
     void onPointerClick(const PointerEvent&) override { press(); }
 };
 
@@ -188,6 +191,9 @@ public:
     // Clamps to the range (rounded for whole numbers); notifies when the value changes.
     void setValue(float v);
     void setValueWithoutNotify(float v);
+    // Sees every change of an interactable slider's value through setValue (a player's
+    // control, such as the ship's throttle); the recorder of a play session listens here.
+    static void setChangeObserver(std::function<void(Slider&, float)> observer);
     float normalizedValue() const;
     void setNormalizedValue(float t);
     // Puts the fill and handle rectangles where the value is.

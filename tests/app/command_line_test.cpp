@@ -60,7 +60,8 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
         const char* error;
     } bad[] = {{"x press A", "line 1: 'x' is not a game time"},
                {"1 jump A", "line 1: unknown action 'jump'"},
-               {"\n1 axis H 2", "line 2: axis value '2' is not between -1 and 1"},
+               {"\n1 axis H x", "line 2: axis value 'x' is not a number"},
+               {"fx press A", "line 1: 'fx' is not a frame number"},
                {"1 press", "line 1: 'press' needs a name"},
                {"1 press A B", "line 1: unexpected 'B'"},
                {"-1 press A", "line 1: '-1' is not a game time"}};

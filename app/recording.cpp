@@ -1,0 +1,121 @@
+// Session recording: inputs and clicks are written as they arrive, each at the frame in which
+// it takes effect, so a headless replay at the same frame time reproduces the run.
+#include "app/recording.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <sstream>
+
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#if IR_HAS_UI
+#include "platform/ui/widgets.h"
+#endif
+
+namespace ironshift {
+using namespace ir;
+
+RecordingHeader readRecordingHeader(const std::string& text) {
+    RecordingHeader h;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) != 0) continue;
+        std::istringstream words(line.substr(2));
+        std::string key, value;
+        words >> key >> value;
+        if (value.empty()) continue;
+        char* end = nullptr;
+        if (key == "seed") {
+            uint64_t v = std::strtoull(value.c_str(), &end, 10);
+            if (*end == 0) h.seed = v;
+        } else if (key == "frame-time") {
+            double v = std::strtod(value.c_str(), &end);
+            if (*end == 0 && v > 0 && v <= 1) h.frameTime = v;
+        } else if (key == "level") {
+            long v = std::strtol(value.c_str(), &end, 10);
+            if (*end == 0 && v >= 0 && v <= 11) h.level = int(v);
+        } else if (key == "frames") {
+            long long v = std::strtoll(value.c_str(), &end, 10);
+            if (*end == 0 && v >= 0) h.frames = v;
+        } else if (key == "scene") {
+            h.scene = value;
+        } else if (key == "state") {
+            h.state = value;
+        }
+    }
+    return h;
+}
+
+std::string finalStateHash(World& world, const std::string& sceneName) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&](std::string_view s) {
+        for (unsigned char c : s) hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xff) * 1099511628211ull;
+    };
+    mix(sceneName);
+    world.forEachActive([&](Object& o) {
+        glm::vec3 p = o.transform().position();
+        char place[96];
+        std::snprintf(place, sizeof place, "%.3f %.3f %.3f", double(std::round(p.x * 1000) / 1000),
+                      double(std::round(p.y * 1000) / 1000), double(std::round(p.z * 1000) / 1000));
+        mix(o.path());
+        mix(place);
+    });
+    for (auto& e : prefs().entries()) {
+        mix(e.key);
+        mix(e.isFloat ? std::to_string(e.floatValue) : std::to_string(e.intValue));
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016" PRIx64, hash);
+    return out;
+}
+
+Recorder::Recorder(World& world, const std::string& file, const RecordingHeader& header)
+    : m_world(world), m_out(std::fopen(file.c_str(), "w")) {
+    if (!m_out) return;
+    std::fprintf(m_out, "# ironshift recording\n# seed %" PRIu64 "\n# frame-time %.10g\n",
+                 header.seed.value_or(1), header.frameTime.value_or(1.0 / 60.0));
+    if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
+    else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
+    input().setObserver([this](const std::string& action) { line(action); });
+#if IR_HAS_UI
+    Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
+    Slider::setChangeObserver([this](Slider& s, float v) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %.9g", double(v));
+        line("slider " + s.object().path() + value);
+    });
+#endif
+}
+
+Recorder::~Recorder() {
+    input().setObserver(nullptr);
+#if IR_HAS_UI
+    Button::setPressObserver(nullptr);
+    Slider::setChangeObserver(nullptr);
+#endif
+    if (m_out) std::fclose(m_out);
+}
+
+void Recorder::line(const std::string& action) {
+    if (!m_out) return;
+    // Between frames (window events) an input takes effect in the coming frame.
+    uint64_t frame = m_world.time().frameCount + (m_world.inFrame() ? 0 : 1);
+    std::fprintf(m_out, "f%" PRIu64 " %s\n", frame, action.c_str());
+}
+
+void Recorder::frameTime(double dt) {
+    if (!m_out || dt == m_lastDt) return;
+    m_lastDt = dt;
+    std::fprintf(m_out, "f%" PRIu64 " dt %.9g\n", m_world.time().frameCount + 1, dt);
+}
+
+void Recorder::finish(const std::string& stateHash) {
+    if (!m_out) return;
+    std::fprintf(m_out, "# frames %" PRIu64 "\n# state %s\n", m_world.time().frameCount,
+                 stateHash.c_str());
+    std::fflush(m_out);
+}
+
+}  // namespace ironshift
