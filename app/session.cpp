@@ -209,8 +209,15 @@ int runSession(const Options& given) {
     RecordingHeader replayed;
     if (!o.replayFile.empty() && !applyReplay(o, replayed)) return kExitUsage;
     fs::path storeFile = o.saveDir.empty() ? defaultStorePath() : fs::path(o.saveDir) / "progress.db";
-    if (o.events || o.printPrefs || o.check || o.printLeaderboard || o.printNotifications)
-        setLogToStderr(o.check);
+    // Listings keep stdout for themselves and leave log lines on stderr; --events turns log lines
+    // into event lines, so problems found before the world exists (a damaged store) are
+    // printed as events of time 0.
+    if (o.events) setLogToStderr(false);
+    int earlySink = -1;
+    if (o.events)
+        earlySink = addLogSink([](LogLevel level, std::string_view text) {
+            std::printf("0.000 %s %.*s\n", logLevelName(level), int(text.size()), text.data());
+        });
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);
@@ -275,6 +282,7 @@ int runSession(const Options& given) {
             std::printf("%.3f %.*s %.*s\n", world.time().time, int(kind.size()), kind.data(),
                         int(text.size()), text.data());
     });
+    if (earlySink >= 0) removeLogSink(std::exchange(earlySink, -1));
     int logSink = -1;
     if (o.events)
         logSink = addLogSink([&](LogLevel level, std::string_view text) {

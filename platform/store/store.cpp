@@ -121,7 +121,7 @@ Store::OpenResult Store::openDb(const fs::path& file) {
     if (rc != SQLITE_OK) return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unwritable;
     sqlite3_stmt* check = nullptr;
     bool healthy = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
         sqlite3_step(check) == SQLITE_ROW) {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
         healthy = text && std::string_view(text) == "ok";
