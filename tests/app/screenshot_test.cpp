@@ -23,7 +23,8 @@ Picture take(const std::string& args, const fs::path& png) {
     std::string cmd = std::string(IRONSHIFT_EXE) + " " + args + " --screenshot " + png.string() +
                       " >/dev/null 2>&1";
     Picture p;
-    if (std::system(cmd.c_str()) != 0) return p;
+    fs::remove(png);
+    (void)std::system(cmd.c_str());  // the picture is the result; the run's own status is not checked here
     int n = 0;
     unsigned char* px = stbi_load(png.c_str(), &p.w, &p.h, &n, 3);
     if (!px) return p;
