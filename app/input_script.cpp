@@ -28,6 +28,9 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
         };
         InputAction a;
         a.line = number;
+        const bool frameLine = timeText[0] == 'f';
+        if (!out.empty() && bool(out.front().frame) != frameLine)
+            return bad("a timeline uses game times or frames (fN), not both");
         char* end = nullptr;
         if (timeText[0] == 'f') {  // "f120": at frame 120 (recordings are frame-exact)
             long long frame = std::strtoll(timeText.c_str() + 1, &end, 10);
@@ -75,10 +78,9 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
         }
         out.push_back(std::move(a));
     }
-    // Timed lines in time order; frame lines (recordings) stay in the order they were written.
+    // Timed lines in time order; frame lines (recordings) in frame order, ties as written.
     std::stable_sort(out.begin(), out.end(), [](const InputAction& x, const InputAction& y) {
-        if (x.frame || y.frame) return x.frame && y.frame ? *x.frame < *y.frame : false;
-        return x.time < y.time;
+        return x.frame ? *x.frame < *y.frame : x.time < y.time;
     });
     return true;
 }

@@ -62,6 +62,7 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
                {"1 jump A", "line 1: unknown action 'jump'"},
                {"\n1 axis H x", "line 2: axis value 'x' is not a number"},
                {"fx press A", "line 1: 'fx' is not a frame number"},
+               {"f1 press A\n2 press B", "line 2: a timeline uses game times or frames (fN), not both"},
                {"1 press", "line 1: 'press' needs a name"},
                {"1 press A B", "line 1: unexpected 'B'"},
                {"-1 press A", "line 1: '-1' is not a game time"}};

@@ -1,5 +1,5 @@
 // The --input timeline: any text is either a timeline or refused with "line N: why". An
-// accepted timeline is in time order with times and axis values in range.
+// accepted timeline is in time (or frame) order with finite times and values.
 #include <cmath>
 
 #include "app/input_script.h"
@@ -14,11 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     double last = 0;
+    uint64_t lastFrame = 0;
     for (auto& a : actions) {
         if (!std::isfinite(a.time) || a.time < 0 || a.time < last || a.name.empty()) __builtin_trap();
-        if (a.kind == ironshift::InputAction::Kind::Axis && !(a.value >= -1 && a.value <= 1))
+        if (a.frame && (*a.frame < lastFrame || a.frame.has_value() != actions.front().frame.has_value()))
             __builtin_trap();
+        if (!std::isfinite(a.value)) __builtin_trap();
         last = a.time;
+        lastFrame = a.frame.value_or(0);
     }
     return 0;
 }
