@@ -6,22 +6,13 @@
 
 #include <utility>
 
+#include "app/engine_setup.h"
 #include "combat/enemies.h"
 #include "combat/projectiles.h"
-#include "combat/register.h"
 #include "combat/walking_robot.h"
 #include "core/game_manager.h"
 #include "core/level_timer.h"
-#include "core/register.h"
-#include "platform/anim/register.h"
-#include "platform/audio/register.h"
 #include "platform/log/log.h"
-#include "platform/nav/register.h"
-#include "platform/particles/register.h"
-#include "platform/physics/register.h"
-#include "platform/ui/register.h"
-#include "platform/vehicles/register.h"
-#include "screens/register.h"
 #include "screens/ui_manager.h"
 
 namespace {
@@ -157,16 +148,7 @@ void buildArena(World& w) {
 
 void BM_CombatArenaFrame(benchmark::State& state) {
     setLogToStderr(false);
-    registerPhysicsClasses();
-    registerAnimClasses();
-    registerAudioClasses();
-    registerParticlesClasses();
-    registerUiClasses();
-    registerVehiclesClasses();
-    registerNavClasses();
-    registerCoreClasses();
-    registerScreensClasses();
-    registerCombatClasses();
+    ironshift::registerAllClasses();
     World world;
     installPhysics(world);
     installNav(world);
