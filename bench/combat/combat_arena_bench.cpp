@@ -12,7 +12,13 @@
 #include "combat/walking_robot.h"
 #include "core/game_manager.h"
 #include "core/level_timer.h"
+#include "platform/anim/register.h"
+#include "platform/audio/register.h"
 #include "platform/log/log.h"
+#include "platform/nav/register.h"
+#include "platform/particles/register.h"
+#include "platform/physics/register.h"
+#include "platform/ui/register.h"
 #include "screens/ui_manager.h"
 
 namespace {
