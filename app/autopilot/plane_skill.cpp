@@ -58,13 +58,13 @@ public:
         const float pitchIn = std::clamp((wantPitch - pitch) / 12.0f, -1.0f, 1.0f);
         const float throttleIn = std::clamp((wantThrottle - ctl.throttle()) * 4.0f, -1.0f, 1.0f);
         input().setAxis(vi::kHorizontal, roll);
-        input().setAxis(vi::kVertical, pitchIn);
+        input().setAxis(vi::kPitch, pitchIn);
         input().setAxis(vi::kYaw, yaw);
         input().setAxis(vi::kThrottle, throttleIn);
     }
 
     void release() override {
-        for (const char* a : {vi::kHorizontal, vi::kVertical, vi::kYaw, vi::kThrottle}) input().setAxis(a, 0);
+        for (const char* a : {vi::kHorizontal, vi::kPitch, vi::kYaw, vi::kThrottle}) input().setAxis(a, 0);
     }
 };
 }  // namespace

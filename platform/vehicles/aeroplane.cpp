@@ -255,7 +255,7 @@ void AeroplaneUserControl::update() {
     auto& in = input();
     using namespace vehicle_input;
     float roll = in.getAxis(kHorizontal) + keyAxis(in, "left", "", "right", "");
-    float pitch = in.getAxis(kVertical) + keyAxis(in, "down", "", "up", "");
+    float pitch = in.getAxis(kPitch) + keyAxis(in, "down", "", "up", "");
     if (invertPitch) pitch = -pitch;
     float yaw = in.getAxis(kYaw) + keyAxis(in, "a", "", "d", "");
     float throttle = in.getAxis(kThrottle) + buttonAxis(in, kThrottleDown, kThrottleUp) +

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/scene.h"
@@ -151,7 +152,8 @@ TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
     } probes[] = {{"FireBullets", "j", "rightshoulder", false}, {"FireMissile", "k", "leftshoulder", false},
                   {"Left", "a", "dpleft", false},   {"Right", "d", "dpright", false},
                   {"Mouse X", "c", "rightx", true}, {"Horizontal", "d", "leftx", true},
-                  {"Vertical", "w", "lefty", true}};
+                  {"Vertical", "w", "lefty", true},    {"Pitch", "up", "lefty", true},
+                  {"ThrottleUp", "w", "righttrigger", false}};
     for (auto& p : probes) {
         SCOPED_TRACE(p.name);
         for (int source = 0; source < 2; ++source) {
@@ -169,6 +171,62 @@ TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
             else EXPECT_FALSE(input().getButton(p.name));
         }
     }
+}
+
+// The aeroplane reads its pitch from "Pitch" and its throttle from "Throttle", "ThrottleUp" and
+// "ThrottleDown": no key and no controller input of the shipped table may feed both, or the
+// throttle keys would also move the elevator.
+TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThrottle) {
+    InputBindings shipped;
+    ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
+    std::ifstream file(contentRoot() / "input" / "bindings.json");
+    const nlohmann::json j = nlohmann::json::parse(file);
+    // Every key and controller input the table names, each tried on its own.
+    std::set<std::string> keys, pads;
+    for (const char* list : {"buttons", "presses"})
+        for (auto& b : j.value(list, nlohmann::json::array())) {
+            for (auto& k : b.value("keys", nlohmann::json::array())) keys.insert(k.get<std::string>());
+            for (auto& k : b.value("controller", nlohmann::json::array())) pads.insert(k.get<std::string>());
+        }
+    for (auto& a : j.value("axes", nlohmann::json::array())) {
+        for (const char* side : {"negative", "positive"})
+            for (auto& k : a.value(side, nlohmann::json::array())) keys.insert(k.get<std::string>());
+        if (a.contains("controller")) pads.insert(a["controller"].get<std::string>());
+    }
+    ASSERT_TRUE(keys.count("w") && keys.count("up"));
+    int pitching = 0, throttling = 0;
+    auto probe = [&](const DeviceState& d, const std::string& what) {
+        SCOPED_TRACE(what);
+        shipped.apply(d, input());
+        step();
+        const bool pitch = input().getAxis("Pitch") != 0;
+        const bool throttle = input().getAxis("Throttle") != 0 || input().getButton("ThrottleUp") ||
+                              input().getButton("ThrottleDown");
+        EXPECT_FALSE(pitch && throttle);
+        pitching += pitch;
+        throttling += throttle;
+        shipped.apply(DeviceState{}, input());
+        step();
+    };
+    for (auto& k : keys) {
+        DeviceState d;
+        d.keys.insert(k);
+        probe(d, "key " + k);
+    }
+    for (auto& pad : pads) {
+        for (float v : {-1.0f, 1.0f}) {
+            DeviceState d;
+            const bool trigger = pad == "lefttrigger" || pad == "righttrigger";
+            const bool stick = pad == "leftx" || pad == "lefty" || pad == "rightx" || pad == "righty";
+            if (pad.back() == '-' || pad.back() == '+') d.controllerAxes[pad.substr(0, pad.size() - 1)] = v;
+            else if (trigger) d.controllerAxes[pad] = std::abs(v);
+            else if (stick) d.controllerAxes[pad] = v;
+            else d.controllerButtons.insert(pad);
+            probe(d, "controller " + pad + (v < 0 ? " -" : " +"));
+        }
+    }
+    EXPECT_GE(pitching, 4) << "Up, Down and both ways of the stick pitch";
+    EXPECT_GE(throttling, 4);
 }
 
 // Every on-screen control of the gameplay scene and its templates (virtual buttons, joysticks,

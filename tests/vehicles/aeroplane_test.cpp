@@ -23,7 +23,7 @@ TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
     EXPECT_GT(uprightness(p.object()), 0.99f);
 
     input().setButtonDown(kThrottleUp);
-    input().setAxis(kVertical, 0.6f);  // the pilot holds the stick back all along the run
+    input().setAxis(kPitch, 0.6f);  // the pilot holds the stick back all along the run
     bool airborneBelowStall = false;
     double liftOff = runUntil(30, [&] {
         if (!p.isGrounded() && p.forwardSpeed() < p.stallSpeed) airborneBelowStall = true;
@@ -38,7 +38,7 @@ TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
     auto holdPitch = [&](float degrees, double seconds) {
         for (double t = 0; t < seconds; t += kFrame) {
             float nose = glm::degrees(std::asin(p.transform().forward().y));
-            input().setAxis(kVertical, std::clamp((degrees - nose) / 10.0f, -1.0f, 1.0f));
+            input().setAxis(kPitch, std::clamp((degrees - nose) / 10.0f, -1.0f, 1.0f));
             step();
         }
     };
@@ -162,7 +162,8 @@ TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
     auto& p = aeroplane();
     auto& uc = *p.getComponent<AeroplaneUserControl>();
     input().setAxis(kHorizontal, 0.5f);
-    input().setAxis(kVertical, -0.25f);
+    input().setAxis(kPitch, -0.25f);
+    input().setAxis(kVertical, 1);  // the robot's walk axis (W/S) never reaches the elevator
     input().keyDown("d");
     input().setButtonDown(kThrottleUp);
     step();
@@ -182,6 +183,33 @@ TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
     EXPECT_FLOAT_EQ(p.throttle(), thr) << "the throttle stays where it was";
     uc.object().sendMessage("SetThrottle", 0.25f);
     EXPECT_FLOAT_EQ(p.throttle(), 0.25f);
+}
+
+// The keyboard keys the user control reads itself: each moves one control, so the keys that
+// open the throttle never lift the nose and the pitch keys leave the throttle alone.
+TEST_F(Flight, EachKeyOfTheUserControlMovesOneControl) {
+    struct Case {
+        const char* key;
+        float pitch, roll, yaw;
+        int throttle;  // direction the throttle moves
+    } cases[] = {{"w", 0, 0, 0, +1},  {"s", 0, 0, 0, -1},  {"up", 1, 0, 0, 0},
+                 {"down", -1, 0, 0, 0}, {"left", 0, -1, 0, 0}, {"a", 0, 0, -1, 0}};
+    auto& p = aeroplane();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        p.SetThrottle(0.5f);
+        input().keyDown(c.key);
+        step();
+        EXPECT_FLOAT_EQ(p.pitchInput(), c.pitch);
+        EXPECT_FLOAT_EQ(p.rollInput(), c.roll);
+        EXPECT_FLOAT_EQ(p.yawInput(), c.yaw);
+        runFor(0.5);
+        const float moved = p.throttle() - 0.5f;
+        if (c.throttle == 0) EXPECT_NEAR(moved, 0, 1e-4);
+        else EXPECT_GT(moved * float(c.throttle), 0.1f);
+        input().keyUp(c.key);
+        step();
+    }
 }
 
 TEST_F(Flight, MissingBodyIsLoggedOnceAndTheControllerWorksOnceGivenOne) {

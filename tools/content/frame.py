@@ -11,11 +11,11 @@ LEVEL_COUNT = 12
 PAUSE_KEYS = (
     "键盘 Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
     "look Z C F R · transform T\n"
-    "car W/S accelerate/brake, A/D steer, Space handbrake · ship A/D steer, W/S throttle · "
-    "plane arrows roll/pitch, Q/E rudder, W/S throttle\n"
+    "car W/S accelerate/brake, A/D steer, Space handbrake · ship Up forward, A/D steer\n"
+    "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
     "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
-    "手柄 Controller: left stick move/steer · right stick look/rudder · A jump/OK · B handbrake · X transform · "
-    "Y shooting mode · RB fire · LB missile · RT/LT throttle, brake · Start pause · Back resume")
+    "手柄 Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
+    "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle, LT brake · Start pause · Back resume")
 
 def camera(depth=0, far=1500, fov=60):
     return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)
@@ -77,7 +77,9 @@ def hud():
                         comps=[image(rgb("#40d060", 0.7), raycast=False)])]),
     ])
     plane_panel = panel("panelPlane", [
-        joystick("planeJoystick", BL, (170, 170)),
+        # The stick rolls and pitches; pitch has its own axis so the keys that walk the robot
+        # (W/S) stay the aeroplane's throttle.
+        joystick("planeJoystick", BL, (170, 170), verticalAxisName="Pitch"),
         vbutton("throttleUpBtn", "加速", "ThrottleUp", BR, (-120, 260), (130, 120), colour="#40d060"),
         vbutton("throttleDownBtn", "减速", "ThrottleDown", BR, (-120, 110), (130, 120), colour="#d0a040"),
         vbutton("planeBrakeBtn", "刹车", "Brake", BR, (-270, 110), (130, 120), colour="#d04040"),

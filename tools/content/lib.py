@@ -156,9 +156,10 @@ def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.
               children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, 26)])])
 
 
-def joystick(id, anchor, pos, size=180):
+def joystick(id, anchor, pos, size=180, **axes):
+    """An on-screen joystick; `axes` may name its axes (horizontalAxisName, verticalAxisName)."""
     return ui(id, id, rect_=rect(anchor, pos, (size, size)),
-              comps=[image(rgb("#ffffff", 0.25)), c("Joystick")],
+              comps=[image(rgb("#ffffff", 0.25)), c("Joystick", **axes)],
               children=[ui(id + "_knob", "Knob", rect_=rect((0.5, 0.5), (0, 0), (size * 0.45, size * 0.45)),
                            comps=[image(rgb("#ffffff", 0.6), raycast=False)])])
 
