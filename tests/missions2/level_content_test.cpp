@@ -2,6 +2,9 @@
 // at a time, and the canyon's drifting ring is taken away by the ring remover at its route's end.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "combat/walking_robot.h"
 #include "core/game_manager.h"
 #include "core/vocabulary.h"
 #include "tests/content/content_fixture.h"
@@ -39,6 +42,41 @@ TEST_F(MissionLevel, OnlyTheFirstChildOfARingCourseOrEnemyGroupStartsShown) {
         }
         EXPECT_EQ(tagged, c.children);
     }
+}
+
+// Mission 7's robots walk their patrol unaware of the player standing outside the gate, and
+// take the player as their target once the player comes close.
+TEST_F(MissionLevel, ThePatrolWalksItsRouteUntilThePlayerComesNear) {
+    core::GameManager* gm = open(7);
+    ASSERT_NE(gm, nullptr);
+    Object& marker = *gm->objectives.at(0);
+    std::vector<combat::EnemyRobotShooter*> patrol;
+    for (Transform* child : marker.transform().children())
+        if (auto* s = child->object().getComponent<combat::EnemyRobotShooter>()) patrol.push_back(s);
+    ASSERT_EQ(patrol.size(), 3u);
+    for (auto* s : patrol) {
+        SCOPED_TRACE(s->object().name());
+        EXPECT_FALSE(s->isTarget) << "no robot knows where the player is at the start";
+        EXPECT_TRUE(s->isOnGround && s->isWalker);
+    }
+    combat::EnemyRobotShooter& first = *patrol.front();
+    Object& robot = *gm->activePlayer;
+    // The route turns whenever a waypoint is 25 m away, so in the yard the robot walks to and
+    // fro: count the way it walks, not how far it gets.
+    float walked = 0;
+    glm::vec3 last = first.transform().position();
+    for (int i = 0; i < 12 * 60; ++i) {
+        step();
+        walked += glm::length(first.transform().position() - last);
+        last = first.transform().position();
+    }
+    EXPECT_FALSE(first.isTarget) << "the player at the gate is out of its range";
+    EXPECT_GT(walked, 20.0f) << "it walks its route";
+    // The player steps up beside it.
+    robot.transform().setPosition(first.transform().position() + first.transform().forward() * 6.0f);
+    runFor(1);
+    EXPECT_TRUE(first.isTarget);
+    EXPECT_EQ(first.playerTarget.get(), &robot);
 }
 
 TEST_F(MissionLevel, TheCanyonsDriftingRingIsRemovedAtTheEndOfItsRoute) {

@@ -154,16 +154,21 @@ def robot_at(pos, rot=0):
     return inst("Police_Robot", id="robot", pos=[pos[0], 0.05, pos[2]], rot=[0, rot, 0])
 
 
-def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True):
-    """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player."""
-    return inst("walking_robot", name=name, pos=pos, rot=[0, rot, 0], active=active,
-                # Aimed at the robot's aim point (its first child, at chest height) from the start.
-                set={"EnemyRobotShooter/playerTarget": "@robot/AimPoint", "EnemyRobotShooter/isTarget": True,
-                     "EnemyRobotShooter/isOnGround": patrol,
-                     # It notices the player by being touched only: noticing aims it at the robot's
-                     # origin, its feet, until its next re-aim at the aim point.
-                     "SphereCollider/radius": 1.2,
-                     "EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
+def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True, engaged=True):
+    """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player.
+    An `engaged` robot knows where the player is from the start (a guard); otherwise it walks its
+    patrol unaware until the player comes into its detection sphere (the template's radius)."""
+    fields = {}
+    if engaged:
+        # Aimed at the robot's aim point (its first child, at chest height) from the start.
+        fields.update({"EnemyRobotShooter/playerTarget": "@robot/AimPoint", "EnemyRobotShooter/isTarget": True})
+    fields["EnemyRobotShooter/isOnGround"] = patrol
+    if engaged:
+        # It notices the player by being touched only: noticing aims it at the robot's origin,
+        # its feet, until its next re-aim at the aim point.
+        fields["SphereCollider/radius"] = 1.2
+    fields.update({"EnemyFireGroundedRobot/enemyHealth": hp, "EnemyRobotShooter/bulletRate": rate})
+    return inst("walking_robot", name=name, pos=pos, rot=[0, rot, 0], active=active, set=fields)
 
 
 def nav_bounds(center, size, cell=0):
@@ -250,15 +255,19 @@ def level7():
                                    update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 36], colour="#ff3030", show_beacon=False, children=[
-            walker_at("Patrol1", [0, 0.05, 30], rot=180, hp=30, rate=1.3),
-            walker_at("Patrol2", [-16, 0.05, 46], rot=150, hp=35, rate=1.2, active=False),
-            walker_at("Patrol3", [16, 0.05, 58], rot=210, hp=40, rate=1.1, active=False)]),
+            # They walk the compound's patrol route until the player comes near; they start in
+            # the yard (positions under the marker, which stands at its middle).
+            walker_at("Patrol1", [0, 0.05, -6], rot=180, hp=30, rate=1.3, engaged=False),
+            walker_at("Patrol2", [-16, 0.05, 10], rot=150, hp=35, rate=1.2, active=False, engaged=False),
+            walker_at("Patrol3", [16, 0.05, 22], rot=210, hp=40, rate=1.1, active=False, engaged=False)]),
         parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
         box("Yard", "#9aa0a8", [0, 0.03, 35], [70, 0.06, 70], shadows=False),
         compound_walls(),
-        enemy_waypoints([[-12, 0, 30], [12, 0, 36], [-10, 0, 52], [12, 0, 58]]),
+        # The yard's four corners, over 25 m apart: a robot heads for one until it is 25 m
+        # from it, then for another, so the patrol crosses the yard instead of milling about.
+        enemy_waypoints([[-24, 0, 14], [24, 0, 16], [22, 0, 58], [-22, 0, 54]]),
         # The compound with a margin of 25 m around its walls on every side: the robot starts
         # outside the gate, and the fight can lead out of the compound (a tighter box, 110 m
         # square, lost the autopilot's run of this mission). Quarter-metre cells halve the bake
