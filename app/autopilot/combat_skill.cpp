@@ -1,11 +1,15 @@
 // Fighting on foot: while the current objective is a shooting target or an enemy group, the robot
-// enters shooting mode with its button, turns the camera with the look axes ("Mouse X"/"Mouse Y",
-// what the touch look pad feeds) until the cross-hair is on the target, walks in until the target
-// is in range, and holds "FireBullets", with a missile ("FireMissile") whenever one is ready. When
-// the shooting mode is not unlocked yet it fires the same way with the robot turned by walking.
+// enters shooting mode with its button, turns and tilts the camera with the look axes ("Mouse X"/
+// "Mouse Y", what the touch look pad feeds) until the cross-hair is on the target, walks in until
+// the target is in range, and holds "FireBullets", with a missile ("FireMissile") whenever one is
+// ready. In shooting mode a helicopter within its rockets' reach is shot down first: the robot
+// stands, looks up at it and fires when the gun points at it. When the shooting mode is not
+// unlocked yet it fires the same way with the robot turned by walking (level shots only).
 // Once the fight is over it leaves shooting mode so the walking skill can strafe again.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "app/autopilot/skills.h"
 #include "avatars/cameras.h"
@@ -30,6 +34,9 @@ constexpr float kEnemyRange = 26;     // m: a walking robot is fired at from her
 constexpr float kAimTolerance = 2.5f; // degrees of heading error that still hits
 constexpr double kMissileEvery = 4.2; // s: the launcher is ready every twice its 2 s rate
 constexpr double kToggleWait = 0.6;   // s between presses of the shooting-mode button
+constexpr float kAirRange = 55;       // m: a helicopter this close is shot down first (they fire
+                                      // rockets from 50 m)
+constexpr float kMissTolerance = 0.8f; // m off the target's middle that a shot still hits
 
 // The thing to shoot at for the current objective: a target under the marker, or the first live
 // enemy of an enemy group. Null when the objective is not a fight (or between two enemies).
@@ -83,6 +90,29 @@ glm::vec3 gunOffset(const Object& robot, const avatars::PlayerController& pc) {
     return d;
 }
 
+// The middle of what a shot has to hit: the centre of the target's solid collider (a shooting
+// target's board, a robot's body, a helicopter's cabin), or chest height over its origin.
+glm::vec3 aimCentre(const Object& target) {
+    for (auto* c : target.getComponentsInChildren<Collider>())
+        if (!c->isTrigger && c->enabled()) return c->bounds().center;
+    return target.transform().position() + glm::vec3(0, 1.2f, 0);
+}
+
+// Whether a straight shot from `from` reaches `target` (the first solid thing on the way is it).
+bool lineOfFire(const glm::vec3& from, const Object& target) {
+    const glm::vec3 to = aimCentre(target);
+    RaycastHit hit;
+    if (!Physics::raycast(from, to - from, hit, glm::length(to - from) + 2)) return false;
+    for (const Transform* t = &hit.transform(); t; t = t->parent())
+        if (&t->object() == &target) return true;
+    return false;
+}
+
+// Up positive, degrees: the elevation of `dir`.
+float pitchOf(const glm::vec3& dir) {
+    return glm::degrees(std::atan2(dir.y, std::max(1e-4f, glm::length(glm::vec2(dir.x, dir.z)))));
+}
+
 bool isFightObjective(core::GameManager& gm) {
     bool fight = false;
     combatTarget(gm, fight);
@@ -117,6 +147,12 @@ public:
             toggleShootingMode(pc, now);
             return;
         }
+        if (pc.inShootingMode()) {
+            if (Object* air = airTarget(robot, pc, gm)) {
+                shootDown(robot, pc, *air, now);
+                return;
+            }
+        }
         const glm::vec3 at = robot.transform().position();
         // Aim point: the target itself in range; otherwise the way there.
         glm::vec3 aimAt = target ? target->transform().position() : goal.point;
@@ -144,15 +180,22 @@ public:
             inRange = false;
         }
         if (inRange && target) heading = aimAt - gunOffset(robot, pc);
-        if (pc.inShootingMode()) driveAiming(robot, pc, heading, inRange, target != nullptr, now);
-        else driveWalking(robot, heading, inRange, target != nullptr, now);
+        if (!pc.inShootingMode()) {
+            driveWalking(robot, heading, inRange, target != nullptr, now);
+            return;
+        }
+        std::optional<glm::vec3> aim;
+        if (inRange && target) aim = aimCentre(*target);
+        driveAiming(robot, pc, heading, aim, now);
     }
 
     void release() override { hold(0, 0); }
 
 private:
     void toggleShootingMode(avatars::PlayerController& pc, double now) {
-        if (now - m_lastToggle < kToggleWait) return;
+        // A robot that a transformation hands over this frame has not started yet: its weapons
+        // and cameras are not looked up, so its button waits a frame.
+        if (now - m_lastToggle < kToggleWait || !pc.hasStarted()) return;
         Object* b = pc.shootingModeBtn.get();
         if (!b || !b->activeInHierarchy()) return;
         if (auto* button = b->getComponent<Button>()) {
@@ -161,13 +204,71 @@ private:
         }
     }
 
-    // Shooting mode: the camera turns the robot; the joystick only walks forwards.
-    void driveAiming(Object& robot, avatars::PlayerController& pc, const glm::vec3& towards, bool inRange, bool haveTarget,
-                     double now) {
+    // The nearest live helicopter within reach of its rockets that a shot from the launcher
+    // reaches, or null. A helicopter that has been shot hides its health bar and is removed.
+    Object* airTarget(const Object& robot, const avatars::PlayerController& pc, core::GameManager& gm) {
+        const Object* launcher = pc.bulletSpawnPoint.get();
+        Object* level = gm.activeLevel.get();
+        if (!launcher || !level) return nullptr;
+        if (m_level.get() != level || Time::time() > m_helisFound + 1) {
+            // The level's helicopters, looked up again every second (they only ever go away).
+            m_level = level;
+            m_helisFound = Time::time();
+            m_helis.clear();
+            std::vector<Transform*> open{&level->transform()};
+            while (!open.empty()) {
+                Transform* t = open.back();
+                open.pop_back();
+                if (!t->object().activeInHierarchy()) continue;
+                if (t->object().compareTag(core::tags::EnemyTank)) m_helis.emplace_back(&t->object());
+                for (Transform* child : t->children()) open.push_back(child);
+            }
+        }
+        const glm::vec3 from = launcher->transform().position();
+        Object* best = nullptr;
+        float bestDist = kAirRange;
+        for (auto& h : m_helis) {
+            Object* heli = h.get();
+            if (!heli || !heli->activeInHierarchy()) continue;
+            Transform* bar = heli->transform().find("HealthBar");
+            if (bar && !bar->object().activeSelf()) continue;  // shot down
+            const float d = glm::distance(robot.transform().position(), heli->transform().position());
+            if (d < bestDist && lineOfFire(from, *heli)) {
+                best = heli;
+                bestDist = d;
+            }
+        }
+        return best;
+    }
+
+    // Stands, turns and tilts the cross-hair onto a helicopter, and fires once the launcher
+    // points at its cabin.
+    void shootDown(Object& robot, avatars::PlayerController& pc, Object& heli, double now) {
+        const glm::vec3 centre = aimCentre(heli);
+        driveAiming(robot, pc, centre - gunOffset(robot, pc), centre, now);
+    }
+
+    // Shooting mode: the camera turns the robot and tilts its upper body and gun; the joystick
+    // only walks forwards. With `aim` (a target in range) the look pitches the launcher onto that
+    // point and the weapons fire once it points there; otherwise the look levels and the robot
+    // walks on towards `towards`.
+    void driveAiming(Object& robot, avatars::PlayerController& pc, const glm::vec3& towards,
+                     const std::optional<glm::vec3>& aim, double now) {
         Object* cam = pc.mainCam.get();
         auto* look = cam ? cam->getComponent<avatars::SmoothMouseLook>() : nullptr;
         const Transform& t = robot.transform();
         const float wanted = yawOf(towards - t.position());
+        const Object* launcher = pc.bulletSpawnPoint.get();
+        float wantedPitch = 0, pitchError = 0, tolerance = kAimTolerance;
+        if (aim && launcher) {
+            const glm::vec3 from = launcher->transform().position();
+            const glm::vec3 to = *aim - from;
+            wantedPitch = pitchOf(to);
+            pitchError = std::abs(pitchOf(launcher->transform().forward()) - wantedPitch);
+            // Far targets need a finer aim: the shot may land this far off the middle.
+            tolerance = std::clamp(glm::degrees(std::atan(kMissTolerance / std::max(glm::length(to), 1.0f))), 0.6f,
+                                   kAimTolerance);
+        }
         float lookX = 0, lookY = 0;
         if (look) {
             // Where the look camera is heading (it eases towards this), not where it is now.
@@ -176,14 +277,15 @@ private:
             const float err = turnAngle(yawOf(f), wanted);
             const float perUnit = std::max(0.01f, look->sensitivityAmt * Time::timeScale());
             lookX = std::clamp(err / perUnit, -1.0f, 1.0f);
-            lookY = std::clamp(-look->rotationY / perUnit, -1.0f, 1.0f);
+            lookY = std::clamp((wantedPitch - look->rotationY) / perUnit, -1.0f, 1.0f);
+            if (look->invertVerticalLook) lookY = -lookY;
         }
         const float facing = std::abs(turnAngle(yawOf(t.forward()), wanted));
         input().setAxis("Mouse X", lookX);
         input().setAxis("Mouse Y", lookY);
         input().setAxis(vi::kHorizontal, 0);
-        input().setAxis(vi::kVertical, !inRange && facing < 30 ? 1.0f : 0.0f);
-        fire(inRange && haveTarget && facing < kAimTolerance, now);
+        input().setAxis(vi::kVertical, !aim && facing < 30 ? 1.0f : 0.0f);
+        fire(aim.has_value() && facing < tolerance && pitchError < tolerance, now);
     }
 
     // No shooting mode yet: the robot faces where it walks, so creep towards the target to aim.
@@ -244,6 +346,9 @@ private:
     double m_lastToggle = -100;
     double m_lastMissile = -100;
     bool m_missileHeld = false;
+    Handle<Object> m_level;
+    double m_helisFound = -100;
+    std::vector<Handle<Object>> m_helis;
 };
 }  // namespace
 

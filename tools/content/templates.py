@@ -6,6 +6,13 @@ from lib import c, obj, mesh, box, rgb, write_template, write
 
 EXPLOSION = "template:explosion"
 
+# The robot's aiming rig (see robot()): the Torso bone's rest angles, the arms under it, and the
+# right arm raised straight ahead (its length, local -y, along the body's forward axis).
+TORSO_REST = [0, 90, 0]
+ROBOT_ARM_L = "Visual/Torso/Upper/ArmL"
+ROBOT_ARM_R = "Visual/Torso/Upper/ArmR"
+AIM_ARM = [-90, 0, 0]
+
 # --- animation assets ----------------------------------------------------------------------------
 
 
@@ -16,16 +23,20 @@ def anim_assets():
         "tracks": [
             {"path": "Visual/LegL", "property": "rotation", "keys": swing(28)},
             {"path": "Visual/LegR", "property": "rotation", "keys": swing(-28)},
-            {"path": "Visual/ArmL", "property": "rotation", "keys": swing(-20)},
+            {"path": ROBOT_ARM_L, "property": "rotation", "keys": swing(-20)},
         ],
         "events": [{"time": 0.15, "function": "LeftFoot"}, {"time": 0.5, "function": "RightFoot"}]})
     write("anim/robot_dead.clip.json", {
         "name": "Dead", "length": 0.8, "loop": False,
         "tracks": [{"path": "Visual", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.8, [-85, 0, 0]]]},
                    {"path": "Visual", "property": "position", "keys": [[0, [0, 0, 0]], [0.8, [0, 0.25, 0]]]}]})
+    # The aiming layer raises the right arm straight ahead. It also holds the Torso bone at rest,
+    # so the bone is animated and falls back to its rest pose when shooting mode ends (the
+    # aiming pose bends it while the mode is on).
     write("anim/robot_aim.clip.json", {
         "name": "Aim", "length": 1, "loop": True,
-        "tracks": [{"path": "Visual/ArmR", "property": "rotation", "keys": [[0, [-80, 0, 0]]]}]})
+        "tracks": [{"path": ROBOT_ARM_R, "property": "rotation", "keys": [[0, AIM_ARM]]},
+                   {"path": "Visual/Torso", "property": "rotation", "keys": [[0, TORSO_REST]]}]})
     write("anim/robot.controller.json", {
         "parameters": [{"name": "Forward", "type": "float"}, {"name": "Turn", "type": "float"},
                        {"name": "OnGround", "type": "bool", "default": True}, {"name": "Jump", "type": "float"},
@@ -173,50 +184,64 @@ def limb(name, pos, size, colour, mesh_offset, children=None):
 
 def robot():
     blue, white, dark = "#1f4fa8", "#eef1f5", "#2a2f38"
+    # The upper body bends at the waist with the aim. The aiming pose writes the look's pitch
+    # into the z angle of the Torso bone, so the bone's frame is turned a quarter round the
+    # vertical (its z runs sideways and z tilts it forward and back); "Upper" turns the parts
+    # back to face forward. The arms ride on it, so the raised right arm and its gun follow
+    # the cross-hair up and down.
+    upper = obj(None, "Upper", rot=[0, -90, 0], children=[
+        box("Chest", blue, [0, 0.3, 0], [0.72, 0.6, 0.42]),
+        box("Plate", white, [0, 0.34, 0.21], [0.44, 0.3, 0.04]),
+        box("Badge", "#f2c230", [0.12, 0.4, 0.235], [0.1, 0.1, 0.02], emissive="#806010"),
+        box("Pack", dark, [0, 0.3, -0.26], [0.5, 0.5, 0.14]),
+        obj(None, "Head", pos=[0, 0.76, 0], children=[
+            box("Skull", white, [0, 0, 0], [0.36, 0.3, 0.34]),
+            box("Visor", "#38e0ff", [0, 0.02, 0.17], [0.3, 0.09, 0.03], emissive="#1aa0c0"),
+            box("LightRed", "#ff2020", [-0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#c01010"),
+            box("LightBlue", "#2040ff", [0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#1020c0")]),
+        limb("ArmL", [-0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0]),
+        # The gun lies along the arm (its barrel is its z), on top of the forearm once the arm
+        # is raised to aim.
+        limb("ArmR", [0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0], [
+            obj("gun", "Gun", active=False, pos=[0, -0.55, 0.12], rot=[90, 0, 0], children=[
+                box("Barrel", dark, [0, 0, 0.15], [0.12, 0.12, 0.5])])]),
+    ])
     visual = obj(None, "Visual", children=[
         box("Hips", dark, [0, 0.95, 0], [0.56, 0.24, 0.32]),
         limb("LegL", [-0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
              [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
         limb("LegR", [0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
              [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
-        obj(None, "Torso", pos=[0, 1.08, 0], children=[
-            box("Chest", blue, [0, 0.3, 0], [0.72, 0.6, 0.42]),
-            box("Plate", white, [0, 0.34, 0.21], [0.44, 0.3, 0.04]),
-            box("Badge", "#f2c230", [0.12, 0.4, 0.235], [0.1, 0.1, 0.02], emissive="#806010"),
-            box("Pack", dark, [0, 0.3, -0.26], [0.5, 0.5, 0.14]),
-            obj(None, "Head", pos=[0, 0.76, 0], children=[
-                box("Skull", white, [0, 0, 0], [0.36, 0.3, 0.34]),
-                box("Visor", "#38e0ff", [0, 0.02, 0.17], [0.3, 0.09, 0.03], emissive="#1aa0c0"),
-                box("LightRed", "#ff2020", [-0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#c01010"),
-                box("LightBlue", "#2040ff", [0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#1020c0")])]),
-        limb("ArmL", [-0.47, 1.62, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0]),
-        limb("ArmR", [0.47, 1.62, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0], [
-            obj("gun", "Gun", active=False, pos=[0, -0.55, 0.2], children=[
-                box("Barrel", dark, [0, 0, 0.15], [0.12, 0.12, 0.5]),
-                obj("gunTip", "GunTip", pos=[0, 0, 0.45])])]),
+        obj(None, "Torso", pos=[0, 1.08, 0], rot=TORSO_REST, children=[upper]),
     ])
+    # The pivot pitches with the look camera in shooting mode and is level otherwise. The bullet
+    # stream, the muzzle flash and the missile launch point ride on it, so shots go where the
+    # cross-hair is, and straight ahead when the robot fires out of shooting mode. The launch
+    # point sits at the gun's muzzle as the aiming pose holds it level.
     pivot = obj("pivot", "UpperPivot", pos=[0, 1.55, 0], children=[
         obj(None, "NormalAnchor", pos=[0, 0.2, 0]),
-        obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2])])
-    bullets = obj("bullets", "Bullets", pos=[0.47, 1.2, 0.6], comps=[
-        c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
-          startSize=0.12, startColor=rgb("#fff07a"), simulationSpace=1, maxParticles=200,
-          emission={"rateOverTime": 14}, shape={"shape": 2},
-          collision={"enabled": True, "lifetimeLoss": 1}),
-        c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
-        c("BulletScript", damage=5, hitEffect="template:spark")])
-    muzzle = obj("muzzle", "Muzzle", pos=[0.47, 1.2, 0.5], comps=[
-        c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.06, startSpeed=1,
-          startSize=0.4, startColor=rgb("#ffd040"), emission={"rateOverTime": 30}, shape={"shape": 2})])
+        obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2]),
+        obj("bullets", "Bullets", pos=[0.47, -0.35, 0.6], comps=[
+            c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
+              startSize=0.12, startColor=rgb("#fff07a"), simulationSpace=1, maxParticles=200,
+              emission={"rateOverTime": 14}, shape={"shape": 2},
+              collision={"enabled": True, "lifetimeLoss": 1}),
+            c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
+            c("BulletScript", damage=5, hitEffect="template:spark")]),
+        obj("muzzle", "Muzzle", pos=[0.47, -0.35, 0.5], comps=[
+            c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.06, startSpeed=1,
+              startSize=0.4, startColor=rgb("#ffd040"), emission={"rateOverTime": 30}, shape={"shape": 2})]),
+        obj("missilePoint", "MissilePoint", pos=[0.47, 0.19, 1.0])])
     return obj("robot", "Police_Robot", tag="CharPlayer", comps=[
         c("Rigidbody", mass=80),
         c("CapsuleCollider", radius=0.4, height=1.9, center=[0, 0.95, 0]),
         c("ThirdPersonCharacter"),
         c("ThirdPersonUserControl"),
         c("PlayerController", dummyUperRotation="@pivot", playerUperBody="@robot/Visual/Torso",
-          playerUperArm="@robot/Visual/ArmR", bulletSpawnPoint="@gunTip", gunMesh="@gun",
+          playerUperArm="@robot/" + ROBOT_ARM_R, bulletSpawnPoint="@missilePoint", gunMesh="@gun",
           missile="template:missile", muzzle="@muzzle", bullets="@bullets",
-          uperBodyRotation=[0, 0, 0], uperArmRotation=[-85, 0, 0],
+          # z is replaced by the look's pitch; x and y hold the Torso bone's rest frame.
+          uperBodyRotation=TORSO_REST, uperArmRotation=AIM_ARM,
           leftFootStep="audio/footstep.wav", rightFootStep="audio/footstep.wav"),
         c("Animator", controller="anim/robot.controller.json"),
         c("AudioSource", playOnAwake=False, volume=0.6),
@@ -225,7 +250,7 @@ def robot():
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         # The first child is the aim point enemies shoot at (they re-aim at the active player's
         # first child): chest height, where shots from gun height over open ground arrive.
-        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, pivot, bullets, muzzle])
+        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, pivot])
 
 
 # --- cars --------------------------------------------------------------------------------------

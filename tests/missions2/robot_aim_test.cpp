@@ -1,0 +1,114 @@
+// The robot as the gameplay scene loads it, in shooting mode: the raised arm's gun, the bullet
+// stream and the missiles point where the look camera (the cross-hair) points, up or down, and
+// the body takes its rest pose again when the mode ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "avatars/cameras.h"
+#include "avatars/player_controller.h"
+#include "combat/projectiles.h"
+#include "core/game_manager.h"
+#include "platform/input/input.h"
+#include "platform/ui/widgets.h"
+#include "tests/content/content_fixture.h"
+
+namespace ir::test {
+namespace {
+
+// Degrees up of a direction, and its heading.
+float pitchOf(const glm::vec3& d) { return glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z)))); }
+float yawOf(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
+float angleBetween(const glm::vec3& a, const glm::vec3& b) {
+    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
+}
+
+class RobotAim : public ContentTest {
+protected:
+    void SetUp() override {
+        prefs().setInt("ShootingStatus", 1);
+        prefs().setInt("OpenSelectedLevel", 8);
+        ASSERT_TRUE(openScene("GamePlay"));
+        gm = core::GameManager::instance.get();
+        ASSERT_NE(gm, nullptr);
+        pc = gm->activePlayer->getComponent<avatars::PlayerController>();
+        ASSERT_NE(pc, nullptr);
+        // Close the briefing as a player does: the robot camera comes on with the controls.
+        runFor(5);
+        Object* ok = at("/HUD/MissionDialog/MissionOk");
+        ASSERT_NE(ok, nullptr);
+        ok->getComponent<Button>()->press();
+        step(5);
+        gm->GroundShootingMode();
+        ASSERT_TRUE(pc->inShootingMode());
+        look = pc->mainCam->getComponent<avatars::SmoothMouseLook>();
+        ASSERT_NE(look, nullptr);
+    }
+    // Holds the look at `pitch` degrees (up positive) until the camera has eased there.
+    void lookAt(float pitch) {
+        for (int i = 0; i < 120; ++i) {
+            look->rotationY = pitch;
+            step();
+        }
+    }
+
+    core::GameManager* gm = nullptr;
+    avatars::PlayerController* pc = nullptr;
+    avatars::SmoothMouseLook* look = nullptr;
+};
+
+TEST_F(RobotAim, TheGunAndTheShotsFollowTheCrossHairUpAndDown) {
+    for (float pitch : {0.0f, 25.0f, 55.0f, -20.0f}) {
+        SCOPED_TRACE("look pitch " + std::to_string(pitch));
+        lookAt(pitch);
+        const glm::vec3 view = pc->mainCam->transform().forward();
+        ASSERT_NEAR(pitchOf(view), pitch, 1.5f);
+        const Transform& gun = pc->gunMesh->transform();
+        ASSERT_TRUE(pc->gunMesh->activeInHierarchy());
+        ASSERT_NE(gun.parent(), nullptr);
+        const Transform& arm = *gun.parent();
+        // The barrel (the gun's z) lies along the raised arm (its -y) and points at the view.
+        EXPECT_LT(angleBetween(gun.forward(), -arm.up()), 1.0f);
+        EXPECT_LT(angleBetween(gun.forward(), view), 2.0f);
+        // Bullets and missiles leave along the view too.
+        EXPECT_LT(angleBetween(pc->bullets->transform().forward(), view), 2.0f);
+        EXPECT_LT(angleBetween(pc->bulletSpawnPoint->transform().forward(), view), 2.0f);
+        // The missile leaves from the gun's muzzle, not from the chest.
+        const glm::vec3 muzzle = gun.position() + gun.forward() * 0.4f;
+        EXPECT_LT(glm::distance(pc->bulletSpawnPoint->transform().position(), muzzle), 0.5f);
+    }
+}
+
+TEST_F(RobotAim, AMissileFlysWhereTheCrossHairPoints) {
+    lookAt(30);
+    const float heading = yawOf(pc->mainCam->transform().forward());
+    input().setButtonDown("FireMissile");
+    step();
+    input().setButtonUp("FireMissile");
+    step(3);
+    auto missiles = world.findObjectsOfType<combat::MissileMover>();
+    ASSERT_EQ(missiles.size(), 1u);
+    const glm::vec3 v = missiles.front()->getComponent<Rigidbody>()->velocity();
+    ASSERT_GT(glm::length(v), 10.0f);
+    EXPECT_NEAR(pitchOf(v), 30, 2.5f);
+    EXPECT_NEAR(yawOf(v), heading, 2.5f);
+}
+
+TEST_F(RobotAim, LeavingShootingModePutsTheBodyAndTheShotsBackAtRest) {
+    lookAt(40);
+    gm->GroundShootingMode();  // the toggle leaves the mode
+    ASSERT_FALSE(pc->inShootingMode());
+    step(10);
+    const Transform& robot = gm->activePlayer->transform();
+    // The upper body's parts (under its bone) face ahead again, and the gun's arm hangs.
+    ASSERT_GT(pc->playerUperBody->transform().childCount(), 0u);
+    const Transform& upper = pc->playerUperBody->transform().child(0);
+    EXPECT_LT(angleBetween(upper.forward(), robot.forward()), 1.0f) << "the upper body stands straight";
+    EXPECT_LT(angleBetween(pc->gunMesh->transform().parent()->up(), robot.up()), 1.0f) << "the arm hangs";
+    // Shots out of shooting mode go straight ahead, level.
+    EXPECT_NEAR(pitchOf(pc->bullets->transform().forward()), 0, 0.5f);
+    EXPECT_NEAR(pitchOf(pc->bulletSpawnPoint->transform().forward()), 0, 0.5f);
+}
+
+}  // namespace
+}  // namespace ir::test
