@@ -73,9 +73,11 @@ TEST_F(RobotAim, TheGunAndTheShotsFollowTheCrossHairUpAndDown) {
         // Bullets and missiles leave along the view too.
         EXPECT_LT(angleBetween(pc->bullets->transform().forward(), view), 2.0f);
         EXPECT_LT(angleBetween(pc->bulletSpawnPoint->transform().forward(), view), 2.0f);
-        // The missile leaves from the gun's muzzle, not from the chest.
+        // Shots leave at the gun's muzzle, not at the chest a metre away. (The shots turn about
+        // the shoulders, the body bends at the waist: the two part a little at steep angles.)
         const glm::vec3 muzzle = gun.position() + gun.forward() * 0.4f;
-        EXPECT_LT(glm::distance(pc->bulletSpawnPoint->transform().position(), muzzle), 0.5f);
+        EXPECT_LT(glm::distance(pc->bullets->transform().position(), muzzle), 0.6f);
+        EXPECT_LT(glm::distance(pc->bulletSpawnPoint->transform().position(), muzzle), 0.75f);
     }
 }
 

@@ -216,22 +216,23 @@ def robot():
     ])
     # The pivot pitches with the look camera in shooting mode and is level otherwise. The bullet
     # stream, the muzzle flash and the missile launch point ride on it, so shots go where the
-    # cross-hair is, and straight ahead when the robot fires out of shooting mode. The launch
-    # point sits at the gun's muzzle as the aiming pose holds it level.
+    # cross-hair is, and straight ahead when the robot fires out of shooting mode. They sit at
+    # the gun's muzzle as the aiming pose holds it (the missile a little ahead, clear of the
+    # stream).
     pivot = obj("pivot", "UpperPivot", pos=[0, 1.55, 0], children=[
         obj(None, "NormalAnchor", pos=[0, 0.2, 0]),
         obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2]),
-        obj("bullets", "Bullets", pos=[0.47, -0.35, 0.6], comps=[
+        obj("bullets", "Bullets", pos=[0.47, 0.19, 0.95], comps=[
             c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
               startSize=0.12, startColor=rgb("#fff07a"), simulationSpace=1, maxParticles=200,
               emission={"rateOverTime": 14}, shape={"shape": 2},
               collision={"enabled": True, "lifetimeLoss": 1}),
             c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
             c("BulletScript", damage=5, hitEffect="template:spark")]),
-        obj("muzzle", "Muzzle", pos=[0.47, -0.35, 0.5], comps=[
+        obj("muzzle", "Muzzle", pos=[0.47, 0.19, 0.95], comps=[
             c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.06, startSpeed=1,
               startSize=0.4, startColor=rgb("#ffd040"), emission={"rateOverTime": 30}, shape={"shape": 2})]),
-        obj("missilePoint", "MissilePoint", pos=[0.47, 0.19, 1.0])])
+        obj("missilePoint", "MissilePoint", pos=[0.47, 0.19, 1.2])])
     return obj("robot", "Police_Robot", tag="CharPlayer", comps=[
         c("Rigidbody", mass=80),
         c("CapsuleCollider", radius=0.4, height=1.9, center=[0, 0.95, 0]),
