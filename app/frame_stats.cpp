@@ -59,6 +59,13 @@ void FrameStats::endFrame(std::string_view scene) {
     }
 }
 
+void FrameStats::presented(std::string_view scene, double ms, int drawCalls) {
+    auto it = m_presented.find(scene);
+    if (it == m_presented.end()) it = m_presented.emplace(std::string(scene), Presented{}).first;
+    it->second.ms.add(ms);
+    it->second.drawCalls.add(drawCalls);
+}
+
 void FrameStats::beginLoad() { m_loadStart = Clock::now(); }
 
 void FrameStats::endLoad(std::string_view scene) { m_loading = scene; }
@@ -75,6 +82,15 @@ std::string FrameStats::report() const {
         std::snprintf(line, sizeof line,
                       "bench frames %s count %zu median_ms %.4f p99_ms %.4f max_ms %.4f\n",
                       scene.c_str(), s.count(), s.median(), s.percentile(0.99), s.max());
+        out += line;
+    }
+    for (auto& [scene, p] : m_presented) {
+        // The 1% low is the frame rate of the slowest 1% of frames.
+        std::snprintf(line, sizeof line,
+                      "bench window %s frames %zu fps_median %.1f fps_low1 %.1f draw_calls_median %.0f "
+                      "draw_calls_max %.0f\n",
+                      scene.c_str(), p.ms.count(), 1000.0 / std::max(p.ms.median(), 1e-6),
+                      1000.0 / std::max(p.ms.percentile(0.99), 1e-6), p.drawCalls.median(), p.drawCalls.max());
         out += line;
     }
     for (auto& [scene, times] : m_loads)

@@ -41,14 +41,18 @@ public:
     // Around a load outside a frame (the first scene at start-up).
     void beginLoad();
     void endLoad(std::string_view scene);
+    // Windowed: one whole frame as the player sees it (update, drawing, presenting) and the
+    // draw calls it sent.
+    void presented(std::string_view scene, double ms, int drawCalls);
 
     const std::map<std::string, FrameSamples, std::less<>>& scenes() const { return m_frames; }
     // Milliseconds; negative when it did not happen in this run.
     double loadTime(std::string_view scene) const;
     double mainMenuFirstFrame() const { return m_menuFirstFrame; }
 
-    // "bench ..." lines: one per scene with frames, median, p99 and max; one per load; the
-    // main menu's first frame after the start; peak resident memory.
+    // "bench ..." lines: one per scene with frames, median, p99 and max; windowed, one per
+    // scene with frames per second (median and the 1% low) and draw calls per frame; one per
+    // load; the main menu's first frame after the start; peak resident memory.
     std::string report() const;
 
     // Static initialisation of this program, taken as its start (the loader's work before it
@@ -63,6 +67,10 @@ private:
     std::string m_loading;  // scene whose first frame ends its load
     std::map<std::string, FrameSamples, std::less<>> m_frames;
     std::map<std::string, std::vector<double>, std::less<>> m_loads;
+    struct Presented {
+        FrameSamples ms, drawCalls;
+    };
+    std::map<std::string, Presented, std::less<>> m_presented;
     double m_menuFirstFrame = -1;
 };
 

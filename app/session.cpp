@@ -28,6 +28,7 @@
 #endif
 #include "platform/store/store.h"
 #if IR_HAS_WINDOW
+#include "platform/render/render.h"
 #include "platform/window/window.h"
 #endif
 
@@ -163,6 +164,7 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
+        std::string scene = stats ? std::string(scenes()->activeSceneName()) : std::string();
         stepFrame(world, dt, stats);
         ++frames;
         bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
@@ -170,6 +172,9 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         if (last && !o.screenshot.empty() && !window.screenshot(o.screenshot))
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         window.present();
+        if (stats && renderer())
+            stats->presented(scene, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
+                             renderer()->lastFrameStats().drawCalls);
         if (last) break;
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;

@@ -39,6 +39,7 @@ struct ViewPlan {
     glm::vec3 eye{0};
     glm::ivec4 viewport{0};  // x, y, width, height in pixels
     CameraClear clear = CameraClear::Sky;
+    bool sunInView = false;  // with the sky: the sun's disc is on or near the screen (one more draw)
     glm::vec4 clearColour{0};
     std::vector<Batch> batches;  // opaque first, then translucent
     std::vector<WaterDraw> water;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kShadowSize = 1024;
 constexpr int kWaterGrid = 64;
+constexpr int kSkyGrid = 24;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -57,6 +58,8 @@ class GlBackend : public RenderBackend {
 public:
     bool init();
     ~GlBackend() override;
+    void drawSun(const FramePlan& plan, const ViewPlan& v, RenderStats& stats);
+    static GpuMesh uploadGrid(int cells, glm::vec3 origin, glm::vec3 u, glm::vec3 v);
     bool isNull() const override { return false; }
     void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) override;
 
@@ -78,15 +81,15 @@ private:
     bool m_es = false;
     std::string m_header;
     Program m_meshVariants[4];  // index: textured + 2 * shadowed
-    Program m_depth, m_sky, m_water, m_particles, m_overlay;
+    Program m_depth, m_sky, m_sun, m_water, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
     std::unordered_map<std::string, GLuint> m_images;
     GLuint m_white = 0;
     GLuint m_instanceVbo = 0;
     GLuint m_shadowFbo = 0, m_shadowTex = 0;
-    GLuint m_emptyVao = 0;
-    GpuMesh m_waterGrid;
+    GpuMesh m_waterGrid, m_skyGrid;
+    GLuint m_sunVao = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
     GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
     std::vector<InstanceData> m_frameInstances;
@@ -152,13 +155,13 @@ bool GlBackend::init() {
     }
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
+        !build(m_sun, shaders::kSunVertex, shaders::kSunFragment, false, "sun") ||
         !build(m_water, shaders::kWaterVertex, shaders::kWaterFragment, true, "water") ||
         !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
         !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay"))
         return false;
 
     glGenBuffers(1, &m_instanceVbo);
-    glGenVertexArrays(1, &m_emptyVao);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &m_white);
@@ -191,27 +194,10 @@ bool GlBackend::init() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // The water grid: kWaterGrid² cells over the unit square in x-z, for the wave displacement.
-    MeshData grid;
-    for (int z = 0; z <= kWaterGrid; ++z)
-        for (int x = 0; x <= kWaterGrid; ++x)
-            grid.vertices.push_back({{float(x) / kWaterGrid - 0.5f, 0, float(z) / kWaterGrid - 0.5f}, {0, 1, 0}, {}, glm::vec4(1)});
-    for (int z = 0; z < kWaterGrid; ++z)
-        for (int x = 0; x < kWaterGrid; ++x) {
-            uint32_t a = uint32_t(z * (kWaterGrid + 1) + x), b = a + 1, c = a + kWaterGrid + 1, d = c + 1;
-            grid.indices.insert(grid.indices.end(), {a, c, d, a, d, b});
-        }
-    glGenVertexArrays(1, &m_waterGrid.vao);
-    glBindVertexArray(m_waterGrid.vao);
-    glGenBuffers(1, &m_waterGrid.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m_waterGrid.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.vertices.size() * sizeof(Vertex)), grid.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glGenBuffers(1, &m_waterGrid.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_waterGrid.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(grid.indices.size() * 4), grid.indices.data(), GL_STATIC_DRAW);
-    m_waterGrid.indexCount = GLsizei(grid.indices.size());
+    // The water grid: kWaterGrid² cells over the unit square in x-z, for the wave displacement;
+    // the sky grid covers the screen in normalised device coordinates, for its per-vertex colour.
+    m_waterGrid = uploadGrid(kWaterGrid, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
+    m_skyGrid = uploadGrid(kSkyGrid, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0});
 
     // Particles: one quad, instanced with position, size and colour.
     const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -222,6 +208,12 @@ bool GlBackend::init() {
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    // The sun's quad shares the corners, without instance data.
+    glGenVertexArrays(1, &m_sunVao);
+    glBindVertexArray(m_sunVao);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindVertexArray(m_particleVao);
     glGenBuffers(1, &m_particleVbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
     glEnableVertexAttribArray(4);
@@ -250,6 +242,32 @@ bool GlBackend::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindVertexArray(0);
     return glGetError() == GL_NO_ERROR;
+}
+
+// cells² quads over the parallelogram origin + [0,1]·u + [0,1]·v; positions only.
+GpuMesh GlBackend::uploadGrid(int cells, glm::vec3 origin, glm::vec3 u, glm::vec3 v) {
+    std::vector<glm::vec3> positions;
+    std::vector<uint32_t> indices;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) positions.push_back(origin + u * (float(i) / cells) + v * (float(j) / cells));
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            uint32_t a = uint32_t(j * (cells + 1) + i), b = a + 1, c = a + cells + 1, d = c + 1;
+            indices.insert(indices.end(), {a, c, d, a, d, b});
+        }
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(glm::vec3)), positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    g.indexCount = GLsizei(indices.size());
+    return g;
 }
 
 GlBackend::~GlBackend() {
@@ -429,9 +447,10 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
         m_sky.set("uSunDir", -e.lightDirection);
         m_sky.set("uSunColour", e.lightColour);
         m_sky.set("uEyeSky", v.eye);
-        glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(m_skyGrid.vao);
+        glDrawElements(GL_TRIANGLES, m_skyGrid.indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
+        if (v.sunInView) drawSun(plan, v, stats);
         glEnable(GL_CULL_FACE);
     }
 
@@ -472,6 +491,23 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
         ++stats.drawCalls;
     }
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlBackend::drawSun(const FramePlan& plan, const ViewPlan& v, RenderStats& stats) {
+    glm::vec3 toSun = -plan.environment.lightDirection;
+    glm::vec3 right = glm::normalize(glm::cross(toSun, std::abs(toSun.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(m_sun.id);
+    m_sun.set("uViewProj", v.projection * v.view);
+    m_sun.set("uSunDir", toSun);
+    m_sun.set("uSunRight", right);
+    m_sun.set("uSunUp", glm::cross(right, toSun));
+    m_sun.set("uSunColour", plan.environment.lightColour);
+    glBindVertexArray(m_sunVao);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++stats.drawCalls;
     glDisable(GL_BLEND);
 }
 

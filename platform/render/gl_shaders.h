@@ -34,15 +34,20 @@ layout(location = 8) in vec4 iColour;
 layout(location = 9) in vec4 iEmissive;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
-out vec3 vWorld;
-out vec3 vAmbient;
-out vec3 vDiffuse;
-out vec2 vUv;
-out vec4 vColour;
-out vec3 vEmissive;
-out vec4 vShadow;
 // Lighting is per vertex (the game's shapes are low-poly and flat-shaded); only the shadow and
-// the fog, which change across large faces, are per pixel.
+// the fog, which change across large faces, are per pixel. The colour arrives split into the
+// part the sun lights and the rest, so a pixel interpolates as few values as it can: a software
+// rasteriser pays for each one.
+out vec3 vWorld;
+out vec3 vSunlit;   // surface colour times the sun's light: what a shadow takes away
+out vec4 vUnlit;    // surface colour times the ambient light (plus the glow when untextured); alpha
+#ifdef TEXTURED
+out vec2 vUv;
+out vec3 vEmissive;
+#endif
+#ifdef SHADOWED
+out vec3 vShadow;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -50,28 +55,36 @@ void main() {
     mat3 r = mat3(m);
     vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
     vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-8))));
-    vAmbient = ambientAt(n);
-    vDiffuse = uLightColour * max(dot(n, uLightDir), 0.0);
-    vWorld = w.xyz;
+    vec4 colour = aColour * iColour;
+    vSunlit = colour.rgb * uLightColour * max(dot(n, uLightDir), 0.0);
+#ifdef TEXTURED
+    vUnlit = vec4(colour.rgb * ambientAt(n), colour.a);
     vUv = aUv;
-    vColour = aColour * iColour;
     vEmissive = iEmissive.rgb;
-    vShadow = uShadowMatrix * w;
+#else
+    vUnlit = vec4(colour.rgb * ambientAt(n) + iEmissive.rgb, colour.a);
+#endif
+#ifdef SHADOWED
+    vShadow = (uShadowMatrix * w).xyz;
+#endif
+    vWorld = w.xyz;
     gl_Position = uViewProj * w;
 }
 )";
 
 inline const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec3 vAmbient;
-in vec3 vDiffuse;
+in vec3 vSunlit;
+in vec4 vUnlit;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vColour;
 in vec3 vEmissive;
-in vec4 vShadow;
+uniform sampler2D uTexture;
+#endif
 out vec4 fragColour;
 // Compiled in four variants (TEXTURED, SHADOWED): a software rasteriser pays for every fetch.
 #ifdef SHADOWED
+in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
 // uShadowMatrix maps straight to texture coordinates and depth (the light's projection is
 // orthographic, so no divide). Outside the map the clamped lookup lands on its border, which
@@ -82,17 +95,15 @@ float lit() {
 #else
 float lit() { return 1.0; }
 #endif
-#ifdef TEXTURED
-uniform sampler2D uTexture;
-#endif
 void main() {
+    vec3 c = vUnlit.rgb + vSunlit * lit();
+    float alpha = vUnlit.a;
 #ifdef TEXTURED
-    vec4 base = texture(uTexture, vUv) * vColour;
-#else
-    vec4 base = vColour;
+    vec4 t = texture(uTexture, vUv);
+    c = c * t.rgb + vEmissive;
+    alpha *= t.a;
 #endif
-    vec3 c = base.rgb * (vAmbient + vDiffuse * lit()) + vEmissive;
-    fragColour = vec4(applyFog(c, vWorld), base.a);
+    fragColour = vec4(applyFog(c, vWorld), alpha);
 }
 )";
 
@@ -111,34 +122,60 @@ out vec4 fragColour;
 void main() { fragColour = vec4(1.0); }
 )";
 
-// A full-screen triangle; the view ray picks the colour between ground, horizon and zenith.
+// The sky: a grid over the screen on the far plane. Its colour between ground, horizon and
+// zenith, and the sun's wide glow, change slowly with the view ray, so they are worked out per
+// vertex: the sky is the one thing shaded at every uncovered pixel, and a software rasteriser
+// pays for each instruction there. The sun's sharp disc is a small quad of its own.
 inline const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn where the depth is untouched
-}
-)";
-
-inline const char* kSkyFragment = R"(
-in vec2 vNdc;
+layout(location = 0) in vec3 aPos;
 uniform mat4 uInvViewProj;
+uniform vec3 uEyeSky;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGroundSky;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
-uniform vec3 uEyeSky;
-out vec4 fragColour;
+out vec3 vColour;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec4 far = uInvViewProj * vec4(aPos.xy, 1.0, 1.0);
     vec3 d = normalize(far.xyz / far.w - uEyeSky);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(clamp(d.y, 0.0, 1.0), 0.6))
                         : mix(uHorizon, uGroundSky, clamp(-d.y * 4.0, 0.0, 1.0));
-    float sun = max(dot(d, uSunDir), 0.0);
-    c += uSunColour * (pow(sun, 800.0) * 2.0 + pow(sun, 12.0) * 0.15);
-    fragColour = vec4(c, 1.0);
+    vColour = c + uSunColour * pow(max(dot(d, uSunDir), 0.0), 12.0) * 0.15;
+    gl_Position = vec4(aPos.xy, 1.0, 1.0);  // on the far plane: drawn where the depth is untouched
+}
+)";
+
+inline const char* kSkyFragment = R"(
+in vec3 vColour;
+out vec4 fragColour;
+void main() { fragColour = vec4(vColour, 1.0); }
+)";
+
+// The sun's disc: a quad of directions around it, at infinity on the far plane, added onto the
+// sky where nothing covers it. Each pixel traces its own ray for the disc's sharp edge.
+inline const char* kSunVertex = R"(
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uSunRight;
+uniform vec3 uSunUp;
+out vec3 vDir;
+void main() {
+    vDir = uSunDir + (uSunRight * aCorner.x + uSunUp * aCorner.y) * 0.26;
+    vec4 p = uViewProj * vec4(vDir, 0.0);
+    gl_Position = vec4(p.xy, p.w, p.w);
+}
+)";
+
+inline const char* kSunFragment = R"(
+in vec3 vDir;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+out vec4 fragColour;
+void main() {
+    float s = max(dot(normalize(vDir), uSunDir), 0.0);
+    fragColour = vec4(uSunColour * pow(s, 800.0) * 2.0, 1.0);
 }
 )";
 

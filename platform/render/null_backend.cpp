@@ -29,7 +29,7 @@ public:
         }
         for (auto& v : plan.views) {
             ++stats.views;
-            if (v.clear == CameraClear::Sky) ++stats.drawCalls;
+            if (v.clear == CameraClear::Sky) stats.drawCalls += v.sunInView ? 2 : 1;
             for (auto& b : v.batches) {
                 ++stats.drawCalls;
                 stats.instances += int(b.instances.size());

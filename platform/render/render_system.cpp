@@ -71,11 +71,13 @@ float maxScale(const glm::mat4& m) {
 }
 
 // Groups items into batches keyed by mesh, texture and translucency; opaque batches first.
+// Batches and their instances keep the order in which items were added.
 class Batcher {
 public:
-    void add(const Item& it, bool byTexture) {
-        uint64_t key = (uint64_t(uint32_t(it.mesh)) << 33) | (uint64_t(uint32_t(byTexture ? it.texture + 1 : 0)) << 1) |
-                       uint64_t(it.translucent);
+    // `apart`: the item goes in a batch of its own kind (the very large ones, drawn last).
+    void add(const Item& it, bool byTexture, bool apart = false) {
+        uint64_t key = (uint64_t(uint32_t(it.mesh)) << 34) | (uint64_t(uint32_t(byTexture ? it.texture + 1 : 0)) << 2) |
+                       (uint64_t(apart) << 1) | uint64_t(it.translucent);
         auto [pos, fresh] = m_index.try_emplace(key, m_batches.size());
         if (fresh) m_batches.push_back({it.mesh, byTexture ? it.texture : -1, it.translucent, {}});
         m_batches[pos->second].instances.push_back(it.instance);
@@ -266,23 +268,33 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
     v.clearColour = rgba(cam.clearColour);
     uint32_t mask = uint32_t(cam.cullingMask);
     Frustum frustum(v.projection * v.view);
-    Batcher batches;
-    for (const Item& it : g.items)
-        if (onLayer(mask, it.layer) && frustum.sees(it.centre, it.radius)) batches.add(it, true);
-    v.batches = batches.take();
-    // Near to far within each opaque batch, so hidden pixels fail the depth test early;
-    // translucent ones far to near, so they blend in the right order.
-    for (Batch& b : v.batches) {
-        bool farFirst = b.translucent;
-        std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
-            glm::vec3 dx = glm::vec3(x.model[3]) - v.eye, dy = glm::vec3(y.model[3]) - v.eye;
-            return farFirst ? glm::dot(dx, dx) > glm::dot(dy, dy) : glm::dot(dx, dx) < glm::dot(dy, dy);
-        });
+    // Opaque things near to far, so hidden pixels fail the depth test early, with the very large
+    // ones (ground, sea floor, runways) in batches of their own after everything else: drawn
+    // first, they would be shaded under every building and vehicle standing on them.
+    // Translucent ones far to near, so they blend in the right order.
+    struct Visible {
+        const Item* item;
+        float key;
+    };
+    constexpr float kLarge = 40;  // metres of bounding radius
+    std::vector<Visible> visible;
+    for (const Item& it : g.items) {
+        if (!onLayer(mask, it.layer) || !frustum.sees(it.centre, it.radius)) continue;
+        glm::vec3 d = it.centre - v.eye;
+        float distance2 = glm::dot(d, d);
+        float key = it.translucent ? -distance2 : distance2 + (it.radius > kLarge ? 1e12f : 0.0f);
+        visible.push_back({&it, key});
     }
+    std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) { return a.key < b.key; });
+    Batcher batches;
+    for (const Visible& vis : visible) batches.add(*vis.item, true, !vis.item->translucent && vis.item->radius > kLarge);
+    v.batches = batches.take();
     for (WaterSurface* w : g.water) {
         if (!onLayer(mask, w->object().layer())) continue;
-        WaterDraw d;
         const Transform& t = w->transform();
+        float radius = 0.5f * glm::length(w->size) + 2 * std::abs(w->waveHeight);
+        if (!frustum.sees(t.position(), radius)) continue;
+        WaterDraw d;
         d.model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
                   glm::scale(glm::mat4(1), glm::vec3(w->size.x, 1, w->size.y));
         d.colour = rgba(w->colour);
@@ -293,6 +305,16 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
     }
     v.drawParticles = onLayer(mask, 0);  // particles are drawn by cameras that see layer 0
     return v;
+}
+
+// Whether the sun's quad (about 7.5 degrees around the sun) can reach the view: the direction
+// is in front of a perspective camera and projects within a margin of the screen.
+bool sunInView(const ViewPlan& v, glm::vec3 towardsSun) {
+    glm::vec4 clip = v.projection * v.view * glm::vec4(towardsSun, 0);
+    if (clip.w <= 1e-4f) return false;
+    glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    float margin = 1 + 0.3f * std::max(v.projection[0][0], v.projection[1][1]);
+    return std::abs(ndc.x) <= margin && std::abs(ndc.y) <= margin;
 }
 
 }  // namespace
@@ -350,6 +372,7 @@ void RenderSystem::drawFrame() {
 
     for (Camera* cam : g.cameras) {
         ViewPlan v = planView(*cam, g, m_target);
+        v.sunInView = v.clear == CameraClear::Sky && sunInView(v, -plan.environment.lightDirection);
         if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
     }
     if (m_particleSource) m_particleSource(plan.billboards);

@@ -387,6 +387,24 @@ TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     EXPECT_EQ(planned.instances, gpu.instances);
 }
 
+// Looking into the sun: a bright disc at the centre of the sky, hidden by what stands in front.
+TEST_F(GlRender, TheSunIsABrightDiscInTheSkyUnlessSomethingCoversIt) {
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({30, 0, 0});
+    sun.addComponent<Light>();
+    camera({0, 0, 0}, {-30, 180, 0});
+    Frame open = frame();
+    ASSERT_FALSE(open.rgba.empty());
+    glm::ivec3 disc = open.at(open.w / 2, open.h / 2), sky = open.at(open.w / 2 + open.w / 4, open.h / 2);
+    EXPECT_GT(disc.r + disc.g + disc.b, 720) << disc.r << "," << disc.g << "," << disc.b;
+    EXPECT_LT(sky.r + sky.g + sky.b, disc.r + disc.g + disc.b - 60);
+
+    shape("box", -sun.transform().forward() * 10.0f, {1, 0, 0, 1}, {3, 3, 3});  // towards the sun
+    Frame covered = frame();
+    glm::ivec3 c = covered.at(covered.w / 2, covered.h / 2);  // the box's unlit side: dark red
+    EXPECT_TRUE(c.r > c.g + 40 && c.r > c.b + 40 && c.r < 200) << c.r << "," << c.g << "," << c.b;
+}
+
 TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
     camera({0, 12, -6}, {60, 0, 0});
     Object& sun = world.createObject("Sun");
