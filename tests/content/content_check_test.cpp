@@ -107,8 +107,11 @@ TEST_F(ContentCopy, AReferenceToNothingIsALoadErrorOfTheCheck) {
 Json levelScene() {
     Json levels = Json::array();
     for (int i = 0; i < 12; ++i) {
-        std::string id = "L" + std::to_string(i);
-        levels.push_back({{"id", id}, {"name", "Level" + std::to_string(i)}, {"active", false},
+        // Appended rather than "L" + to_string(i): GCC 12 warns falsely (-Wrestrict) on the latter.
+        std::string id = "L", name = "Level";
+        id += std::to_string(i);
+        name += std::to_string(i);
+        levels.push_back({{"id", id}, {"name", name}, {"active", false},
                           {"components", {{{"type", "LevelStats"}, {"objectives", {"@" + id + "_o0"}},
                                            {"objVehicles", {"@" + id + "_v0"}}, {"levelTime", 100}}}},
                           {"children", {{{"name", "Props"}, {"children", {{{"name", "Transporter"}}}}},
