@@ -133,6 +133,11 @@ Store::OpenResult Store::openDb(const fs::path& file) {
     int tables = queryInt(db, "SELECT count(*) FROM sqlite_master");
     if (appId != kApplicationId && !(appId == 0 && tables == 0)) return OpenResult::Damaged;
 
+    // A file the system lets us write that SQLite still opens read-only declares a newer file
+    // format (its header's write version): it reads, but would refuse every save.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return ::access(file.c_str(), W_OK) == 0 ? OpenResult::Damaged : OpenResult::Unwritable;
+
     char* err = nullptr;
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err);
     sqlite3_free(err);

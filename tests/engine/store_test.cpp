@@ -71,7 +71,7 @@ TEST_F(StoreTest, DamagedForeignOrMisplacedFilesAreMovedAsideAndTheStoreStartsFr
     } cases[] = {
         {"random bytes", [](const fs::path& f) { std::ofstream(f) << "this is not a database at all"; }},
         {"truncated", [](const fs::path& f) {
-             { Store s; s.open(f); for (int i = 0; i < 200; ++i) s.setInt("k" + std::to_string(i), i); s.writeThrough(); }
+             { Store s; s.open(f); for (int i = 0; i < 200; ++i) s.setInt(std::string("k").append(std::to_string(i)), i); s.writeThrough(); }
              fs::resize_file(f, 1500);
          }},
         {"foreign database", [](const fs::path& f) {
@@ -81,6 +81,11 @@ TEST_F(StoreTest, DamagedForeignOrMisplacedFilesAreMovedAsideAndTheStoreStartsFr
              sqlite3_close(db);
          }},
         {"folder in its place", [](const fs::path& f) { fs::create_directories(f / "inner"); }},
+        // A file format version newer than ours reads fine but refuses every write.
+        {"newer write version", [](const fs::path& f) {
+             { Store s; s.open(f); s.setInt("old", 1); s.writeThrough(); }
+             std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).seekp(18).put(char(3));
+         }},
     };
     for (auto& c : cases) {
         fs::remove_all(dir);
@@ -94,6 +99,9 @@ TEST_F(StoreTest, DamagedForeignOrMisplacedFilesAreMovedAsideAndTheStoreStartsFr
         EXPECT_EQ(s.getInt("fresh"), 1) << c.name;
         EXPECT_GE(damagedCopies(), 1) << c.name;
         EXPECT_EQ(logs.count(LogLevel::Error, "moved to"), 1) << c.name;
+        s.close();
+        ASSERT_TRUE(s.open(file)) << c.name;
+        EXPECT_EQ(s.getInt("fresh"), 1) << c.name << ": the fresh store keeps what it was given";
     }
 }
 
@@ -157,7 +165,7 @@ TEST_F(StoreTest, TwoProcessesWritingAtOnceLoseNothing) {
         if (kids[k] == 0) {
             Store s;
             s.open(file);
-            for (int i = 0; i < 200; ++i) s.setInt("p" + std::to_string(k) + "_" + std::to_string(i), i);
+            for (int i = 0; i < 200; ++i) s.setInt(std::string("p").append(std::to_string(k)).append("_").append(std::to_string(i)), i);
             _exit(0);
         }
     }
