@@ -155,6 +155,17 @@ bool slideUiObject(Object& object, float value) {
     return false;
 }
 
+bool nudgeUiObject(Object& object, float fraction) {
+#if IR_HAS_UI
+    if (auto* s = object.getComponent<Slider>(); s && s->interactable) {
+        s->setValue(s->value() + fraction * (s->maxValue - s->minValue));
+        return true;
+    }
+#endif
+    (void)object, (void)fraction;
+    return false;
+}
+
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
     Handle<Object> target;

@@ -157,6 +157,9 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     window.setPressHandler([&world](const std::string& control) {
         if (Object* target = world.find(control)) clickUiObject(*target);
     });
+    window.setSlideHandler([&world](const std::string& control, float fraction) {
+        if (Object* target = world.find(control)) nudgeUiObject(*target, fraction);
+    });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
     while (window.pumpEvents(input())) {

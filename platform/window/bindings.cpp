@@ -44,18 +44,20 @@ bool InputBindings::load(const std::filesystem::path& file) {
 bool InputBindings::parse(std::string_view text, std::string_view label) {
     std::vector<Button> buttons, presses;
     std::vector<Axis> axes;
+    std::vector<SliderBinding> sliders;
     try {
         Json j = Json::parse(text);
         if (!j.is_object()) throw std::runtime_error("the top level must be an object");
+        auto readButton = [](const Json& b, std::string name) {
+            Button x;
+            x.name = std::move(name);
+            x.label = b.value("label", x.name);
+            x.keys = names(b, "keys");
+            x.controller = names(b, "controller");
+            return x;
+        };
         auto readButtons = [&](const char* key, std::vector<Button>& out) {
-            for (auto& b : j.value(key, Json::array())) {
-                Button x;
-                x.name = b.at("name").get<std::string>();
-                x.label = b.value("label", x.name);
-                x.keys = names(b, "keys");
-                x.controller = names(b, "controller");
-                out.push_back(std::move(x));
-            }
+            for (auto& b : j.value(key, Json::array())) out.push_back(readButton(b, b.at("name").get<std::string>()));
         };
         readButtons("buttons", buttons);
         readButtons("presses", presses);
@@ -72,6 +74,16 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
             x.invert = a.value("invert", false);
             axes.push_back(std::move(x));
         }
+        for (auto& sl : j.value("sliders", Json::array())) {
+            SliderBinding x;
+            x.name = sl.at("name").get<std::string>();
+            x.label = sl.value("label", x.name);
+            x.down = readButton(sl.value("down", Json::object()), x.name);
+            x.up = readButton(sl.value("up", Json::object()), x.name);
+            x.rate = sl.value("rate", 1.0f);
+            if (!std::isfinite(x.rate)) throw std::runtime_error("slider " + x.name + ": rate must be a number");
+            sliders.push_back(std::move(x));
+        }
     } catch (const std::exception& e) {
         logWarning("input bindings " + std::string(label) + ": " + e.what());
         return false;
@@ -79,6 +91,7 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
     m_buttons = std::move(buttons);
     m_presses = std::move(presses);
     m_axes = std::move(axes);
+    m_sliders = std::move(sliders);
     return true;
 }
 
@@ -99,7 +112,11 @@ bool InputBindings::buttonHeld(const Button& b, const DeviceState& d) const {
 }
 
 void InputBindings::apply(const DeviceState& d, InputSystem& input,
-                          const std::function<void(const std::string&)>& press) {
+                          const std::function<void(const std::string&)>& press, const SlideHandler& slide, float dt) {
+    for (SliderBinding& s : m_sliders) {
+        int direction = (buttonHeld(s.up, d) ? 1 : 0) - (buttonHeld(s.down, d) ? 1 : 0);
+        if (direction != 0 && slide && dt > 0) slide(s.name, float(direction) * s.rate * dt);
+    }
     for (Button& b : m_buttons) {
         bool held = buttonHeld(b, d);
         if (held && !b.held) input.setButtonDown(b.name);
@@ -137,6 +154,10 @@ bool InputBindings::binds(std::string_view name, bool key, bool controller) cons
         if (a.name == name && (!key || !a.negative.empty() || !a.positive.empty()) &&
             (!controller || !a.controller.empty()))
             return true;
+    for (auto& s : m_sliders)
+        if (s.name == name && (!key || (!s.down.keys.empty() && !s.up.keys.empty())) &&
+            (!controller || (!s.down.controller.empty() && !s.up.controller.empty())))
+            return true;
     return false;
 }
 
@@ -154,6 +175,13 @@ std::vector<std::string> InputBindings::describe() const {
         if (!a.negative.empty() || !a.positive.empty()) keys.push_back(join(a.negative, "/") + " - " + join(a.positive, "/"));
         if (!a.mouse.empty()) keys.push_back("mouse " + a.mouse);
         line(a.label, keys, a.controller.empty() ? std::vector<std::string>{} : std::vector<std::string>{a.controller});
+    }
+    for (auto& s : m_sliders) {
+        std::vector<std::string> keys, pad;
+        if (!s.down.keys.empty() || !s.up.keys.empty()) keys.push_back(join(s.down.keys, "/") + " - " + join(s.up.keys, "/"));
+        if (!s.down.controller.empty() || !s.up.controller.empty())
+            pad.push_back(join(s.down.controller, "/") + " - " + join(s.up.controller, "/"));
+        line(s.label, keys, pad);
     }
     return out;
 }

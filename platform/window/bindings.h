@@ -8,7 +8,11 @@
 //                    "controller": "leftx", "deadZone": 0.2, "invert": false,
 //                    "mouse": "x", "mouseScale": 0.1 } ],
 //     "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"],
-//                    "label": "Shooting mode" } ] }
+//                    "label": "Shooting mode" } ],
+//     "sliders": [ { "name": "ShipThrottle", "rate": 1,
+//                    "down": { "keys": ["s"], "controller": ["lefttrigger"] },
+//                    "up":   { "keys": ["w"], "controller": ["righttrigger"] } } ] }
+// A slider binding moves the named UI slider while held, by `rate` of its range per second.
 // Keys are SDL's lower-case key names; controller names are SDL's game-controller names ("a",
 // "leftshoulder", "dpup", "leftx", "righttrigger"; a trigger also works as a button, and so does
 // a stick direction: "leftx-", "lefty+").
@@ -46,16 +50,20 @@ public:
     // Feeds the virtual input from the devices. A button goes down when its first source goes
     // down and up when its last source is released; an axis is written while its sources give a
     // value and set to 0 once when they stop, so on-screen joysticks keep working beside them.
-    // Presses call `press` with the control's name when their first source goes down.
+    // Presses call `press` with the control's name when their first source goes down; sliders
+    // call `slide` with the control's name and the part of its range to move by, for `dt`
+    // seconds held.
+    using SlideHandler = std::function<void(const std::string& control, float fraction)>;
     void apply(const DeviceState& devices, InputSystem& input,
-               const std::function<void(const std::string&)>& press = {});
+               const std::function<void(const std::string&)>& press = {}, const SlideHandler& slide = {},
+               float dt = 0);
 
     // "FireBullets: J / controller right trigger", one line per control, for the pause screen
     // and the README.
     std::vector<std::string> describe() const;
     // Whether a control of this name is bound, to at least one key and/or controller input.
     bool binds(std::string_view name, bool key, bool controller) const;
-    size_t size() const { return m_buttons.size() + m_axes.size() + m_presses.size(); }
+    size_t size() const { return m_buttons.size() + m_axes.size() + m_presses.size() + m_sliders.size(); }
 
 private:
     struct Button {
@@ -71,8 +79,14 @@ private:
         bool invert = false;
         float last = 0;
     };
+    struct SliderBinding {
+        std::string name, label;
+        Button down, up;
+        float rate = 1;
+    };
     bool buttonHeld(const Button& b, const DeviceState& d) const;
     std::vector<Button> m_buttons, m_presses;
+    std::vector<SliderBinding> m_sliders;
     std::vector<Axis> m_axes;
 };
 

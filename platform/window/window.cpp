@@ -26,6 +26,8 @@ struct Window::Impl {
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
     std::function<void(const std::string&)> pressHandler;
+    InputBindings::SlideHandler slideHandler;
+    uint64_t lastPump = 0;  // SDL ticks of the last pump, for how long slider keys were held
     InputBindings bindings;
     DeviceState devices;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
@@ -152,6 +154,7 @@ void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusH
 void Window::setPressHandler(std::function<void(const std::string&)> handler) {
     m_impl->pressHandler = std::move(handler);
 }
+void Window::setSlideHandler(InputBindings::SlideHandler handler) { m_impl->slideHandler = std::move(handler); }
 bool Window::loadBindings(const std::filesystem::path& file) { return m_impl->bindings.load(file); }
 const InputBindings& Window::bindings() const { return m_impl->bindings; }
 
@@ -274,7 +277,10 @@ bool Window::pumpEvents(InputSystem& input) {
     std::vector<Touch> touches;
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
-    m.bindings.apply(m.devices, input, m.pressHandler);
+    uint64_t now = SDL_GetTicks64();
+    float held = m.lastPump ? std::min(float(now - m.lastPump) / 1000.0f, 0.1f) : 0.0f;
+    m.lastPump = now;
+    m.bindings.apply(m.devices, input, m.pressHandler, m.slideHandler, held);
     if (RenderSystem* r = renderer()) r->setTargetSize(drawable);
     if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(drawable));
     return !m.closed;

@@ -59,6 +59,9 @@ public:
     // Called with a control's name when a key or controller button bound under "presses" goes
     // down (UI buttons such as the shooting-mode toggle; the game clicks the button by name).
     void setPressHandler(std::function<void(const std::string& control)> handler);
+    // Called while a key or controller input bound under "sliders" is held, with the slider's
+    // name and the part of its range to move by (the game moves the UI slider by name).
+    void setSlideHandler(InputBindings::SlideHandler handler);
     // Replaces the bindings (default: content/input/bindings.json, loaded by open()).
     bool loadBindings(const std::filesystem::path& file);
     const InputBindings& bindings() const;

@@ -18,7 +18,9 @@ const char* kTable = R"({
   "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger", "a"] } ],
   "axes": [ { "name": "Horizontal", "negative": ["a"], "positive": ["d"], "controller": "leftx", "deadZone": 0.2 },
             { "name": "Mouse X", "controller": "rightx", "mouse": "x", "mouseScale": 0.5 } ],
-  "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"] } ]
+  "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"] } ],
+  "sliders": [ { "name": "ShipThrottle", "rate": 0.5, "down": { "keys": ["s"], "controller": ["lefttrigger"] },
+                 "up": { "keys": ["w"], "controller": ["righttrigger"] } } ]
 })";
 
 class Bindings : public test::WorldTest {
@@ -61,6 +63,29 @@ TEST_F(Bindings, AKeyTappedWithinOneFrameStillPressesOnce) {
     feed();
     EXPECT_TRUE(input().getButtonUp("FireBullets"));
     EXPECT_EQ(presses.size(), 1u);
+}
+
+// A slider moves by its rate times the time held, up or down; both ways at once hold it still.
+TEST_F(Bindings, ASliderMovesWhileItsKeysOrTriggersAreHeld) {
+    std::vector<std::pair<std::string, float>> moves;
+    auto slide = [&](const std::string& n, float f) { moves.emplace_back(n, f); };
+    auto apply = [&](float dt) { table.apply(devices, input(), {}, slide, dt); };
+    apply(0.1f);
+    EXPECT_TRUE(moves.empty());
+    devices.keys.insert("w");
+    apply(0.2f);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first, "ShipThrottle");
+    EXPECT_FLOAT_EQ(moves[0].second, 0.1f);  // half the range per second, for 0.2 s
+    devices.keys.insert("s");
+    apply(0.2f);
+    EXPECT_EQ(moves.size(), 1u);
+    devices.keys.clear();
+    devices.controllerAxes["lefttrigger"] = 0.9f;
+    apply(0.4f);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_FLOAT_EQ(moves[1].second, -0.2f);
+    EXPECT_TRUE(table.binds("ShipThrottle", true, true));
 }
 
 TEST_F(Bindings, BindingsLeaveOnScreenControlsAlone) {
@@ -230,7 +255,7 @@ TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThro
 }
 
 // Every on-screen control of the gameplay scene and its templates (virtual buttons, joysticks,
-// UI buttons) answers to a key and to a game controller.
+// UI buttons, sliders a finger moves) answers to a key and to a game controller.
 TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
     namespace fs = std::filesystem;
     InputBindings shipped;
@@ -245,6 +270,7 @@ TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
                 controls.insert(c.value("verticalAxisName", "Vertical"));
             }
             if (type == "Button") controls.insert(o.value("name", ""));
+            if (type == "Slider" && c.value("interactable", true)) controls.insert(o.value("name", ""));
         }
         for (auto& child : o.value("children", nlohmann::json::array())) walk(child);
     };

@@ -11,11 +11,11 @@ LEVEL_COUNT = 12
 PAUSE_KEYS = (
     "键盘 Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
     "look Z C F R · transform T\n"
-    "car W/S accelerate/brake, A/D steer, Space handbrake · ship Up forward, A/D steer\n"
+    "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
     "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
     "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
     "手柄 Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
-    "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle, LT brake · Start pause · Back resume")
+    "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle (plane, ship), LT brake · Start pause · Back resume")
 
 def camera(depth=0, far=1500, fov=60):
     return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)

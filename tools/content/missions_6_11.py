@@ -25,7 +25,7 @@ def _levels_helpers():
 
 def health_bar(id, height, hp, width=1.8):
     """A health bar over an enemy: a slider the enemy lowers, drawn as a red strip."""
-    return obj(id, "HealthBar", pos=[0, height, 0], comps=[c("Slider", minValue=0, maxValue=hp, value=hp)],
+    return obj(id, "HealthBar", pos=[0, height, 0], comps=[c("Slider", minValue=0, maxValue=hp, value=hp, interactable=False)],
                children=[box("Red", "#e02020", [0, 0, 0], [width, 0.18, 0.05], emissive="#600000", shadows=False)])
 
 
