@@ -23,13 +23,17 @@ constexpr int kAimLayer = 1;
 }  // namespace
 
 void PlayerController::start() {
+    findParts();
+    CheckShootingStatus();
+}
+
+void PlayerController::findParts() {
     anime = getComponent<Animator>();
     myAudio = getComponent<AudioSource>();
     normalCam = &dummyUperRotation->transform().child(0).object();
     shoulderCam = &dummyUperRotation->transform().child(1).object();
     tpc = getComponent<ThirdPersonCharacter>();
     tpu = getComponent<ThirdPersonUserControl>();
-    CheckShootingStatus();
 }
 
 void PlayerController::CheckShootingStatus() {
@@ -104,6 +108,9 @@ void PlayerController::lateUpdate() {
 }
 
 void PlayerController::ActivateShootingMode() {
+    // The button can reach a robot handed over this very frame, before its start: its parts are
+    // looked up now, so the toggle never stops half-way through.
+    if (!hasStarted()) findParts();
     Object& cam = mainCam.require();
     if (shootingFlipFlop) {
         shootingFlipFlop = false;

@@ -63,6 +63,8 @@ public:
     bool isFiringBullets() const { return groundShooting; }
 
 private:
+    // The parts looked up on the robot before its first frame.
+    void findParts();
     void CheckShootingStatus();
     void TouchSwipes();
     void fireWeapons();

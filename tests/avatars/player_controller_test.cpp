@@ -167,6 +167,21 @@ TEST_F(Robot, ShootingModeToggleMovesTheCameraAndRestoresEverythingOnLeaving) {
     EXPECT_FALSE(input().getButton("FireBullets"));
 }
 
+// The shooting-mode button can reach a robot handed over this frame, before its first frame.
+TEST_F(Robot, ShootingModeTogglesFullyOnARobotThatHasNotStartedYet) {
+    auto& pc = robot();
+    ASSERT_FALSE(pc.hasStarted());
+    pc.ActivateShootingMode();
+    EXPECT_TRUE(pc.inShootingMode());
+    EXPECT_TRUE(anim->getBool("Aim"));
+    EXPECT_FALSE(pc.tpu->horizontalInput);
+    EXPECT_TRUE(pc.crossHair->activeSelf());
+    step();
+    pc.ActivateShootingMode();
+    EXPECT_FALSE(pc.inShootingMode());
+    EXPECT_TRUE(pc.tpu->horizontalInput);
+}
+
 TEST_F(Robot, SwipeHintHidesItselfAfterFourSeconds) {
     auto& pc = robot();
     step();
