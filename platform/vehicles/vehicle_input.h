@@ -10,9 +10,10 @@
 namespace ir::vehicle_input {
 
 // Axes, -1..1. One panel is shown at a time, so the robot's joystick, the car's pedals and
-// the aeroplane's joystick may all feed the same two axes.
+// the aeroplane's joystick may share an axis; the aeroplane's pitch has its own ("Pitch",
+// aeroplane.h).
 inline constexpr const char* kHorizontal = "Horizontal";  // steer right / roll right / walk right
-inline constexpr const char* kVertical = "Vertical";      // throttle / pitch up / walk forward
+inline constexpr const char* kVertical = "Vertical";      // throttle / walk forward
 inline constexpr const char* kYaw = "Yaw";                // aeroplane rudder, right positive
 inline constexpr const char* kThrottle = "Throttle";      // aeroplane throttle rate, up positive
 
