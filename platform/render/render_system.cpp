@@ -277,11 +277,17 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
         float key;
     };
     constexpr float kLarge = 40;  // metres of bounding radius
+    // Things smaller than a pixel across are left out: the minimap's view over a whole town, or
+    // a lamp far down the street, would cost vertex work and draw nothing visible.
+    const float pixelsPerMetre = v.projection[1][1] * float(v.viewport.w) * 0.5f;  // at 1 m away
+    const bool ortho = cam.orthographic;
     std::vector<Visible> visible;
     for (const Item& it : g.items) {
         if (!onLayer(mask, it.layer) || !frustum.sees(it.centre, it.radius)) continue;
         glm::vec3 d = it.centre - v.eye;
         float distance2 = glm::dot(d, d);
+        float across = 2 * it.radius * pixelsPerMetre;
+        if (ortho ? across < 1 : across * across < distance2) continue;
         float key = it.translucent ? -distance2 : distance2 + (it.radius > kLarge ? 1e12f : 0.0f);
         visible.push_back({&it, key});
     }
