@@ -19,6 +19,7 @@ struct OverlayVertex {
     glm::vec2 position;
     glm::vec2 uv;
     glm::vec4 colour;
+    float depth = 0;  // -1..1, used by depth-tested items only
 };
 
 // Code points of UTF-8 text; malformed bytes and encoded surrogates read as U+FFFD.

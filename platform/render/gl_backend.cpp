@@ -233,6 +233,8 @@ bool GlBackend::init() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, depth)));
     glGenTextures(1, &m_atlasTex);
     glBindTexture(GL_TEXTURE_2D, m_atlasTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
@@ -523,7 +525,7 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     // One vertex list; runs of items that share a texture and clip become one draw.
     struct Run {
         GLuint texture;
-        bool mask;
+        bool mask, depthTested;
         glm::vec2 clipMin, clipMax;
         size_t first, count;
     };
@@ -533,8 +535,10 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     for (const OverlayItem& it : plan.overlay) {
         bool image = it.kind == OverlayItem::Kind::Image;
         if (!prev || !sharesOverlayRun(*prev, it))
-            runs.push_back({image ? imageTexture(it.image) : m_atlasTex, !image, it.clipMin, it.clipMax, verts.size(), 0});
+            runs.push_back({image ? imageTexture(it.image) : m_atlasTex, !image, it.depthTested(), it.clipMin, it.clipMax,
+                            verts.size(), 0});
         prev = &it;
+        size_t firstVertex = verts.size();
         glm::vec4 c{it.colour.r, it.colour.g, it.colour.b, it.colour.a};
         if (it.kind == OverlayItem::Kind::Text) {
             font.layout(it, verts);
@@ -544,6 +548,8 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
             OverlayVertex q[4] = {{it.min, uv0, c}, {{it.max.x, it.min.y}, {uv1.x, uv0.y}, c}, {it.max, uv1, c}, {{it.min.x, it.max.y}, {uv0.x, uv1.y}, c}};
             verts.insert(verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         }
+        if (it.depthTested())
+            for (size_t i = firstVertex; i < verts.size(); ++i) verts[i].depth = it.depth;
         runs.back().count = verts.size() - runs.back().first;
     }
     if (font.takeDirty()) {
@@ -554,6 +560,8 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     }
     glViewport(0, 0, plan.target.x, plan.target.y);
     glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -572,11 +580,16 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
         ++stats.drawCalls;
         if (b.x <= a.x || b.y <= a.y || r.count == 0) continue;
         glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
+        // World-space items are hidden by what stands in front of them, and write no depth.
+        if (r.depthTested) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
         glBindTexture(GL_TEXTURE_2D, r.texture);
         m_overlay.set("uMask", r.mask ? 1.0f : 0.0f);
         glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
     }
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 

@@ -7,7 +7,7 @@ namespace ir {
 bool sharesOverlayRun(const OverlayItem& prev, const OverlayItem& it) {
     bool image = it.kind == OverlayItem::Kind::Image;
     return (prev.kind == OverlayItem::Kind::Image) == image && (!image || prev.image == it.image) &&
-           prev.clipMin == it.clipMin && prev.clipMax == it.clipMax;
+           prev.clipMin == it.clipMin && prev.clipMax == it.clipMax && prev.depthTested() == it.depthTested();
 }
 
 int overlayDrawCalls(const OverlayList& overlay) {

@@ -141,6 +141,10 @@ struct OverlayItem {
     int alignX = 0, alignY = 0; // Text: -1 left/bottom, 0 centre, 1 right/top
     bool wrap = false;          // Text: break lines at the rectangle's width
     glm::vec2 clipMin{-1e9f}, clipMax{1e9f};  // scissor rectangle (masks, scroll views)
+    // A world-space canvas item (a health bar over an enemy): its depth in the main camera's
+    // view, -1..1, tested against the scene so walls hide it. Below -1: drawn over everything.
+    float depth = -2;
+    bool depthTested() const { return depth >= -1; }
 };
 using OverlayList = std::vector<OverlayItem>;
 

@@ -1,5 +1,7 @@
 // The renderer's default inputs from the other platform modules: the UI system's draw list as
 // the overlay, and the living particles of every ParticleSystem as billboards.
+#include <algorithm>
+
 #include "platform/render/backend.h"
 #include "platform/ui/ui_system.h"
 #if IR_RENDER_PARTICLES
@@ -35,7 +37,8 @@ OverlayItem fromUi(const UiDrawItem& d) {
 }
 
 // A world-space canvas item (health bars over enemies) as the screen rectangle around its
-// projected corners, its text scaled with it. Items behind the camera are dropped.
+// projected corners, its text scaled with it, at its depth in the view. Items behind the camera
+// are dropped.
 bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 target) {
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (glm::vec2 c : {it.min, it.max, glm::vec2(it.min.x, it.max.y), glm::vec2(it.max.x, it.min.y)}) {
@@ -47,6 +50,10 @@ bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 targ
     }
     float height = it.max.y - it.min.y;
     if (height > 0) it.fontSize *= (hi.y - lo.y) / height;
+    // The depth of the item's centre, a hair towards the camera so the canvas never loses
+    // against what it is drawn on.
+    glm::vec4 centre = canvasToClip * glm::vec4((it.min + it.max) * 0.5f, 0, 1);
+    it.depth = std::clamp(centre.z / centre.w - 1e-4f, -1.0f, 1.0f);
     it.min = lo;
     it.max = hi;
     return it.fontSize >= 2 || it.kind != OverlayItem::Kind::Text;

@@ -357,6 +357,28 @@ TEST_F(GlRender, AGltfModelIsDrawnInItsMaterialColour) {
     EXPECT_EQ(renderer()->lastFrameStats().instances, 1);
 }
 
+// A health bar over an enemy is a world-space canvas: seen in the open, hidden behind a wall.
+TEST_F(GlRender, AWorldSpaceHealthBarIsHiddenByAWallInFrontOfIt) {
+    installUi(world);
+    camera({0, 0, 0});
+    world.createObject("Sun").addComponent<Light>();
+    Object& canvas = world.createObject("HealthBarCanvas");
+    canvas.transform().setPosition({0, 0, 10});
+    canvas.addComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.addComponent<RectTransform>().sizeDelta = {4, 2};
+    Object& bar = world.createObject("Bar", &canvas.transform());
+    bar.addComponent<RectTransform>().stretchToParent();
+    bar.addComponent<Image>().color = {1, 0, 0, 1};
+    Frame open = frame();
+    ASSERT_FALSE(open.rgba.empty());
+    EXPECT_TRUE(reddish(open.at(open.w / 2, open.h / 2)));
+
+    shape("box", {0, 0, 5}, {0, 0.8f, 0, 1}, {8, 8, 0.5f});  // a green wall between them
+    Frame hidden = frame();
+    glm::ivec3 c = hidden.at(hidden.w / 2, hidden.h / 2);
+    EXPECT_TRUE(c.g > c.r + 40) << c.r << "," << c.g << "," << c.b;
+}
+
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     camera({0, 20, -40}, {25, 0, 0});
     Object& sun = world.createObject("Sun");
