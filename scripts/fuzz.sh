@@ -36,7 +36,7 @@ status=0
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
   if [ -n "$runs" ]; then
-    limit="-runs=$((runs / jobs))"
+    limit="-runs=$(( (runs + jobs - 1) / jobs ))"  # each job its share, rounded up
   else
     limit="-max_total_time=$seconds"
   fi
