@@ -217,7 +217,10 @@ in vec3 vHalf;
 in vec4 vColour;
 out vec4 fragColour;
 void main() {
-    float spec = pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), 120.0);
+    // The highlight s^120 as e^(120(s-1)), the same near the sun's reflection and one
+    // exponential instead of a power and two normalisations.
+    float nh = dot(vNormal, vHalf) * inversesqrt(dot(vNormal, vNormal) * dot(vHalf, vHalf));
+    float spec = exp2((nh - 1.0) * 173.0);
     fragColour = vec4(applyFog(vColour.rgb + uLightColour * spec, vWorld), vColour.a);
 }
 )";
