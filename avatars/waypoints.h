@@ -34,7 +34,7 @@ private:
     std::vector<ir::Handle<ir::Object>> coverdWayPoints;
     bool callOnce = true;
     ir::Handle<ir::Rigidbody> rb;
-    float steerInput = 0;
+    [[maybe_unused]] float steerInput = 0;  // read by no behaviour
 };
 
 }  // namespace avatars

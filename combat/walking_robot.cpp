@@ -243,17 +243,18 @@ void EnemyRobotMover::start() { startSequence(IdleRandomAnimation()); }
 Sequence EnemyRobotMover::IdleRandomAnimation() {
     // A fixed 0.01 per frame, not per second: the drift speed follows the frame rate.
     auto whole = [&] { return int(std::trunc(animator->getFloat(anim::Idle))); };
-    while (random != whole()) {
-        co_await nextFrame();
-        const float idle = animator->getFloat(anim::Idle);
-        if (random > whole())
-            animator->setFloat(anim::Idle, idle + 0.01f);
-        else if (random < whole())
-            animator->setFloat(anim::Idle, idle - 0.01f);
+    for (;;) {  // drift to the chosen idle, hold it 8 s, choose again
+        while (random != whole()) {
+            co_await nextFrame();
+            const float idle = animator->getFloat(anim::Idle);
+            if (random > whole())
+                animator->setFloat(anim::Idle, idle + 0.01f);
+            else if (random < whole())
+                animator->setFloat(anim::Idle, idle - 0.01f);
+        }
+        co_await waitSeconds(8);
+        random = randomInt(0, maxIdleAnim);
     }
-    co_await waitSeconds(8);
-    random = randomInt(0, maxIdleAnim);
-    startSequence(IdleRandomAnimation());
 }
 
 void EnemyRobotMover::DisableThings() { need<EnemyRobotShooter>(*this).agent->setEnabled(false); }

@@ -168,7 +168,7 @@ struct FieldTraits<ClipAsset> {
 };
 
 namespace detail {
-struct PoseBinding;
+class PoseBinding;
 }
 
 // --- the state machine ---------------------------------------------------------------------------

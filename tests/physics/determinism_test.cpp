@@ -19,7 +19,7 @@ std::vector<float> simulate() {
     zone.getComponent<BoxCollider>()->isTrigger = true;
     std::vector<Object*> bodies;
     for (int i = 0; i < 40; ++i) {
-        Object& o = world.createObject("B" + std::to_string(i));
+        Object& o = world.createObject(std::string("B").append(std::to_string(i)));
         o.transform().setPosition({float(i % 5) * 0.7f - 1.4f, 1.0f + float(i / 5) * 1.1f, float(i % 3) * 0.3f});
         o.transform().setEulerAngles({float(i * 7), float(i * 13), 0});
         if (i % 2)
