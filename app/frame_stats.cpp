@@ -59,9 +59,9 @@ void FrameStats::endFrame(std::string_view scene) {
     }
 }
 
-void FrameStats::presented(std::string_view scene, double ms, int drawCalls) {
-    auto it = m_presented.find(scene);
-    if (it == m_presented.end()) it = m_presented.emplace(std::string(scene), Presented{}).first;
+void FrameStats::presented(double ms, int drawCalls) {
+    auto it = m_presented.find(m_sceneBefore);
+    if (it == m_presented.end()) it = m_presented.emplace(m_sceneBefore, Presented{}).first;
     it->second.ms.add(ms);
     it->second.drawCalls.add(drawCalls);
 }

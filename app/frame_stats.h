@@ -41,9 +41,9 @@ public:
     // Around a load outside a frame (the first scene at start-up).
     void beginLoad();
     void endLoad(std::string_view scene);
-    // Windowed: one whole frame as the player sees it (update, drawing, presenting) and the
-    // draw calls it sent.
-    void presented(std::string_view scene, double ms, int drawCalls);
+    // Windowed, after the frame's endFrame: the whole frame as the player sees it (update,
+    // drawing, presenting) and the draw calls it sent, under the scene the frame ran in.
+    void presented(double ms, int drawCalls);
 
     const std::map<std::string, FrameSamples, std::less<>>& scenes() const { return m_frames; }
     // Milliseconds; negative when it did not happen in this run.

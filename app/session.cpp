@@ -167,7 +167,6 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
-        std::string scene = stats ? std::string(scenes()->activeSceneName()) : std::string();
         stepFrame(world, dt, stats);
         ++frames;
         bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
@@ -176,7 +175,7 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         window.present();
         if (stats && renderer())
-            stats->presented(scene, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
+            stats->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
                              renderer()->lastFrameStats().drawCalls);
         if (last) break;
     }

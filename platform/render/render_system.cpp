@@ -275,6 +275,7 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
     struct Visible {
         const Item* item;
         float key;
+        bool large;
     };
     constexpr float kLarge = 40;  // metres of bounding radius
     // Things smaller than a pixel across are left out: the minimap's view over a whole town, or
@@ -288,12 +289,12 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
         float distance2 = glm::dot(d, d);
         float across = 2 * it.radius * pixelsPerMetre;
         if (ortho ? across < 1 : across * across < distance2) continue;
-        float key = it.translucent ? -distance2 : distance2 + (it.radius > kLarge ? 1e12f : 0.0f);
-        visible.push_back({&it, key});
+        const bool large = !it.translucent && it.radius > kLarge;
+        visible.push_back({&it, it.translucent ? -distance2 : distance2 + (large ? 1e12f : 0.0f), large});
     }
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) { return a.key < b.key; });
     Batcher batches;
-    for (const Visible& vis : visible) batches.add(*vis.item, true, !vis.item->translucent && vis.item->radius > kLarge);
+    for (const Visible& vis : visible) batches.add(*vis.item, true, vis.large);
     v.batches = batches.take();
     for (WaterSurface* w : g.water) {
         if (!onLayer(mask, w->object().layer())) continue;
