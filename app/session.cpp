@@ -99,35 +99,6 @@ struct Outcome {
     double at = 0;
 };
 
-bool limitReached(const Options& o, const World& world, uint64_t frames, const Outcome& outcome) {
-    if (o.frames && int64_t(frames) >= *o.frames) return true;
-    if (o.seconds) return world.time().time + 1e-9 >= *o.seconds;
-    if (o.frames) return false;
-    if (!outcome.result.empty()) return world.time().time >= outcome.at + kAfterOutcome;
-    return world.time().time >= kHeadlessLimit;
-}
-
-// One frame, timed for --bench when `stats` is given.
-void stepFrame(World& world, double dt, FrameStats* stats) {
-    if (!stats) return world.step(dt);
-    stats->beginFrame(scenes()->activeSceneName());
-    world.step(dt);
-    stats->endFrame(scenes()->activeSceneName());
-}
-
-// `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
-int runHeadless(const Options& o, World& world, const Outcome& outcome, FrameStats* stats,
-                const std::map<uint64_t, double>& frameTimes) {
-    uint64_t frames = 0;
-    double dt = o.frameTime;
-    while (!limitReached(o, world, frames, outcome)) {
-        if (auto it = frameTimes.find(world.time().frameCount + 1); it != frameTimes.end()) dt = it->second;
-        stepFrame(world, dt, stats);
-        ++frames;
-    }
-    return outcome.result == "lose" ? kExitLost : kExitOk;
-}
-
 // The window, when there is one: opened before the engine so the renderer finds its GL
 // context, and closed after the world so the renderer can still release its GL objects.
 struct Display {
@@ -144,48 +115,100 @@ struct Display {
         return false;
     }
 };
+}  // namespace
 
-int runWindowed(const Options& o, World& world, Display& display, const Outcome& outcome,
-                FrameStats* stats, Recorder* recorder) {
-#if IR_HAS_WINDOW
-    Window& window = display.window;
-    window.loadBindings(contentRoot() / "input" / "bindings.json");
-    window.setFocusHandler([&world](bool focused) {
-        if (!focused) pauseGame(world);
-    });
-    // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
-    window.setPressHandler([&world](const std::string& control) {
-        if (Object* target = world.find(control)) clickUiObject(*target);
-    });
-    window.setSlideHandler([&world](const std::string& control, float fraction) {
-        if (Object* target = world.find(control)) nudgeUiObject(*target, fraction);
-    });
-    auto last = std::chrono::steady_clock::now();
+// Everything one run owns, kept together so a host that drives the frames itself (the
+// browser, one frame per animation frame) can hold it between frames.
+struct Session::State {
+    Options o;
+    RecordingHeader replayed;
+    bool headless = false;
+    std::map<uint64_t, double> frameTimes;
+    Display display;  // declared before the world: closed after it
+    std::unique_ptr<World> world;
+    std::unique_ptr<Recorder> recorder;
+    Outcome outcome;
+    FrameStats stats;
+    FrameStats* timing = nullptr;
+    int eventSink = -1, logSink = -1;
     uint64_t frames = 0;
-    while (window.pumpEvents(input())) {
-        auto now = std::chrono::steady_clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
-        stepFrame(world, dt, stats);
+    double dt = 0;
+    std::chrono::steady_clock::time_point last;
+    int status = kExitOk;
+
+    ~State() {
+        if (eventSink >= 0) removeEventSink(eventSink);
+        if (logSink >= 0) removeLogSink(logSink);
+    }
+
+    bool limitReached() const {
+        if (o.frames && int64_t(frames) >= *o.frames) return true;
+        if (o.seconds) return world->time().time + 1e-9 >= *o.seconds;
+        if (o.frames) return false;
+        if (!outcome.result.empty()) return world->time().time >= outcome.at + kAfterOutcome;
+        return world->time().time >= kHeadlessLimit;
+    }
+
+    // One frame, timed for --bench.
+    void stepFrame(double frameDt) {
+        if (!timing) return world->step(frameDt);
+        timing->beginFrame(scenes()->activeSceneName());
+        world->step(frameDt);
+        timing->endFrame(scenes()->activeSceneName());
+    }
+
+    // `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
+    bool headlessFrame() {
+        if (limitReached()) return false;
+        if (auto it = frameTimes.find(world->time().frameCount + 1); it != frameTimes.end()) dt = it->second;
+        stepFrame(dt);
         ++frames;
-        bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
+        return true;
+    }
+
+    void installWindowHandlers() {
+#if IR_HAS_WINDOW
+        Window& window = display.window;
+        World& w = *world;
+        window.loadBindings(contentRoot() / "input" / "bindings.json");
+        window.setFocusHandler([&w](bool focused) {
+            if (!focused) pauseGame(w);
+        });
+        // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
+        window.setPressHandler([&w](const std::string& control) {
+            if (Object* target = w.find(control)) clickUiObject(*target);
+        });
+        window.setSlideHandler([&w](const std::string& control, float fraction) {
+            if (Object* target = w.find(control)) nudgeUiObject(*target, fraction);
+        });
+#endif
+        last = std::chrono::steady_clock::now();
+    }
+
+    bool windowedFrame() {
+#if IR_HAS_WINDOW
+        Window& window = display.window;
+        if (!window.pumpEvents(input())) return false;
+        auto now = std::chrono::steady_clock::now();
+        double frameDt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (recorder) recorder->frameTime(std::min(frameDt, double(world->time().maximumDeltaTime)));
+        stepFrame(frameDt);
+        ++frames;
+        bool final = (o.frames || o.seconds) && limitReached();
         // The picture is read back before it is presented, while the frame is still whole.
-        if (last && !o.screenshot.empty() && !window.screenshot(o.screenshot))
+        if (final && !o.screenshot.empty() && !window.screenshot(o.screenshot))
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         window.present();
-        if (stats && renderer())
-            stats->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
-                             renderer()->lastFrameStats().drawCalls);
-        if (last) break;
-    }
-    return outcome.result == "lose" ? kExitLost : kExitOk;
+        if (timing && renderer())
+            timing->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
+                              renderer()->lastFrameStats().drawCalls);
+        return !final;
 #else
-    (void)o, (void)world, (void)display, (void)outcome, (void)stats, (void)recorder;
-    return kExitFailure;
+        return false;
 #endif
-}
-}  // namespace
+    }
+};
 
 // A replay runs headless with the recording's seed, frame time and start, unless the command
 // line says otherwise, and plays the recording as its input.
@@ -211,10 +234,14 @@ bool applyReplay(Options& o, RecordingHeader& header) {
     return true;
 }
 
-int runSession(const Options& given) {
-    Options o = given;
-    RecordingHeader replayed;
-    if (!o.replayFile.empty() && !applyReplay(o, replayed)) return kExitUsage;
+Session::Session() : m_state(std::make_unique<State>()) {}
+Session::~Session() = default;
+
+std::optional<int> Session::start(const Options& given) {
+    State& st = *m_state;
+    st.o = given;
+    Options& o = st.o;
+    if (!o.replayFile.empty() && !applyReplay(o, st.replayed)) return kExitUsage;
     fs::path storeFile = o.saveDir.empty() ? defaultStorePath() : fs::path(o.saveDir) / "progress.db";
     // Listings keep stdout for themselves and leave log lines on stderr; --events turns log lines
     // into event lines, so problems found before the world exists (a damaged store) are
@@ -225,6 +252,12 @@ int runSession(const Options& given) {
         earlySink = addLogSink([](LogLevel level, std::string_view text) {
             std::printf("0.000 %s %.*s\n", logLevelName(level), int(text.size()), text.data());
         });
+    struct EarlySink {
+        int& id;
+        ~EarlySink() {
+            if (id >= 0) removeLogSink(std::exchange(id, -1));
+        }
+    } earlyGuard{earlySink};
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);
@@ -243,88 +276,96 @@ int runSession(const Options& given) {
 #endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
-    std::map<uint64_t, double> frameTimes;
     for (auto& a : actions)
-        if (a.kind == InputAction::Kind::FrameTime) frameTimes[*a.frame] = a.value;
+        if (a.kind == InputAction::Kind::FrameTime) st.frameTimes[*a.frame] = a.value;
 
     Random::seed(o.seed);
     registerAllClasses();
-    const bool headless = o.headless || o.check;
-    Display display;
-    if (!headless && !display.open()) return kExitFailure;
-    World world;
+    st.headless = o.headless || o.check;
+    if (!st.headless && !st.display.open()) return kExitFailure;
+    st.world = std::make_unique<World>();
+    World& world = *st.world;
     if (!actions.empty())
         world.addSubsystem(
             std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
-    installEngine(world, EngineSetup{headless});
+    installEngine(world, EngineSetup{st.headless});
     if (o.autopilot) autopilot::installAutopilot(world);
-    std::unique_ptr<Recorder> recorder;
     if (!o.recordFile.empty()) {
         RecordingHeader header;
         header.seed = o.seed;
-        if (headless) header.frameTime = o.frameTime;
+        if (st.headless) header.frameTime = o.frameTime;
         header.level = o.level;
         header.scene = o.scene;
-        recorder = std::make_unique<Recorder>(world, o.recordFile, header);
-        if (!recorder->ok()) {
+        st.recorder = std::make_unique<Recorder>(world, o.recordFile, header);
+        if (!st.recorder->ok()) {
             std::fprintf(stderr, "ironshift: --record: cannot write '%s'\n", o.recordFile.c_str());
             return kExitUsage;
         }
     }
     SceneManager& mgr = *scenes();
-    mgr.setDeterministicLoads(headless);
+    mgr.setDeterministicLoads(st.headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
         return kExitUsage;
     }
     if (o.check) return checkContent(mgr);
 
-    Outcome outcome;
-    int eventSink = addEventSink([&](std::string_view kind, std::string_view text) {
-        if (kind == "gameover" && outcome.result.empty()) {
-            outcome.result = std::string(text.substr(0, text.find(' ')));
-            outcome.at = world.time().time;
+    st.eventSink = addEventSink([&st](std::string_view kind, std::string_view text) {
+        if (kind == "gameover" && st.outcome.result.empty()) {
+            st.outcome.result = std::string(text.substr(0, text.find(' ')));
+            st.outcome.at = st.world->time().time;
         }
-        if (o.events)
-            std::printf("%.3f %.*s %.*s\n", world.time().time, int(kind.size()), kind.data(),
+        if (st.o.events)
+            std::printf("%.3f %.*s %.*s\n", st.world->time().time, int(kind.size()), kind.data(),
                         int(text.size()), text.data());
     });
     if (earlySink >= 0) removeLogSink(std::exchange(earlySink, -1));
-    int logSink = -1;
     if (o.events)
-        logSink = addLogSink([&](LogLevel level, std::string_view text) {
-            std::printf("%.3f %s %.*s\n", world.time().time, logLevelName(level), int(text.size()),
+        st.logSink = addLogSink([&st](LogLevel level, std::string_view text) {
+            std::printf("%.3f %s %.*s\n", st.world->time().time, logLevelName(level), int(text.size()),
                         text.data());
         });
 
     std::string first = startScene(o, mgr);
-    FrameStats stats;
-    FrameStats* timing = o.bench ? &stats : nullptr;
-    int status;
-    stats.beginLoad();
+    st.timing = o.bench ? &st.stats : nullptr;
+    st.stats.beginLoad();
     if (first.empty() || !mgr.loadSceneNow(first)) {
         std::fprintf(stderr, "ironshift: cannot start scene '%s'\n", first.c_str());
-        status = kExitUsage;
-    } else {
-        stats.endLoad(mgr.activeSceneName());
-        status = headless ? runHeadless(o, world, outcome, timing, frameTimes)
-                          : runWindowed(o, world, display, outcome, timing, recorder.get());
-        if (recorder || !o.replayFile.empty()) {
-            std::string state = finalStateHash(world, mgr.activeSceneName());
-            emitEvent("state", state);
-            if (recorder) recorder->finish(state);
-            if (!replayed.state.empty() && replayed.state != state) {
-                logError("replay: the final state " + state + " differs from the recording's " +
-                         replayed.state);
-                status = kExitReplayDiffers;
-            }
+        return kExitUsage;
+    }
+    st.stats.endLoad(mgr.activeSceneName());
+    st.dt = o.frameTime;
+    if (!st.headless) st.installWindowHandlers();
+    return std::nullopt;
+}
+
+bool Session::frame() { return m_state->headless ? m_state->headlessFrame() : m_state->windowedFrame(); }
+
+bool Session::headless() const { return m_state->headless; }
+
+int Session::finish() {
+    State& st = *m_state;
+    int status = st.outcome.result == "lose" ? kExitLost : kExitOk;
+    if (st.recorder || !st.o.replayFile.empty()) {
+        std::string state = finalStateHash(*st.world, scenes()->activeSceneName());
+        emitEvent("state", state);
+        if (st.recorder) st.recorder->finish(state);
+        if (!st.replayed.state.empty() && st.replayed.state != state) {
+            logError("replay: the final state " + state + " differs from the recording's " + st.replayed.state);
+            status = kExitReplayDiffers;
         }
     }
-    if (timing) std::fputs(stats.report().c_str(), stdout);
+    if (st.timing) std::fputs(st.stats.report().c_str(), stdout);
     std::fflush(stdout);
-    removeEventSink(eventSink);
-    if (logSink >= 0) removeLogSink(logSink);
     return status;
+}
+
+int runSession(const Options& options) {
+    Session session;
+    if (std::optional<int> done = session.start(options)) return *done;
+    while (session.frame()) {
+    }
+    return session.finish();
 }
 
 }  // namespace ironshift

@@ -1,4 +1,8 @@
 # Finds every third-party library once, as imported targets the modules link against.
+if(EMSCRIPTEN)
+  include(IronshiftWebDeps)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

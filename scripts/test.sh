@@ -5,6 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh release
+# The browser build's wasm libraries stay cached across runs, outside the scratch HOME.
+export IRONSHIFT_WEB_CACHE="${IRONSHIFT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ironshift-web}"
 # Tests and the game write caches and saved progress under these: keep them out of $HOME.
 scratch="$(mktemp -d)"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
@@ -20,6 +22,7 @@ fi
 status=0
 ctest --preset release -j "$(nproc)" || status=$?
 if [ -f content/build.json ]; then ./build/release/ironshift --check || status=$?; fi
+./scripts/ci_web.sh || status=$?
 ./scripts/ci_sanitizers.sh || status=$?
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 rm -rf "$scratch"

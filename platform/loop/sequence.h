@@ -10,7 +10,7 @@
 // running while the owner behaviour is merely disabled. Waits use the scaled clock.
 #pragma once
 #include <atomic>
-#include <coroutine>
+#include "platform/loop/coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>

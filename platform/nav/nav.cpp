@@ -6,6 +6,7 @@
 #include <future>
 
 #include "platform/log/log.h"
+#include "platform/loop/background.h"
 #include "platform/nav/nav_internal.h"
 #include "platform/nav/register.h"
 #include "platform/physics/physics.h"
@@ -154,7 +155,7 @@ bool NavSystem::Impl::ensure(bool force) {
     if (!force && mesh) {
         // The scene changed under a working mesh: bake off the main thread and swap the new
         // mesh in at a fixed game time, so runs stay the same from one to the next.
-        pending = std::async(std::launch::async, [verts = std::move(verts), tris = std::move(tris), s] {
+        pending = runInBackground([verts = std::move(verts), tris = std::move(tris), s] {
             return bakeNavMesh(verts, tris, s);
         });
         pendingHash = h;
@@ -428,40 +429,11 @@ NavSystem& installNav(World& world) {
     return sys;
 }
 
-void registerNavClasses() {
-    registerClass<NavMeshSettings>();
-    registerClass<NavMeshAgent>();
-}
-
-void NavMeshSettings::reflect(Reflector<NavMeshSettings>& r) {
-    r.field("agentRadius", &NavMeshSettings::agentRadius)
-        .field("agentHeight", &NavMeshSettings::agentHeight)
-        .field("agentClimb", &NavMeshSettings::agentClimb)
-        .field("agentSlope", &NavMeshSettings::agentSlope)
-        .field("cellSize", &NavMeshSettings::cellSize)
-        .field("cellHeight", &NavMeshSettings::cellHeight)
-        .field("boundsCenter", &NavMeshSettings::boundsCenter)
-        .field("boundsSize", &NavMeshSettings::boundsSize);
-}
-
 // --- NavMeshAgent -----------------------------------------------------------------------------
 
 NavMeshAgent::NavMeshAgent() = default;
 NavMeshAgent::~NavMeshAgent() {
     if (m_rec) m_rec->sys->remove(*this);
-}
-
-void NavMeshAgent::reflect(Reflector<NavMeshAgent>& r) {
-    r.field("speed", &NavMeshAgent::speed)
-        .field("acceleration", &NavMeshAgent::acceleration)
-        .field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .field("radius", &NavMeshAgent::radius)
-        .field("height", &NavMeshAgent::height)
-        .field("baseOffset", &NavMeshAgent::baseOffset)
-        .field("isStopped", &NavMeshAgent::isStopped)
-        .field("updatePosition", &NavMeshAgent::updatePosition)
-        .field("updateRotation", &NavMeshAgent::updateRotation);
 }
 
 void NavMeshAgent::onEnable() {

@@ -1,7 +1,10 @@
-// Font lookup through fontconfig, glyph rasterisation with stb_truetype, and text layout.
+// Font lookup through fontconfig (else the font bundled in the content), glyph rasterisation
+// with stb_truetype, and text layout.
 #include "platform/render/font.h"
 
+#if IR_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <stb/stb_truetype.h>
 
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <sstream>
 
 #include "platform/log/log.h"
+#include "platform/scene/scene.h"
 
 namespace ir {
 
@@ -17,7 +21,7 @@ struct FontAtlas::FontInfo {
     float ascent = 0, descent = 0, lineGap = 0;  // font units
 };
 
-std::vector<uint32_t> decodeUtf8(std::string_view s) {
+std::vector<uint32_t> textCodePoints(std::string_view s) {
     std::vector<uint32_t> out;
     out.reserve(s.size());
     size_t i = 0;
@@ -51,6 +55,7 @@ std::vector<uint32_t> decodeUtf8(std::string_view s) {
 std::filesystem::path findCjkFont(int& faceIndex) {
     faceIndex = 0;
     std::filesystem::path result;
+#if IR_HAVE_FONTCONFIG
     if (!FcInit()) return result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
     if (!pattern) return result;
@@ -67,8 +72,11 @@ std::filesystem::path findCjkFont(int& faceIndex) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+#endif
     return result;
 }
+
+std::filesystem::path bundledFont() { return contentRoot() / IR_CONTENT_FONT; }
 
 FontAtlas::FontAtlas() : m_pixels(size_t(kSize) * kSize, 0) { reset(); }
 FontAtlas::~FontAtlas() = default;
@@ -89,9 +97,15 @@ bool FontAtlas::load(const std::filesystem::path& file, int faceIndex) {
     m_tried = true;
     std::filesystem::path path = file;
     if (path.empty()) path = findCjkFont(faceIndex);
+    std::error_code ec;
+    if (file.empty() && (path.empty() || !std::filesystem::is_regular_file(path, ec))) {
+        path = bundledFont();
+        faceIndex = 0;
+    }
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        logWarning("no font found through fontconfig for Chinese text; UI text is not drawn");
+        logWarning("no font for Chinese text (none through fontconfig, none at " + bundledFont().string() +
+                   "); UI text is not drawn");
         return false;
     }
     std::ostringstream s;
@@ -211,7 +225,7 @@ int FontAtlas::layout(const OverlayItem& item, std::vector<OverlayVertex>& out) 
     std::vector<std::vector<uint32_t>> lines(1);
     std::vector<float> widths(1, 0);
     int lastSpace = -1;
-    for (uint32_t cp : decodeUtf8(item.text)) {
+    for (uint32_t cp : textCodePoints(item.text)) {
         if (cp == '\n') {
             lines.emplace_back();
             widths.push_back(0);

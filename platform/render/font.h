@@ -1,4 +1,5 @@
-// Text for the overlay: the CJK-capable system font found through fontconfig, rasterised on
+// Text for the overlay: the CJK-capable system font found through fontconfig (else the one in
+// the content), rasterised on
 // demand with stb_truetype into one 8-bit atlas, and laid out (lines, wrapping, alignment) into
 // textured quads in screen pixels, origin bottom-left.
 #pragma once
@@ -23,11 +24,13 @@ struct OverlayVertex {
 };
 
 // Code points of UTF-8 text; malformed bytes and encoded surrogates read as U+FFFD.
-std::vector<uint32_t> decodeUtf8(std::string_view text);
+std::vector<uint32_t> textCodePoints(std::string_view text);
 
 // The font file fontconfig picks for Simplified Chinese sans-serif text, with its face index.
-// Empty when fontconfig finds nothing.
+// Empty when fontconfig finds nothing (or the build has no fontconfig: the browser's).
 std::filesystem::path findCjkFont(int& faceIndex);
+// The CJK-capable font shipped in the content, used when fontconfig finds none.
+std::filesystem::path bundledFont();
 
 class FontAtlas {
 public:
@@ -35,7 +38,8 @@ public:
     FontAtlas();
     ~FontAtlas();
 
-    // Loads the fontconfig font (or `file`); false, logged once, when none can be read.
+    // Loads `file`, else the fontconfig font, else the bundled one; false, logged once, when
+    // none can be read.
     bool load(const std::filesystem::path& file = {}, int faceIndex = 0);
     bool loaded() const { return m_font != nullptr; }
     // Whether the font has a real glyph (not the missing-glyph box) for the code point.

@@ -2,7 +2,7 @@
 // uploaded on first use; all instance data of a frame goes up in one buffer; each batch is one
 // instanced draw. Passes: shadow map, then per camera sky, opaque, water, translucent,
 // particles; the overlay last.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 #include <stb/stb_image.h>
 
 #include <cstring>
@@ -140,8 +140,8 @@ bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, c
 }
 
 bool GlBackend::init() {
-    m_es = !epoxy_is_desktop_gl();
-    int version = epoxy_gl_version();
+    m_es = !glIsDesktop();
+    int version = glVersionNumber();
     if ((m_es && version < 30) || (!m_es && version < 33)) {
         logWarning("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                    " is too old: the renderer needs OpenGL ES 3.0 or OpenGL 3.3");

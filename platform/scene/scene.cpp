@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/loop/background.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_builder.h"
@@ -171,7 +172,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view na
     pending->name = std::string(name);
     pending->op = op;
     std::string n(name);
-    pending->data = std::async(std::launch::async, [this, n, op] {
+    pending->data = runInBackground([this, n, op] {
         auto data = readScene(n, nullptr);
         op->setProgress(0.9f);
         return data;

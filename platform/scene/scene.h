@@ -89,7 +89,6 @@ private:
     std::vector<std::unique_ptr<Pending>> m_pending;
     std::vector<std::pair<std::string, Handle<Object>>> m_templates;
     std::map<std::string, std::unique_ptr<Json>, std::less<>> m_templateSources;
-    bool m_switchQueued = false;
     bool m_deterministic = false;
 };
 

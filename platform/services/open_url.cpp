@@ -1,16 +1,22 @@
 // Opening web addresses; see open_url.h.
 #include "platform/services/open_url.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
+#endif
 
 #include "platform/log/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace ir {
 
@@ -29,6 +35,12 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser: a new tab that cannot reach back to the game's page.
+void launch(const std::string& url) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+}
+#else
 // The desktop's opener, started directly (no shell), with the address as its only argument.
 void launch(const std::string& url) {
     posix_spawn_file_actions_t actions;
@@ -47,6 +59,7 @@ void launch(const std::string& url) {
     }
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
+#endif
 }  // namespace
 
 bool isOpenableUrl(std::string_view url) {

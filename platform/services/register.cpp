@@ -1,5 +1,8 @@
 // Installation of the platform services into a world.
 #include "platform/services/register.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/services/web_host_bridge.h"
+#endif
 
 #include <memory>
 
@@ -21,6 +24,11 @@ void installServices(World& world) {
 bool configureServices(const ServiceOptions& options) {
     setNetworkOverride(options.offline ? std::optional(NetworkReachability::NotReachable) : std::nullopt);
     setLaunchUrls(options.launchUrls);
+#ifdef __EMSCRIPTEN__
+    // In the browser the page is the host layer.
+    setHostBridge(makePageHostBridge());
+    return options.hostClasspath.empty();
+#endif
     if (options.hostClasspath.empty()) {
         setHostBridge(nullptr);
         return true;

@@ -21,7 +21,16 @@ TEST(Utf8, DecodesAndReplacesBrokenSequences) {
         {"\xFF", {0xFFFD}},
         {"", {}},
     };
-    for (auto& c : cases) EXPECT_EQ(decodeUtf8(c.text), c.expected) << c.text;
+    for (auto& c : cases) EXPECT_EQ(textCodePoints(c.text), c.expected) << c.text;
+}
+
+// The font in the content, which the UI uses where fontconfig has none (always in the browser):
+// Latin and Chinese letters both.
+TEST(BundledFont, HasLatinAndChineseGlyphs) {
+    FontAtlas font;
+    ASSERT_TRUE(font.load(bundledFont())) << bundledFont();
+    for (uint32_t cp : {uint32_t('A'), uint32_t('z'), uint32_t('7'), 0x4EFBu, 0x94A2u, 0x3002u})
+        EXPECT_TRUE(font.hasGlyph(cp)) << std::hex << cp;
 }
 
 class FontTest : public ::testing::Test {

@@ -1,0 +1,49 @@
+#!/bin/sh
+# The browser build.
+#   scripts/web.sh build   installs what it needs (Debian packages), builds Bullet and SQLite for
+#                          WebAssembly once per machine (cached outside the checkout, see
+#                          scripts/web_deps.sh) and the game; the page is left in build/web/
+#   scripts/web.sh         the same, then serves build/web/ on 127.0.0.1 and prints the address
+#                          (PORT=8080 by default)
+#   scripts/web.sh test    the build, then the browser tests in headless Chromium
+set -eu
+cd "$(dirname "$0")/.."
+cmd="${1:-serve}"
+export NODE_PATH=/usr/share/nodejs
+
+install_packages() {
+  ./scripts/setup.sh
+  missing=""
+  for p in emscripten chromium node-ws dpkg-dev tcl; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "web: installing$missing" >&2
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq || true
+    $SUDO apt-get install -y --no-install-recommends $missing
+  fi
+}
+
+build() {
+  install_packages
+  JOBS="${JOBS:-$(nproc)}" ./scripts/web_deps.sh >/dev/null
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "${JOBS:-$(nproc)}"
+  echo "web: the page is in build/web/ ($(du -sh build/web | cut -f1))"
+}
+
+case "$cmd" in
+  build) build ;;
+  serve)
+    build
+    exec node scripts/web_serve.js build/web "${PORT:-8080}"
+    ;;
+  test)
+    build
+    exec node tests/web/run.js build/web
+    ;;
+  *) echo "usage: scripts/web.sh [build|serve|test]" >&2; exit 2 ;;
+esac
