@@ -13,6 +13,7 @@
 #include "platform/loop/world.h"
 
 using namespace ir;
+using host::SendMsgAndroidUtil;
 
 namespace core {
 

@@ -13,6 +13,8 @@ namespace ir {
 class AsyncOperation;
 }
 
+namespace frontend {
+
 class MainMenu : public ir::Behaviour {
     IR_COMPONENT(MainMenu)
 public:
@@ -59,3 +61,5 @@ private:
     std::shared_ptr<ir::AsyncOperation> m_sceneTo;
     int starsNum = 0;
 };
+
+}  // namespace frontend

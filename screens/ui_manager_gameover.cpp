@@ -11,6 +11,7 @@
 
 using namespace ir;
 using core::GameManager;
+using host::SendMsgAndroidUtil;
 
 namespace screens {
 
