@@ -79,16 +79,25 @@ TEST_F(Lifecycle, DestroyHappensAtEndOfFrameAndEmptiesHandles) {
 }
 
 TEST_F(Lifecycle, CreatedDuringUpdateStartsNextFrame) {
-    struct Spawner : Probe {};  // same journal, spawns in its first update
-    auto& a = probe("a");
+    world.setFixedDeltaTime(1.0f / 60.0f);
+    auto& spawner = probe("spawner");
     step();
     take();
-    probe("late");
-    (void)a;
+    spawner.duringUpdate = [&] {
+        spawner.duringUpdate = nullptr;
+        probe("late");
+    };
+    step();
+    // Woken at creation, inside the spawner's update; no Start or step of any kind this frame.
+    EXPECT_EQ(take(), (std::vector<std::string>{"spawner.FixedUpdate", "spawner.Update", "late.Awake",
+                                                "late.OnEnable", "spawner.LateUpdate"}));
     step();
     auto j = take();
-    EXPECT_EQ(std::count(j.begin(), j.end(), "late.Update"), 1);
-    EXPECT_LT(std::find(j.begin(), j.end(), "late.Start"), std::find(j.begin(), j.end(), "late.Update"));
+    auto at = [&](const char* entry) { return std::find(j.begin(), j.end(), entry) - j.begin(); };
+    EXPECT_EQ(std::count(j.begin(), j.end(), "late.Start"), 1);
+    EXPECT_LT(at("late.Start"), at("late.FixedUpdate"));
+    EXPECT_LT(at("late.FixedUpdate"), at("late.Update"));
+    EXPECT_NE(at("late.Update"), std::ptrdiff_t(j.size()));
 }
 
 TEST_F(Lifecycle, ThrowingCallbackIsLoggedWithNamesAndOthersStillRun) {
