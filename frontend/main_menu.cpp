@@ -1,8 +1,6 @@
 // The main menu; see the header.
 #include "frontend/main_menu.h"
 
-#include <utility>  // before world.h: sequence.h uses std::exchange
-
 #include "core/vocabulary.h"
 #include "frontend/main_menu_transformation.h"
 #include "host/send_msg_android_util.h"
@@ -11,6 +9,10 @@
 #include "platform/store/store.h"
 
 using namespace ir;
+
+using host::SendMsgAndroidUtil;
+
+namespace frontend {
 
 namespace {
 constexpr int kClick = 0;
@@ -158,3 +160,5 @@ void MainMenu::reflect(Reflector<MainMenu>& r) {
         .method("MoreGames", &MainMenu::MoreGames)
         .method("RateUs", &MainMenu::RateUs);
 }
+
+}  // namespace frontend

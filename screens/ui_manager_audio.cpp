@@ -9,6 +9,7 @@
 
 using namespace ir;
 using core::GameManager;
+using host::SendMsgAndroidUtil;
 using core::VehicleKind;
 
 namespace screens {

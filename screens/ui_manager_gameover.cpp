@@ -16,6 +16,7 @@
 
 using namespace ir;
 using core::GameManager;
+using host::SendMsgAndroidUtil;
 namespace progress = core::progress;
 namespace keys = core::keys;
 

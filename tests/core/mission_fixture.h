@@ -26,6 +26,7 @@
 #include "tests/support/world_fixture.h"
 
 namespace mission_test {
+using host::SendMsgAndroidUtil;
 
 class MissionTest : public ir::test::WorldTest {
 protected:
