@@ -101,11 +101,26 @@ std::string readFile(const std::filesystem::path& file) {
 struct Document {
     Json json;
     std::vector<std::string> buffers;
+    std::filesystem::path folder;
+    std::string texture;  // the image the model's materials name, relative to `folder`
 };
+
+// A file a model names (a buffer, an image): beside the model or in a folder under it.
+std::filesystem::path besideModel(const std::string& uri, const std::filesystem::path& folder, const std::string& what) {
+    namespace fs = std::filesystem;
+    fs::path rel(uri);
+    if (uri.empty() || uri.find("://") != std::string::npos || rel.is_absolute() || rel.has_root_name())
+        fail(what + " URI '" + uri + "' must be a file beside the model");
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(folder, ec);
+    fs::path full = fs::weakly_canonical(base / rel, ec);
+    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    if (ec || b != base.end()) fail(what + " URI '" + uri + "' leaves the model's folder");
+    return full;
+}
 
 std::string loadBuffer(const Json& buffer, const std::filesystem::path& folder,
                        const std::string* glbBin) {
-    namespace fs = std::filesystem;
     if (!buffer.contains("uri")) {
         if (!glbBin) fail("a buffer without a URI outside a .glb file");
         return *glbBin;
@@ -117,19 +132,12 @@ std::string loadBuffer(const Json& buffer, const std::filesystem::path& folder,
             fail("only base64 data URIs are read");
         return decodeBase64(std::string_view(uri).substr(comma + 1));
     }
-    fs::path rel(uri);
-    if (uri.find("://") != std::string::npos || rel.is_absolute() || rel.has_root_name())
-        fail("buffer URI '" + uri + "' must be a file beside the model");
-    std::error_code ec;
-    fs::path base = fs::weakly_canonical(folder, ec);
-    fs::path full = fs::weakly_canonical(base / rel, ec);
-    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (ec || b != base.end()) fail("buffer URI '" + uri + "' leaves the model's folder");
-    return readFile(full);
+    return readFile(besideModel(uri, folder, "buffer"));
 }
 
 Document parseContainer(std::string_view bytes, const std::filesystem::path& folder) {
     Document doc;
+    doc.folder = folder;
     std::string bin;
     bool hasBin = false;
     if (bytes.size() >= 12 && readU32(bytes, 0) == kGlbMagic) {
@@ -292,18 +300,73 @@ glm::mat4 nodeMatrix(const Json& node) {
     return glm::translate(glm::mat4(1), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1), s);
 }
 
-glm::vec4 materialColour(const Document& doc, const Json& prim) {
-    if (!prim.contains("material")) return glm::vec4(1);
-    const Json& mats = doc.json.value("materials", Json::array());
-    const size_t mi = requiredNumber(prim, "material", kMaxIndex);
-    if (mi >= mats.size()) fail("material index out of range");
-    const Json& pbr = mats[mi].value("pbrMetallicRoughness", Json::object());
-    if (auto f = pbr.find("baseColorFactor"); f != pbr.end() && f->size() == 4)
-        return {(*f)[0].get<float>(), (*f)[1].get<float>(), (*f)[2].get<float>(), (*f)[3].get<float>()};
-    return glm::vec4(1);
+// What a primitive's material gives its vertices. Every field read is checked, and a damaged one
+// is refused naming where it is ("materials[2].emissiveFactor: ...").
+struct Material {
+    glm::vec4 base{1};
+    glm::vec3 emissive{0};
+};
+
+// `count` numbers from 0 to 1 at `j`, or a located failure.
+template <int N>
+glm::vec<N, float> unitNumbers(const Json& j, const std::string& where) {
+    static const char* words[] = {"", "one", "two", "three", "four"};
+    glm::vec<N, float> v(0);
+    bool ok = j.is_array() && j.size() == size_t(N);
+    for (size_t i = 0; ok && i < size_t(N); ++i) {
+        ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
+        if (ok) v[int(i)] = j[i].get<float>();
+    }
+    if (!ok) fail(where + ": needs " + words[N] + " numbers from 0 to 1");
+    return v;
 }
 
-void appendPrimitive(const Document& doc, const Json& prim, const glm::mat4& xf, MeshData& out) {
+size_t indexIn(const Json& j, const Json& list, const std::string& where) {
+    if (!j.is_number_unsigned() || j.get<size_t>() >= list.size())
+        fail(where + ": no such entry (" + jsonPreview(j, 40) + " of " + std::to_string(list.size()) + ")");
+    return j.get<size_t>();
+}
+
+// The base colour texture: an image file beside the model. A model is drawn with one texture,
+// so every material that names one must name the same file.
+void readBaseTexture(Document& doc, const Json& info, const std::string& where) {
+    if (!info.is_object() || !info.contains("index")) fail(where + ": needs an index");
+    if (info.value("texCoord", Json(0)) != Json(0)) fail(where + ".texCoord: only TEXCOORD_0 is read");
+    const Json& textures = doc.json.value("textures", Json::array());
+    size_t t = indexIn(info.at("index"), textures, where + ".index");
+    const std::string at = "textures[" + std::to_string(t) + "]";
+    if (!textures[t].contains("source")) fail(at + ": needs a source image");
+    const Json& images = doc.json.value("images", Json::array());
+    size_t i = indexIn(textures[t].at("source"), images, at + ".source");
+    const std::string img = "images[" + std::to_string(i) + "]";
+    auto uri = images[i].find("uri");
+    if (uri == images[i].end() || !uri->is_string()) fail(img + ": needs the URI of a PNG file beside the model");
+    std::string name = uri->get<std::string>();
+    besideModel(name, doc.folder, img);
+    if (!doc.texture.empty() && doc.texture != name)
+        fail(img + ": the model already draws with '" + doc.texture + "'; one texture per model");
+    doc.texture = name;
+}
+
+Material readMaterial(Document& doc, const Json& prim, const std::string& where) {
+    Material m;
+    if (!prim.contains("material")) return m;
+    const Json& mats = doc.json.value("materials", Json::array());
+    size_t mi = indexIn(prim.at("material"), mats, where + ".material");
+    const Json& mat = mats[mi];
+    const std::string at = "materials[" + std::to_string(mi) + "]";
+    if (!mat.is_object()) fail(at + ": not an object");
+    if (auto e = mat.find("emissiveFactor"); e != mat.end()) m.emissive = unitNumbers<3>(*e, at + ".emissiveFactor");
+    auto pbr = mat.find("pbrMetallicRoughness");
+    if (pbr == mat.end()) return m;
+    if (!pbr->is_object()) fail(at + ".pbrMetallicRoughness: not an object");
+    const std::string p = at + ".pbrMetallicRoughness";
+    if (auto f = pbr->find("baseColorFactor"); f != pbr->end()) m.base = unitNumbers<4>(*f, p + ".baseColorFactor");
+    if (auto t = pbr->find("baseColorTexture"); t != pbr->end()) readBaseTexture(doc, *t, p + ".baseColorTexture");
+    return m;
+}
+
+void appendPrimitive(Document& doc, const Json& prim, const std::string& where, const glm::mat4& xf, MeshData& out) {
     if (optionalNumber(prim, "mode", 4, 6) != 4) return;  // points and lines are not drawn
     const Json& attr = prim.at("attributes");
     if (!attr.contains("POSITION")) fail("a primitive without POSITION");
@@ -329,7 +392,7 @@ void appendPrimitive(const Document& doc, const Json& prim, const glm::mat4& xf,
     };
     std::vector<float> nor = optional("NORMAL", 3), uv = optional("TEXCOORD_0", 2);
     std::vector<float> col = optional("COLOR_0", 4);
-    glm::vec4 base = materialColour(doc, prim);
+    Material material = readMaterial(doc, prim, where);
     glm::mat3 nxf = glm::transpose(glm::inverse(glm::mat3(xf)));
     uint32_t first = uint32_t(out.vertices.size());
     for (size_t i = 0; i < n; ++i) {
@@ -342,7 +405,8 @@ void appendPrimitive(const Document& doc, const Json& prim, const glm::mat4& xf,
             v.normal = {-q.x, q.y, q.z};
         }
         if (!uv.empty()) v.uv = {uv[i * 2], uv[i * 2 + 1]};
-        v.colour = base;
+        v.colour = material.base;
+        v.emissive = material.emissive;
         if (!col.empty()) v.colour *= glm::vec4(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
         out.vertices.push_back(v);
     }
@@ -373,20 +437,23 @@ void appendPrimitive(const Document& doc, const Json& prim, const glm::mat4& xf,
     }
 }
 
-void appendMesh(const Document& doc, size_t meshIndex, const glm::mat4& xf, MeshData& out) {
+void appendMesh(Document& doc, size_t meshIndex, const glm::mat4& xf, MeshData& out) {
     const Json& meshes = doc.json.at("meshes");
     if (meshIndex >= meshes.size()) fail("mesh index out of range");
-    for (auto& prim : meshes[meshIndex].at("primitives")) appendPrimitive(doc, prim, xf, out);
+    const Json& prims = meshes[meshIndex].at("primitives");
+    for (size_t p = 0; p < prims.size(); ++p)
+        appendPrimitive(doc, prims[p], "meshes[" + std::to_string(meshIndex) + "].primitives[" + std::to_string(p) + "]",
+                        xf, out);
 }
 
 // Walks the node tree of the default scene. Each node may appear once: the format makes the
 // hierarchy a set of disjoint trees, and a node named twice (as a child of two parents, or as its
 // own descendant) would otherwise be visited once per path, which grows exponentially.
 struct NodeWalk {
-    const Document& doc;
+    Document& doc;
     MeshData& out;
     std::vector<bool> visited;
-    NodeWalk(const Document& d, MeshData& m) : doc(d), out(m), visited(d.json.value("nodes", Json::array()).size()) {}
+    NodeWalk(Document& d, MeshData& m) : doc(d), out(m), visited(d.json.value("nodes", Json::array()).size()) {}
 
     void visit(const Json& index, const glm::mat4& parent, int depth) {
         const Json& nodes = doc.json.at("nodes");
@@ -420,6 +487,7 @@ bool parseGltf(std::string_view bytes, const std::filesystem::path& folder, Mesh
             for (size_t m = 0; m < count; ++m) appendMesh(doc, m, glm::mat4(1), out);
         }
         if (out.indices.empty()) fail("no triangles in the model");
+        out.texture = doc.texture;
         out.computeBounds();
         return true;
     } catch (const std::exception& e) {
