@@ -52,7 +52,7 @@ public:
     bool gamePaused = false; // read by enemies; nothing changes it
     bool transformedOnce = false;  // the next hand-over places the new avatar at the old one
     int objCount = 0;
-    int levelno = 0;
+    int levelno = 0;  // the level played: the saved index, read once and kept within the level list
     int parkCount = 0;
     float TargetTime = 0;
     float playerHealth = 100;
