@@ -25,6 +25,11 @@ Sequence GameManager::GameOver(bool won, float delay) {
         logWarning(std::string("game over already under way; ") + (won ? "win" : "loss") + " report ignored");
         co_return;
     }
+    // A win needs a player who has been playing and is alive: a dead player's mission is lost.
+    if (won && !playerInControl()) {
+        logWarning(std::string("win report ignored: ") + (playStarted ? "the player is dead" : "play has not started"));
+        co_return;
+    }
     m_outcomeDecided = true;
     emitEvent("gameover", won ? "win" : "lose");
     uiMan->StopAllAudios();
