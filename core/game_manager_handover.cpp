@@ -33,7 +33,7 @@ void GameManager::SetControllers() {
     case VehicleKind::Robot:
         controllers.at(0)->setActive(true);
         player.setActive(true);
-        invoke(calls::DelayCharacterAppear, 0.5f);
+        invoke(&GameManager::DelayCharacterAppear, 0.5f);
         startSequence(EnableCam("character", 0));
         setJoystick(robotJoystick, true);
         break;
