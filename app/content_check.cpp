@@ -24,6 +24,8 @@
 
 namespace ironshift {
 using namespace ir;
+using frontend::MainMenu;
+using frontend::MainMenuTransformation;
 namespace fs = std::filesystem;
 
 namespace {

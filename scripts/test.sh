@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs what the tests need, builds, and runs every test. Rendering tests need a display:
-# without one, a virtual X server (Xvfb) is started for the run.
+# Installs what the tests need, builds the "ci" preset (release with warnings as errors) and
+# runs every test. Rendering tests need a display: without one, a virtual X server (Xvfb) is
+# started for the run.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh release
+./scripts/build.sh ci
 # Tests and the game write caches and saved progress under these: keep them out of $HOME.
 scratch="$(mktemp -d)"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
@@ -18,8 +19,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   sleep 1
 fi
 status=0
-ctest --preset release -j "$(nproc)" || status=$?
-if [ -f content/build.json ]; then ./build/release/ironshift --check || status=$?; fi
+ctest --preset ci -j "$(nproc)" || status=$?
+if [ -f content/build.json ]; then ./build/ci/ironshift --check || status=$?; fi
 ./scripts/ci_sanitizers.sh || status=$?
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 rm -rf "$scratch"

@@ -205,8 +205,8 @@ Transform& Transform::child(int index) const {
 
 int Transform::siblingIndex() const {
     if (!m_parent) {
-        auto& roots = m_owner->world().roots();
-        return int(std::find(roots.begin(), roots.end(), m_owner) - roots.begin());
+        auto& roots = m_owner->world().roots();  // closes up the list, so slots are indices
+        return m_owner->m_rootSlot == SIZE_MAX ? int(roots.size()) : int(m_owner->m_rootSlot);
     }
     auto& s = m_parent->m_children;
     return int(std::find(s.begin(), s.end(), this) - s.begin());

@@ -189,6 +189,7 @@ private:
     bool m_destroyed = false;
     bool m_survivesSceneChange = false;
     bool m_destroyPending = false;
+    size_t m_rootSlot = SIZE_MAX;  // slot in the world's root list while this is a root
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

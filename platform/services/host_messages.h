@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "platform/loop/world.h"
 

@@ -14,6 +14,7 @@
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
+using namespace ::host;
 
 // The loopback host, also for other fixtures that talk to the host: the reporter's and the
 // receiver's shared state and the queued host messages start and end empty.

@@ -144,25 +144,9 @@ def level0():
     return root, frame.robot_wiring("Police_Robot")
 
 
-# --- placeholders for missions that are still to be built -----------------------------------------
-
-
-def walk_level(n):
-    """A short walk into a bay: keeps the scene valid for every level index."""
-    root = level_root(n, stats(["obj0"], ["robot"], 120,
-                               "Walk into the marked bay. / 走进标记的区域。"), [
-        props(),
-        parking_marker("obj0", [0, 0, 20]),
-        inst("Police_Robot", id="robot", pos=[0, 0.05, 0]),
-        ground("Ground", GRASS, [200, 200]),
-    ])
-    return root, frame.robot_wiring("Police_Robot")
-
-
 def all_levels():
     import missions_1_5
     import missions_6_11
-    built = [level0()] + missions_1_5.levels()
-    built += [walk_level(n) for n in range(len(built), missions_6_11.FIRST)]
-    built += missions_6_11.levels()
-    return built + [walk_level(n) for n in range(len(built), frame.LEVEL_COUNT)]
+    built = [level0()] + missions_1_5.levels() + missions_6_11.levels()
+    assert len(built) == frame.LEVEL_COUNT and missions_6_11.FIRST == 1 + len(missions_1_5.levels())
+    return built
