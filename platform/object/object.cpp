@@ -335,6 +335,22 @@ int Object::sendMessage(std::string_view method, const Value& arg) {
     return n;
 }
 
+int Object::sendHostMessage(std::string_view method, const std::string& text) {
+    std::vector<Handle<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    const Value arg(text);
+    int n = 0;
+    for (auto& h : comps) {
+        Component* c = h.get();
+        if (!c) continue;
+        const MethodInfo* m = c->classInfo().hostMethod(method);
+        if (!m) continue;
+        ++n;
+        m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });
+    }
+    return n;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Component and Behaviour
 

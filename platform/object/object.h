@@ -167,6 +167,8 @@ public:
     // Calls a method declared under `name` on every component that declares it, now.
     // Returns how many components had it.
     int sendMessage(std::string_view method, const Value& arg = {});
+    // The same for a message from the host layer: only methods declared with hostMethod run.
+    int sendHostMessage(std::string_view method, const std::string& text);
 
     bool isTemplate() const { return m_isTemplate; }
     bool isDestroyed() const { return m_destroyed; }

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/object/json_text.h"
 #include "platform/object/object.h"
 #include "platform/object/value.h"
 
@@ -80,6 +81,7 @@ struct MethodInfo {
     // (Behaviour::invoke(&Class::Method, delay)): the member pointer's type and a test for it.
     const std::type_info* memberType = nullptr;
     std::function<bool(const void* member)> isMember;
+    bool fromHost = false;  // the host layer may call it by message (Reflector::hostMethod)
 };
 
 class ClassInfo {
@@ -97,6 +99,8 @@ public:
     const MethodInfo* findMethod(std::string_view n) const;
     const MethodInfo* methodFor(std::string_view n, const Value& arg) const;
     const MethodInfo* methodTaking(std::string_view n, ArgKind kind) const;
+    // The text method `n` that the host layer may call, or null.
+    const MethodInfo* hostMethod(std::string_view n) const;
     // Copies every declared field from src to dst, remapping references through `remap`.
     void copyFields(const Component& src, Component& dst, const RemapTable& remap) const;
     std::vector<RefSlot> references(Component& c) const;
@@ -174,6 +178,16 @@ public:
             (static_cast<T&>(c).*fn)(a);
         });
         return remember(fn);
+    }
+
+    // A text method that the host layer may also call by message. Host messages reach no other
+    // method: the host names the object and the method, and is not trusted with the rest.
+    Reflector& hostMethod(std::string name, void (T::*fn)(const std::string&)) {
+        method(name, fn);
+        if (m_methods)
+            for (auto& m : *m_methods)
+                if (m.name == name && m.arg == ArgKind::Text) m.fromHost = true;
+        return *this;
     }
 
 private:

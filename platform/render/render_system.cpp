@@ -165,7 +165,8 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         if (!data) return;
         Item it;
         it.mesh = mesh;
-        it.texture = meshes.findTexture(renderer->texture);
+        // The renderer's texture, else the one the model's materials name.
+        it.texture = renderer->texture.empty() ? meshes.meshTexture(mesh) : meshes.findTexture(renderer->texture);
         it.layer = o.layer();
         it.castShadows = renderer->castShadows;
         it.translucent = renderer->colour.a < 0.999f;
