@@ -178,40 +178,40 @@ def inst_effect():
 # --- the robot ---------------------------------------------------------------------------------
 
 
-def limb(name, pos, size, colour, mesh_offset, children=None):
-    return obj(None, name, pos=pos, children=[box("Mesh", colour, mesh_offset, size)] + (children or []))
+def model(name, file, **kw):
+    """A generated model (tools/art) drawn in its own colours."""
+    return mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
+
+
+def box_limb(name, pos, size, colour, mesh_offset):
+    return obj(None, name, pos=pos, children=[box("Mesh", colour, mesh_offset, size)])
+
+
+def limb(name, pos, file, children=None):
+    """A jointed part: the model's origin is the joint the clips turn."""
+    return obj(None, name, pos=pos, children=[model("Mesh", file)] + (children or []))
 
 
 def robot():
-    blue, white, dark = "#1f4fa8", "#eef1f5", "#2a2f38"
     # The upper body bends at the waist with the aim. The aiming pose writes the look's pitch
     # into the z angle of the Torso bone, so the bone's frame is turned a quarter round the
     # vertical (its z runs sideways and z tilts it forward and back); "Upper" turns the parts
     # back to face forward. The arms ride on it, so the raised right arm and its gun follow
     # the cross-hair up and down.
     upper = obj(None, "Upper", rot=[0, -90, 0], children=[
-        box("Chest", blue, [0, 0.3, 0], [0.72, 0.6, 0.42]),
-        box("Plate", white, [0, 0.34, 0.21], [0.44, 0.3, 0.04]),
-        box("Badge", "#f2c230", [0.12, 0.4, 0.235], [0.1, 0.1, 0.02], emissive="#806010"),
-        box("Pack", dark, [0, 0.3, -0.26], [0.5, 0.5, 0.14]),
-        obj(None, "Head", pos=[0, 0.76, 0], children=[
-            box("Skull", white, [0, 0, 0], [0.36, 0.3, 0.34]),
-            box("Visor", "#38e0ff", [0, 0.02, 0.17], [0.3, 0.09, 0.03], emissive="#1aa0c0"),
-            box("LightRed", "#ff2020", [-0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#c01010"),
-            box("LightBlue", "#2040ff", [0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#1020c0")]),
-        limb("ArmL", [-0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0]),
+        model("Chest", "robot_chest"),
+        obj(None, "Head", pos=[0, 0.76, 0], children=[model("Helmet", "robot_head")]),
+        limb("ArmL", [-0.47, 0.54, 0], "robot_arm"),
         # The gun lies along the arm (its barrel is its z), on top of the forearm once the arm
         # is raised to aim.
-        limb("ArmR", [0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0], [
+        limb("ArmR", [0.47, 0.54, 0], "robot_arm", [
             obj("gun", "Gun", active=False, pos=[0, -0.55, 0.12], rot=[90, 0, 0], children=[
-                box("Barrel", dark, [0, 0, 0.15], [0.12, 0.12, 0.5])])]),
+                box("Barrel", "#2a2f38", [0, 0, 0.15], [0.12, 0.12, 0.5])])]),
     ])
     visual = obj(None, "Visual", children=[
-        box("Hips", dark, [0, 0.95, 0], [0.56, 0.24, 0.32]),
-        limb("LegL", [-0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
-             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
-        limb("LegR", [0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
-             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
+        model("Hips", "robot_hips"),
+        limb("LegL", [-0.16, 0.9, 0], "robot_leg"),
+        limb("LegR", [0.16, 0.9, 0], "robot_leg"),
         obj(None, "Torso", pos=[0, 1.08, 0], rot=TORSO_REST, children=[upper]),
     ])
     # The pivot pitches with the look camera in shooting mode and is level otherwise. The bullet
@@ -258,32 +258,15 @@ def robot():
 
 
 def wheel(name, pos):
-    return obj(None, name, pos=pos, children=[
-        mesh("Tyre", "cylinder", "#1b1b1b", rot=[0, 0, 90], scale=[0.72, 0.26, 0.72]),
-        mesh("Hub", "cylinder", "#c8c8c8", rot=[0, 0, 90], scale=[0.36, 0.28, 0.36])])
+    return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel")])
 
 
-def car(id, name, paint, trim, police):
-    lights = []
-    if police:
-        lights = [box("BarRed", "#ff2020", [-0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#d01010"),
-                  box("BarBlue", "#2040ff", [0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#1020d0")]
+def car(id, name, body_model):
     body = obj(None, "Body", children=[
         obj(None, "Driver", children=[box("Head", "#eef1f5", [0, 1.1, -0.1], [0.3, 0.28, 0.3]),
                                       box("Visor", "#38e0ff", [0, 1.12, 0.06], [0.26, 0.08, 0.02],
                                           emissive="#1aa0c0")]),
-        box("Chassis", paint, [0, 0.62, 0], [1.84, 0.52, 4.3]),
-        box("Hood", paint, [0, 0.86, 1.35], [1.7, 0.1, 1.5]),
-        box("Cabin", trim, [0, 1.1, -0.25], [1.56, 0.48, 2.0]),
-        box("Glass", "#2a3b52", [0, 1.12, 0.77], [1.4, 0.36, 0.05]),
-        box("Spoiler", trim, [0, 1.0, -2.05], [1.7, 0.08, 0.3]),
-        box("BumperF", "#222222", [0, 0.45, 2.17], [1.86, 0.22, 0.1]),
-        box("BumperR", "#222222", [0, 0.45, -2.17], [1.86, 0.22, 0.1]),
-        box("HeadlightL", "#fff8d0", [-0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
-        box("HeadlightR", "#fff8d0", [0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
-        box("TailL", "#ff3030", [-0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
-        box("TailR", "#ff3030", [0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
-    ] + lights)
+        model("Shell", body_model)])
     arrow = obj("arrow", "Arrow", pos=[0, 2.3, 0], comps=[c("ArrowLookAt")], children=[
         mesh("Pointer", "wedge", "#ffd21a", scale=[0.5, 0.25, 1.0], rot=[0, 180, 0], emissive="#806000",
              shadows=False)])
@@ -469,8 +452,8 @@ def walking_robot():
           spine="@walkerSpine", isWalker=True, isOnGround=True, bulletRate=0.3, gunSound="audio/shot.wav")],
         children=[
             obj(None, "Visual", children=[
-                limb("LegL", [-0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
-                limb("LegR", [0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
+                box_limb("LegL", [-0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
+                box_limb("LegR", [0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
                 box("Torso", red, [0, 1.35, 0], [0.9, 0.8, 0.55]),
                 box("Head", "#3b3f46", [0, 1.95, 0], [0.42, 0.36, 0.4]),
                 box("Eye", "#ff3030", [0, 1.98, 0.21], [0.32, 0.08, 0.03], emissive="#d01010"),
@@ -533,8 +516,8 @@ def templates():
     write_template("enemy_missile", projectile("emissile", "EnemyMissile", "EnemyMissileMover", "#ff2010", 0.3, 35,
                                                20, True, {"collisionEffect": EXPLOSION}, lifetime=6))
     write_template("Police_Robot", robot())
-    write_template("Ford_Mustang", car("car", "Ford_Mustang", "#f4f4f4", "#111418", police=True))
-    write_template("Nissan_GTR", car("car", "Nissan_GTR", "#ff7a12", "#1c1c1c", police=False))
+    write_template("Ford_Mustang", car("car", "Ford_Mustang", "car_police"))
+    write_template("Nissan_GTR", car("car", "Nissan_GTR", "car_coupe"))
     write_template("ship", ship())
     write_template("aeroplane", aeroplane())
     write_template("cargo_plane", cargo_plane())
