@@ -183,10 +183,6 @@ def model(name, file, **kw):
     return mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
 
 
-def box_limb(name, pos, size, colour, mesh_offset):
-    return obj(None, name, pos=pos, children=[box("Mesh", colour, mesh_offset, size)])
-
-
 def limb(name, pos, file, children=None):
     """A jointed part: the model's origin is the joint the clips turn."""
     return obj(None, name, pos=pos, children=[model("Mesh", file)] + (children or []))
@@ -298,7 +294,6 @@ def wake(id, pos):
 
 
 def ship():
-    hull, deck, cabin = "#c23b2e", "#e9e4d8", "#f4f4f4"
     return obj("ship", "Ship", tag="Player", comps=[
         c("Rigidbody", mass=4000, useGravity=False, drag=0.8, angularDrag=3, freezePositionY=True,
           freezeRotationX=True, freezeRotationZ=True, freezeRotationY=True),
@@ -310,14 +305,7 @@ def ship():
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         children=[
             obj("shipTarget", "CamTarget", pos=[0, 2, 0]),
-            obj(None, "Hull", children=[
-                box("Keel", hull, [0, 0, -0.5], [3.4, 1.4, 8.6]),
-                mesh("Bow", "wedge", hull, pos=[0, 0, 4.6], scale=[3.4, 1.4, 1.8], rot=[0, 180, 0]),
-                box("Deck", deck, [0, 0.75, -0.3], [3.2, 0.1, 9.0]),
-                box("Cabin", cabin, [0, 1.5, -1.8], [2.4, 1.4, 3.2]),
-                box("Windows", "#2a3b52", [0, 1.75, -0.19], [2.0, 0.4, 0.05]),
-                box("Funnel", "#222222", [0, 2.7, -2.6], [0.7, 1.2, 0.7]),
-                box("Stripe", "#ffffff", [0, 0.45, -0.5], [3.44, 0.12, 8.6])]),
+            obj(None, "Hull", children=[model("Boat", "ship")]),
             wake("wakeL", [-1.6, 0.2, -4.2]), wake("wakeR", [1.6, 0.2, -4.2]),
             wake("wakeL1", [-1.7, 0.2, 3.5]), wake("wakeR1", [1.7, 0.2, 3.5])])
 
@@ -331,7 +319,6 @@ def gear(name, pos):
 
 
 def aeroplane():
-    paint, trim = "#f3f3f0", "#d9372b"
     hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
     return obj("plane", "Aeroplane", tag="Player", comps=[
         c("Rigidbody", mass=1500, angularDrag=0.8, isKinematic=True),
@@ -345,16 +332,7 @@ def aeroplane():
             obj(None, "CamTarget", pos=[0, 1.6, 0]),
             obj(None, "Cockpit", active=False, children=[
                 mesh("Propeller", "box", "#222222", pos=[0, 1.5, 4.1], scale=[2.6, 0.18, 0.06])]),
-            obj(None, "Airframe", children=[
-                box("Fuselage", paint, [0, 1.5, 0], [1.3, 1.2, 7.6]),
-                mesh("Nose", "sphere", trim, pos=[0, 1.5, 3.9], scale=[1.2, 1.1, 1.0]),
-                box("Canopy", "#2a3b52", [0, 2.15, 1.2], [0.9, 0.4, 1.6]),
-                box("Wing", paint, [0, 1.6, 0.5], [10, 0.18, 1.7]),
-                box("WingTipL", trim, [-4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
-                box("WingTipR", trim, [4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
-                box("TailPlane", paint, [0, 1.7, -3.5], [3.8, 0.14, 1.0]),
-                box("Fin", trim, [0, 2.5, -3.5], [0.14, 1.6, 1.1]),
-                box("Strut", "#555555", [0, 0.9, 2.8], [0.12, 0.9, 0.12])]),
+            obj(None, "Airframe", children=[model("Body", "aeroplane")]),
             obj("planeEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,
                                                   playOnAwake=False, volume=0.5)]),
             obj("planeWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True,
@@ -363,23 +341,13 @@ def aeroplane():
 
 
 def cargo_plane():
-    grey = "#8d98a3"
     return obj("cargo", "CargoPlane", comps=[
         c("C17Controller", LocalAnimator="@cargo", RampDoors="@cargo", DemoStart=False),
         c("Animator", controller="anim/cargo_gear.controller.json"),
         c("ClipPlayer", clips=["anim/ramp_doors.clip.json"], playAutomatically=False),
         c("BoxCollider", size=[4, 4, 22], center=[0, 3.4, 0])],
         children=[
-            box("Fuselage", grey, [0, 3.4, 0], [4, 3.8, 22]),
-            mesh("Nose", "sphere", grey, pos=[0, 3.3, 11], scale=[3.9, 3.6, 3.2]),
-            box("Cockpit", "#2a3b52", [0, 4.7, 11.8], [2.4, 0.7, 1.0]),
-            box("Wing", grey, [0, 5.1, 1], [34, 0.4, 4.2]),
-            box("EngineL1", "#5d6670", [-6, 4.3, 2], [1.2, 1.2, 2.8]),
-            box("EngineL2", "#5d6670", [-11, 4.3, 1.8], [1.2, 1.2, 2.8]),
-            box("EngineR1", "#5d6670", [6, 4.3, 2], [1.2, 1.2, 2.8]),
-            box("EngineR2", "#5d6670", [11, 4.3, 1.8], [1.2, 1.2, 2.8]),
-            box("Fin", grey, [0, 8.2, -9.5], [0.4, 6.5, 3.2]),
-            box("TailPlane", grey, [0, 11.2, -10], [12, 0.35, 2.6]),
+            model("Airframe", "cargo_plane"),
             obj(None, "Ramp", pos=[0, 1.6, -11], children=[box("Door", "#6c7680", [0, 0, -1.4], [3.6, 0.25, 2.8])]),
             obj(None, "Gear", children=[box("Main", "#222222", [0, 0.7, 0], [4.6, 1.4, 3]),
                                         box("NoseGear", "#222222", [0, 0.7, 9], [0.8, 1.4, 0.8])]),
@@ -399,11 +367,11 @@ def turret():
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
         c("MinimapMarker", color=rgb("#ff3030"))],
         children=[
-            box("Base", "#4b5320", [0, 0.3, 0], [2.2, 0.6, 2.2]),
+            model("Base", "turret_base"),
             # The gun sits low so its level shots reach a car's body.
             obj(None, "Head", pos=[0, 0.6, 0], children=[
-                box("Dome", "#6b7430", [0, 0.45, 0], [1.5, 0.9, 1.5]),
-                obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[box("Tube", "#222222", [0, 0, 0.4], [0.25, 0.25, 1.4])]),
+                model("Dome", "turret_head"),
+                obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[model("Tube", "turret_barrel")]),
                 obj("muzzlePoint", "Muzzle", pos=[0, 0.25, 2.0])]),
             health_bar("bar", 2.6, 30, 1.6)])
 
@@ -437,7 +405,7 @@ def enemy_anim_assets():
 
 
 def walking_robot():
-    red, dark = "#8e2b2b", "#2a2f38"
+    dark = "#2a2f38"
     return obj("walker", "WalkingRobot", tag="Enemy", comps=[
         c("NavMeshAgent", stoppingDistance=10),
         c("Rigidbody", isKinematic=True, mass=120),
@@ -452,11 +420,9 @@ def walking_robot():
           spine="@walkerSpine", isWalker=True, isOnGround=True, bulletRate=0.3, gunSound="audio/shot.wav")],
         children=[
             obj(None, "Visual", children=[
-                box_limb("LegL", [-0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
-                box_limb("LegR", [0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
-                box("Torso", red, [0, 1.35, 0], [0.9, 0.8, 0.55]),
-                box("Head", "#3b3f46", [0, 1.95, 0], [0.42, 0.36, 0.4]),
-                box("Eye", "#ff3030", [0, 1.98, 0.21], [0.32, 0.08, 0.03], emissive="#d01010"),
+                limb("LegL", [-0.2, 0.95, 0], "walker_leg"),
+                limb("LegR", [0.2, 0.95, 0], "walker_leg"),
+                model("Armour", "walker_body"),
                 obj(None, "Gun", pos=[0.5, 1.3, 0.5], children=[box("Barrel", dark, [0, 0, 0], [0.16, 0.16, 0.8])])]),
             obj("walkerSpine", "Spine", pos=[0, 1.2, 0]),
             obj("walkerGun", "GunTip", pos=[0.5, 1.0, 1.0]),
@@ -464,7 +430,7 @@ def walking_robot():
 
 
 def helicopter():
-    body, dark = "#4a5a3a", "#22262b"
+    dark = "#22262b"
     return obj("heli", "Helicopter", tag="EnemyTank", comps=[
         c("BoxCollider", size=[2.4, 2.4, 7], center=[0, 0, 0]),
         c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=4, WeaponsPivot=["@podL", "@podR"],
@@ -475,17 +441,10 @@ def helicopter():
         c("MinimapMarker", color=rgb("#ff3030"))],
         children=[
             obj(None, "Body", children=[
-                box("Cabin", body, [0, 0, 0.8], [2.2, 2.0, 3.6]),
-                box("Glass", "#2a3b52", [0, 0.3, 2.6], [1.8, 1.0, 0.1]),
-                box("Tail", body, [0, 0.3, -2.8], [0.5, 0.5, 4.0]),
-                box("Fin", body, [0, 0.9, -4.6], [0.15, 1.4, 0.8]),
-                box("SkidL", dark, [-1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
-                box("SkidR", dark, [1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
+                model("Cabin", "helicopter"),
                 obj("podL", "PodL", pos=[-1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
                 obj("podR", "PodR", pos=[1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
-                obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[
-                    box("BladeA", dark, [0, 0, 0], [10, 0.06, 0.35], shadows=False),
-                    box("BladeB", dark, [0, 0, 0], [0.35, 0.06, 10], shadows=False)])]),
+                obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[model("Blades", "helicopter_rotor", shadows=False)])]),
             health_bar("heliBar", 2.6, 50, 2.0)])
 
 
