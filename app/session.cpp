@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExitReplayDiffers = 4;
-constexpr double kHeadlessLimit = 3600;  // game seconds, when no limit is given
+constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
 
 void printPrefs() {
@@ -96,7 +96,8 @@ std::string startScene(const Options& o, const SceneManager& mgr) {
 
 struct Outcome {
     std::string result;  // "win", "lose" or empty
-    double at = 0;
+    double at = 0;       // game time of the outcome
+    double ranAt = 0;    // seconds of frames run at the outcome
 };
 
 // The window, when there is one: opened before the engine so the renderer finds its GL
@@ -141,12 +142,18 @@ struct Session::State {
         if (logSink >= 0) removeLogSink(logSink);
     }
 
+    // A limit in seconds is reached by game time or by the frames run (their count times their
+    // length): game time stands still while paused, and a run must end all the same.
     bool limitReached() const {
+        const double game = world->time().time, ran = world->time().unscaledTime;
+        auto past = [&](double since, double sinceRan, double seconds) {
+            return game - since + 1e-9 >= seconds || ran - sinceRan + 1e-9 >= seconds;
+        };
         if (o.frames && int64_t(frames) >= *o.frames) return true;
-        if (o.seconds) return world->time().time + 1e-9 >= *o.seconds;
+        if (o.seconds) return past(0, 0, *o.seconds);
         if (o.frames) return false;
-        if (!outcome.result.empty()) return world->time().time >= outcome.at + kAfterOutcome;
-        return world->time().time >= kHeadlessLimit;
+        if (!outcome.result.empty() && past(outcome.at, outcome.ranAt, kAfterOutcome)) return true;
+        return past(0, 0, kHeadlessLimit);
     }
 
     // One frame, timed for --bench.
@@ -199,10 +206,15 @@ struct Session::State {
         // The picture is read back before it is presented, while the frame is still whole.
         if (final && !o.screenshot.empty() && !window.screenshot(o.screenshot))
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
+        auto presenting = std::chrono::steady_clock::now();
         window.present();
-        if (timing && renderer())
-            timing->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
-                              renderer()->lastFrameStats().drawCalls);
+        if (timing && renderer()) {
+            auto end = std::chrono::steady_clock::now();
+            const RenderStats& drawn = renderer()->lastFrameStats();
+            FrameStats::Split split{drawn.planMs, drawn.submitMs,
+                                    std::chrono::duration<double, std::milli>(end - presenting).count()};
+            timing->presented(std::chrono::duration<double, std::milli>(end - now).count(), drawn.drawCalls, split);
+        }
         return !final;
 #else
         return false;
@@ -212,15 +224,22 @@ struct Session::State {
 
 // A replay runs headless with the recording's seed, frame time and start, unless the command
 // line says otherwise, and plays the recording as its input.
+// Only a finished recording can be replayed: one that says where it ends (its state line), so
+// a folder, a device or an unrelated file is a usage error rather than a run that checks nothing.
 bool applyReplay(Options& o, RecordingHeader& header) {
-    std::ifstream in(o.replayFile);
-    if (!in) {
-        std::fprintf(stderr, "ironshift: --replay: cannot read '%s'\n", o.replayFile.c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "ironshift: --replay: '%s' %s\n", o.replayFile.c_str(), why.c_str());
         return false;
-    }
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(o.replayFile, ec)) return refuse("is not a recording file");
+    std::ifstream in(o.replayFile);
+    if (!in) return refuse("cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
     header = readRecordingHeader(ss.str());
+    if (!header.error.empty()) return refuse(header.error);
+    if (header.state.empty()) return refuse("is not a finished recording (no '# state' line to compare with)");
     if (header.seed) o.seed = *header.seed;
     if (header.frameTime) o.frameTime = *header.frameTime;
     if (!o.level && o.scene.empty()) {
@@ -228,6 +247,8 @@ bool applyReplay(Options& o, RecordingHeader& header) {
         else o.scene = header.scene;
     }
     if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
+    if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
+        return refuse("lasts longer than one day of frames (" + std::to_string(*o.frames) + " frames)");
     o.inputFile = o.replayFile;
     o.headless = true;
     o.autopilot = false;  // the recording already holds what the autopilot did
@@ -314,6 +335,7 @@ std::optional<int> Session::start(const Options& given) {
         if (kind == "gameover" && st.outcome.result.empty()) {
             st.outcome.result = std::string(text.substr(0, text.find(' ')));
             st.outcome.at = st.world->time().time;
+            st.outcome.ranAt = st.world->time().unscaledTime;
         }
         if (st.o.events)
             std::printf("%.3f %.*s %.*s\n", st.world->time().time, int(kind.size()), kind.data(),
@@ -328,6 +350,10 @@ std::optional<int> Session::start(const Options& given) {
 
     std::string first = startScene(o, mgr);
     st.timing = o.bench ? &st.stats : nullptr;
+#if IR_HAS_WINDOW
+    // Timed headless frames include building the render plan, as windowed ones do.
+    if (st.timing && st.headless && renderer()) renderer()->setPlanEveryFrame(true);
+#endif
     st.stats.beginLoad();
     if (first.empty() || !mgr.loadSceneNow(first)) {
         std::fprintf(stderr, "ironshift: cannot start scene '%s'\n", first.c_str());

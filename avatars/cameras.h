@@ -2,7 +2,6 @@
 // orbit camera, the introduction camera, the stop zone that parks the car camera rig, and the
 // arrow that points at the active objective.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "platform/loop/sequence.h"
 #include "platform/object/reflect.h"

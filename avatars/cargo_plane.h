@@ -2,7 +2,6 @@
 // the landing zone that takes the aeroplane's controls, lets it coast under growing drag and
 // reports the landing objective 4 s after entry.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "platform/anim/anim.h"
 #include "platform/loop/sequence.h"

@@ -2,7 +2,6 @@
 // fail sequence 2 s later), the avatar's check for deadly obstacles, and the volume around a
 // car that the robot gets into.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"

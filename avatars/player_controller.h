@@ -3,7 +3,6 @@
 // footsteps, and the one-time unlock of the shooting-mode button. ShakeObject on the robot
 // camera performs the shakes the weapons ask for.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "core/avatar_hooks.h"
 #include "platform/anim/anim.h"

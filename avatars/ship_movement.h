@@ -1,7 +1,6 @@
 // The ship the player steers: pushed along its forward axis while the throttle slider is open,
 // turned by the "Left" and "Right" buttons while moving, with four wake effects.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "core/avatar_hooks.h"
 #include "platform/object/reflect.h"

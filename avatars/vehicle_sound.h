@@ -1,7 +1,6 @@
 // Each drivable car's engine: silent until play starts, a start sound once, pitch that follows
 // the speed, the car's direction arrow, and running down ground enemies above speed 10.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "platform/audio/audio.h"
 #include "platform/object/reflect.h"

@@ -2,7 +2,6 @@
 // tagged "Waypoints"), stops and switches itself off after the last one, and stops for good,
 // kinematic, when the player touches it.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 #include <vector>
 
 #include "platform/object/reflect.h"

@@ -3,7 +3,6 @@
 // the game's random draws. Header-only, so avatars and objectives use them without linking
 // against the enemies.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // What the game's avatars, objectives and enemies use from the engine and the mission core,
-// in one place: the platform headers, the director, and small lookups every Part repeats.
+// in one place: the platform headers, the director, and the small lookups the missions repeat.
 #pragma once
 #include "combat/combat_rules.h"
 #include "core/game_manager.h"

@@ -2,7 +2,7 @@
 // audio sources, animators, the ready-made vehicles and camera rigs, and the avatar
 // components of the avatars module (recognised by class name). Every function takes the scene
 // object that carries the piece and logs, rather than throws, when the piece is missing,
-// except where a Part's step needs the piece (then MissingReference stops that operation).
+// except where a mission step cannot go on without it (then MissingReference stops that step).
 #pragma once
 #include <string>
 #include <string_view>

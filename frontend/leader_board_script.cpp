@@ -1,14 +1,14 @@
 // The leaderboard scene's component; see the header.
 #include "frontend/leader_board_script.h"
 
-#include <utility>  // before world.h: sequence.h uses std::exchange
-
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 #include "platform/services/leaderboard.h"
 #include "platform/services/network.h"
 
 using namespace ir;
+
+namespace frontend {
 
 namespace {
 void loadBuildIndex(int index) {
@@ -50,3 +50,5 @@ void LeaderBoardScript::reflect(Reflector<LeaderBoardScript>& r) {
         .method("OnShowLeaderBoard", &LeaderBoardScript::OnShowLeaderBoard)
         .method("OnLogOut", &LeaderBoardScript::OnLogOut);
 }
+
+}  // namespace frontend

@@ -6,6 +6,8 @@
 
 #include "platform/object/reflect.h"
 
+namespace frontend {
+
 class LeaderBoardScript : public ir::Behaviour {
     IR_COMPONENT(LeaderBoardScript)
 public:
@@ -27,3 +29,5 @@ public:
 private:
     ir::Sequence SignInLater();
 };
+
+}  // namespace frontend

@@ -1,13 +1,13 @@
 // The menu robot showcase; see the header.
 #include "frontend/main_menu_transformation.h"
 
-#include <utility>  // before world.h: sequence.h uses std::exchange
-
 #include "platform/anim/anim.h"
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
 
 using namespace ir;
+
+namespace frontend {
 
 void MainMenuTransformation::onEnable() { startSequence(StartTransformation()); }
 
@@ -46,3 +46,5 @@ void MainMenuTransformation::reflect(Reflector<MainMenuTransformation>& r) {
     r.method("EnableTransformation", &MainMenuTransformation::EnableTransformation)
         .method("DisableTransformation", &MainMenuTransformation::DisableTransformation);
 }
+
+}  // namespace frontend

@@ -6,6 +6,8 @@
 
 #include "platform/object/reflect.h"
 
+namespace frontend {
+
 class MainMenuTransformation : public ir::Behaviour {
     IR_COMPONENT(MainMenuTransformation)
 public:
@@ -19,3 +21,5 @@ public:
 
     static void reflect(ir::Reflector<MainMenuTransformation>& r);
 };
+
+}  // namespace frontend

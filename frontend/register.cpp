@@ -7,10 +7,10 @@
 #include "frontend/startup_scenes.h"
 
 void registerFrontendClasses() {
-    ir::registerClass<MainMenu>();
-    ir::registerClass<MainMenuTransformation>();
-    ir::registerClass<StartNextScene>();
-    ir::registerClass<ConsentScript>();
-    ir::registerClass<NotificationScript>();
-    ir::registerClass<LeaderBoardScript>();
+    ir::registerClass<frontend::MainMenu>();
+    ir::registerClass<frontend::MainMenuTransformation>();
+    ir::registerClass<frontend::StartNextScene>();
+    ir::registerClass<frontend::ConsentScript>();
+    ir::registerClass<frontend::NotificationScript>();
+    ir::registerClass<frontend::LeaderBoardScript>();
 }

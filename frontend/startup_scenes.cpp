@@ -1,8 +1,6 @@
 // The start-up scenes' components; see the header.
 #include "frontend/startup_scenes.h"
 
-#include <utility>  // before world.h: sequence.h uses std::exchange
-
 #include "core/vocabulary.h"
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
@@ -12,6 +10,8 @@
 #include "platform/store/store.h"
 
 using namespace ir;
+
+namespace frontend {
 
 namespace {
 void loadBuildIndex(int index, const char* who) {
@@ -84,3 +84,5 @@ void NotificationScript::reflect(Reflector<NotificationScript>& r) {
         .method("ScheduleNotification", &NotificationScript::ScheduleNotification)
         .method("OnApplicationPause", &NotificationScript::OnApplicationPause);
 }
+
+}  // namespace frontend

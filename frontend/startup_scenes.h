@@ -6,6 +6,8 @@
 
 #include "platform/object/reflect.h"
 
+namespace frontend {
+
 // Shows its scene for a fixed time, then loads the next scene by build index.
 class StartNextScene : public ir::Behaviour {
     IR_COMPONENT(StartNextScene)
@@ -59,3 +61,5 @@ public:
 
     static void reflect(ir::Reflector<NotificationScript>& r);
 };
+
+}  // namespace frontend

@@ -2,7 +2,6 @@
 #include "host/recive_android_msg_util.h"
 
 #include <charconv>
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "host/send_msg_android_util.h"
 #include "platform/log/log.h"
@@ -10,6 +9,8 @@
 #include "platform/scene/scene.h"
 
 using namespace ir;
+
+namespace host {
 
 Handle<ReciveAndroidMsgUtil> ReciveAndroidMsgUtil::instance;
 std::optional<std::string> ReciveAndroidMsgUtil::mark;
@@ -99,6 +100,8 @@ RewardAmount parseRewardAmount(std::string_view text) {
 }
 
 void ReciveAndroidMsgUtil::reflect(Reflector<ReciveAndroidMsgUtil>& r) {
-    r.method("GetAndroidMsg", &ReciveAndroidMsgUtil::GetAndroidMsg)
-        .method("CustomReward", &ReciveAndroidMsgUtil::CustomReward);
+    r.hostMethod("GetAndroidMsg", &ReciveAndroidMsgUtil::GetAndroidMsg)
+        .hostMethod("CustomReward", &ReciveAndroidMsgUtil::CustomReward);
 }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 
 #include "platform/object/reflect.h"
 
+namespace host {
+
 class ReciveAndroidMsgUtil : public ir::Behaviour {
     IR_COMPONENT(ReciveAndroidMsgUtil)
 public:
@@ -41,3 +43,5 @@ struct RewardAmount {
     int value = 0;
 };
 RewardAmount parseRewardAmount(std::string_view text);
+
+}  // namespace host

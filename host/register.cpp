@@ -5,6 +5,6 @@
 #include "host/send_msg_android_util.h"
 
 void registerHostClasses() {
-    ir::registerClass<SendMsgAndroidUtil>();
-    ir::registerClass<ReciveAndroidMsgUtil>();
+    ir::registerClass<host::SendMsgAndroidUtil>();
+    ir::registerClass<host::ReciveAndroidMsgUtil>();
 }

@@ -3,12 +3,13 @@
 
 #include "platform/log/events.h"
 #include "platform/log/log.h"
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "platform/loop/world.h"
 #include "platform/services/host_bridge.h"
 
 using namespace ir;
+
+namespace host {
 
 Handle<SendMsgAndroidUtil> SendMsgAndroidUtil::instance;
 std::shared_ptr<HostObject> SendMsgAndroidUtil::javaObj;
@@ -119,3 +120,5 @@ void SendMsgAndroidUtil::reflect(Reflector<SendMsgAndroidUtil>& r) {
         .method("ClickUseSkillBtn", &S::ClickUseSkillBtn)
         .method("LoadScene", &S::LoadScene);
 }
+
+}  // namespace host

@@ -15,6 +15,8 @@ namespace ir {
 class HostObject;
 }
 
+namespace host {
+
 class SendMsgAndroidUtil : public ir::Behaviour {
     IR_COMPONENT(SendMsgAndroidUtil)
 public:
@@ -69,3 +71,5 @@ private:
     static ir::Handle<SendMsgAndroidUtil> instance;
     static std::shared_ptr<ir::HostObject> javaObj;
 };
+
+}  // namespace host

@@ -4,7 +4,6 @@
 // and the ring remover (takes out the first ring that reaches it). Reports follow the
 // director's protocol: set updateOnce, then call updateObjective().
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"

@@ -2,7 +2,6 @@
 // near the current objective, rings collected, hangar doors opened and closed, transformation
 // buttons shown in their zones, and crashes that blow the avatar up and lose the mission.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange
 #include <vector>
 
 #include "platform/loop/sequence.h"

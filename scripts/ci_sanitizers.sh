@@ -26,7 +26,7 @@ status=0
 stage() { echo "ci_sanitizers: $1: $(( $(date +%s) - $2 )) s"; }
 
 t=$(date +%s)
-cmake --preset sanitizers -DIRONSHIFT_BENCH=OFF >/dev/null
+cmake --preset sanitizers -DIRONSHIFT_BENCH=OFF -DIRONSHIFT_WERROR=ON >/dev/null
 cmake --build --preset sanitizers -j "$(nproc)"
 stage "build" "$t"
 

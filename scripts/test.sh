@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs what the tests need, builds, and runs every test. Rendering tests need a display:
-# without one, a virtual X server (Xvfb) is started for the run.
+# Installs what the tests need, builds the "ci" preset (release with warnings as errors) and
+# runs every test. Rendering tests need a display: without one, a virtual X server (Xvfb) is
+# started for the run.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh release
+./scripts/build.sh ci
 # The browser build's wasm libraries stay cached across runs, outside the scratch HOME.
 export IRONSHIFT_WEB_CACHE="${IRONSHIFT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ironshift-web}"
 # Tests and the game write caches and saved progress under these: keep them out of $HOME.
@@ -20,9 +21,9 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   sleep 1
 fi
 status=0
-ctest --preset release -j "$(nproc)" || status=$?
-if [ -f content/build.json ]; then ./build/release/ironshift --check || status=$?; fi
-./scripts/ci_web.sh || status=$?
+ctest --preset ci -j "$(nproc)" || status=$?
+if [ -f content/build.json ]; then ./build/ci/ironshift --check || status=$?; fi
+./scripts/ci_web.sh build/ci/ironshift || status=$?
 ./scripts/ci_sanitizers.sh || status=$?
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 rm -rf "$scratch"

@@ -2,7 +2,6 @@
 // the start of the next frame, as a phone's services answer later, never inside the request.
 #pragma once
 #include <functional>
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "platform/loop/world.h"
 

@@ -13,6 +13,7 @@
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
+using namespace ::host;
 
 class ContentTest : public WorldTest {
 protected:

@@ -10,6 +10,7 @@
 #include "tests/content/content_fixture.h"
 
 namespace ir::test {
+using namespace ::frontend;
 namespace {
 
 const std::string kScreens = "/MenuCanvas/";

@@ -79,16 +79,25 @@ TEST_F(Lifecycle, DestroyHappensAtEndOfFrameAndEmptiesHandles) {
 }
 
 TEST_F(Lifecycle, CreatedDuringUpdateStartsNextFrame) {
-    struct Spawner : Probe {};  // same journal, spawns in its first update
-    auto& a = probe("a");
+    world.setFixedDeltaTime(1.0f / 60.0f);
+    auto& spawner = probe("spawner");
     step();
     take();
-    probe("late");
-    (void)a;
+    spawner.duringUpdate = [&] {
+        spawner.duringUpdate = nullptr;
+        probe("late");
+    };
+    step();
+    // Woken at creation, inside the spawner's update; no Start or step of any kind this frame.
+    EXPECT_EQ(take(), (std::vector<std::string>{"spawner.FixedUpdate", "spawner.Update", "late.Awake",
+                                                "late.OnEnable", "spawner.LateUpdate"}));
     step();
     auto j = take();
-    EXPECT_EQ(std::count(j.begin(), j.end(), "late.Update"), 1);
-    EXPECT_LT(std::find(j.begin(), j.end(), "late.Start"), std::find(j.begin(), j.end(), "late.Update"));
+    auto at = [&](const char* entry) { return std::find(j.begin(), j.end(), entry) - j.begin(); };
+    EXPECT_EQ(std::count(j.begin(), j.end(), "late.Start"), 1);
+    EXPECT_LT(at("late.Start"), at("late.FixedUpdate"));
+    EXPECT_LT(at("late.FixedUpdate"), at("late.Update"));
+    EXPECT_NE(at("late.Update"), std::ptrdiff_t(j.size()));
 }
 
 TEST_F(Lifecycle, ThrowingCallbackIsLoggedWithNamesAndOthersStillRun) {
@@ -152,6 +161,37 @@ TEST_F(Lifecycle, TransformsComposeAndReparentKeepsWorldPlacement) {
     b.transform().rotate({0, 60, 0}, Space::World);
     EXPECT_NEAR(b.transform().eulerAngles().y, 90, 1e-3);
     EXPECT_THROW(a.transform().child(3), MissingReference);
+}
+
+// Roots stay in the order they became roots through removals from the middle, reparenting and
+// templates, and finding by name and sibling indices follow that order.
+TEST_F(Lifecycle, RootsKeepTheirOrderThroughRemovalAndReparenting) {
+    auto names = [&] {
+        std::string s;
+        for (Object* r : world.roots()) s += r->name();
+        return s;
+    };
+    std::vector<Object*> made;
+    for (char c : std::string("abcdefgh")) made.push_back(&world.createObject(std::string(1, c)));
+    world.destroyImmediate(*made[1]);                     // b
+    made[3]->transform().setParent(&made[0]->transform());  // d under a
+    world.makeTemplate(*made[5]);                         // f leaves the scene
+    EXPECT_EQ(names(), "acegh");
+    made[3]->transform().setParent(nullptr);  // d is a root again, now the newest
+    EXPECT_EQ(names(), "acegh" "d");
+    EXPECT_EQ(made[3]->transform().siblingIndex(), 5);
+    EXPECT_EQ(made[6]->transform().siblingIndex(), 3);
+    // Two roots with one name: find answers the one that became a root first.
+    auto& second = world.createObject("c");
+    EXPECT_EQ(world.find("c"), made[2]);
+    world.destroyImmediate(*made[2]);
+    EXPECT_EQ(world.find("c"), &second);
+    // Many removals in a row close the list up without reordering what is left.
+    for (int i = 0; i < 100; ++i) world.createObject("x");
+    for (Object* r : std::vector<Object*>(world.roots()))
+        if (r->name() == "x") world.destroyImmediate(*r);
+    EXPECT_EQ(names(), "aeghdc");
+    EXPECT_EQ(second.transform().siblingIndex(), 5);
 }
 
 }  // namespace

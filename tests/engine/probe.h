@@ -1,5 +1,6 @@
 // A behaviour that records its callbacks into a shared journal, for lifecycle and timing tests.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     Handle<Object> other;
     int ticks = 0;
     bool throwInUpdate = false;
+    std::function<void()> duringUpdate;  // runs inside this probe's update, after the note
     static void reflect(Reflector<Probe>& r) {
         r.field("label", &Probe::label).field("other", &Probe::other).field("ticks", &Probe::ticks);
         r.method("Tick", &Probe::Tick).method("Say", &Probe::Say);
@@ -35,6 +37,7 @@ public:
     void update() override {
         note("Update");
         if (throwInUpdate) (void)other->name();  // throws when the reference is empty
+        if (duringUpdate) duringUpdate();
     }
     void lateUpdate() override { note("LateUpdate"); }
     void onDisable() override { note("OnDisable"); }

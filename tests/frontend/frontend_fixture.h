@@ -26,6 +26,8 @@
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
+using namespace ::frontend;
+using namespace ::host;
 
 class FrontendTest : public WorldTest {
 protected:

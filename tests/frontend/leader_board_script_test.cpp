@@ -6,6 +6,7 @@
 #include "tests/frontend/frontend_fixture.h"
 
 namespace ir::test {
+using namespace ::frontend;
 namespace {
 
 class LeaderBoardTest : public FrontendTest {

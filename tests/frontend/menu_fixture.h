@@ -10,6 +10,8 @@
 #include "tests/frontend/frontend_fixture.h"
 
 namespace ir::test {
+using namespace ::frontend;
+using namespace ::host;
 
 // A controller whose trigger, named like its model, moves it from "Idle" to "Shown".
 inline std::shared_ptr<const AnimatorController> showcaseController(const std::string& model) {

@@ -8,6 +8,7 @@
 #include "tests/frontend/frontend_fixture.h"
 
 namespace ir::test {
+using namespace ::frontend;
 namespace {
 
 // Counts how often its object was deactivated (the consent dialog's hiding).

@@ -2,7 +2,6 @@
 // byte picks the method ("GetAndroidMsg", "CustomReward", or a name taken from the input), the
 // rest is the text. They go through the same checks and queue as the bridge's, with a reporter
 // holding one reward callback, and the amount parser must agree with a plain reading.
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include <charconv>
 
@@ -16,6 +15,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+using namespace host;
+
 struct HostWorld {
     ir::World world;
     int granted = 0;

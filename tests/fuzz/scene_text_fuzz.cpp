@@ -1,7 +1,6 @@
 // Scene text as a scene file would hold it: parsed, built into a world with every game class
 // and the whole (headless) engine, run for a few frames, then removed. A file may be refused
 // with a located error; nothing else may happen to the game.
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "app/engine_setup.h"
 #include "platform/loop/world.h"

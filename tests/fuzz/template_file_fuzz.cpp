@@ -1,6 +1,5 @@
 // A template file from the content folder: the bytes become templates/fz.json of a scratch
 // content root, and a scene instantiates it twice with an override, then runs a few frames.
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include "app/engine_setup.h"
 #include "platform/loop/world.h"

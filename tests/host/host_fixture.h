@@ -14,6 +14,7 @@
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
+using namespace ::host;
 
 // The loopback host, also for other fixtures that talk to the host: the reporter's and the
 // receiver's shared state and the queued host messages start and end empty.
@@ -22,14 +23,14 @@ inline std::shared_ptr<LoopbackHostBridge> connectLoopbackHost() {
     ReciveAndroidMsgUtil::resetForTests();
     auto host = std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr});
     setHostBridge(host);
-    takeHostMessages();
+    discardHostMessages();
     return host;
 }
 inline void disconnectHost() {
     setHostBridge(nullptr);
     SendMsgAndroidUtil::resetForTests();
     ReciveAndroidMsgUtil::resetForTests();
-    takeHostMessages();
+    discardHostMessages();
 }
 
 class HostTest : public WorldTest {

@@ -2,7 +2,6 @@
 // game registered, the headless engine, optionally the autopilot, the real content and build
 // list. Saved progress stays in memory. Used by the missing-reference test and the soak tool.
 #pragma once
-#include <utility>  // before world.h: sequence.h uses std::exchange without including it
 
 #include <functional>
 #include <string>
