@@ -15,8 +15,10 @@
 #include "platform/particles/register.h"
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
+#include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/services/register.h"
+#include "platform/store/store.h"
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/register.h"
@@ -44,7 +46,13 @@ const ModuleDescriptor kModules[] = {
          installAudio(w, s.headless ? AudioBackendKind::Null : AudioBackendKind::Auto);
      }},
     {registerServicesClasses, [](World& w, const EngineSetup&) { installServices(w); }},
-    {registerRenderClasses, [](World& w, const EngineSetup& s) { installRender(w, s.headless); }},
+    {registerRenderClasses,
+     [](World& w, const EngineSetup& s) {
+         installRender(w, s.headless);
+         // A session whose progress cannot be saved says so on screen, not only in the log.
+         if (!prefs().memoryReason().empty())
+             if (auto* r = w.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
+     }},
     {registerVehiclesClasses, nullptr},
     {registerCoreClasses, nullptr},
     {registerScreensClasses, nullptr},
@@ -63,8 +71,6 @@ void registerAllClasses() {
 }
 
 void installEngine(World& world, const EngineSetup& setup) {
-    for (const ModuleDescriptor& m : kModules)
-        if (m.install) m.install(world, setup);
 }
 
 bool clickUiObject(Object& object) {

@@ -18,6 +18,9 @@ struct InstanceData {
     glm::mat4 model{1};
     glm::vec4 colour{1};
     glm::vec4 emissive{0};
+    // Texture coordinates: x, y scale the model's (w = 0), or are the metres one repeat of the
+    // texture covers when they come from the world position (w = 1).
+    glm::vec4 uv{1, 1, 0, 0};
 };
 
 // Every instance of one mesh with one texture, drawn with one instanced call.
@@ -88,6 +91,9 @@ std::unique_ptr<RenderBackend> makeGlBackend();
 // (when the particle module is part of the build).
 void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target);
 void billboardsFromParticles(World& world, std::vector<Billboard>& out);
+// The session notice (RenderSystem::setNotice): the text on a dark box at the bottom centre of
+// the screen, over everything else.
+void appendNotice(OverlayList& out, const std::string& text, glm::ivec2 target);
 
 // Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle
 // (rectangles and text share the font atlas; each image is its own texture).

@@ -66,12 +66,17 @@ public:
 
 // Draws its object's MeshFilter mesh with a simple lit material: colour (multiplied with the
 // texture and any vertex colours from the model), an optional texture (a PNG or JPEG under the
-// content root), and an emissive colour added after lighting (lamps, markers, muzzle flashes).
+// content root; without one, the model's own), and an emissive colour added after lighting
+// (lamps, markers, muzzle flashes). The texture lies on the mesh's own coordinates scaled by
+// `textureScale`, or, with `worldTexture`, on the world plane each face faces most, one repeat
+// per `textureScale` metres: ground, roads and walls keep their texel size at any size.
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:
     Color colour{1, 1, 1, 1};
     std::string texture;
+    glm::vec2 textureScale{1, 1};
+    bool worldTexture = false;
     Color emissive{0, 0, 0, 1};
     bool castShadows = true;
 
@@ -185,6 +190,10 @@ public:
     // system's draw list (world-space canvases projected through the main camera, under the
     // screen-space ones) and the particles of every enabled ParticleSystem are drawn.
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
+    // A line of text drawn over everything at the bottom of the screen for the rest of the session
+    // (something the player must know, such as progress that is not being saved); empty: none.
+    void setNotice(std::string text) { m_notice = std::move(text); }
+    const std::string& notice() const { return m_notice; }
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
     // What the last frame drew. Headless, a frame is planned only when its figures are asked
@@ -215,6 +224,7 @@ private:
     bool m_planPending = false;  // headless: a frame was rendered but not yet planned
     bool m_planEveryFrame = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
+    std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };
 

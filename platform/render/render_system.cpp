@@ -173,6 +173,8 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         it.instance.model = o.transform().localToWorld();
         it.instance.colour = rgba(renderer->colour);
         it.instance.emissive = glm::vec4(rgb(renderer->emissive), 0);
+        glm::vec2 tile = renderer->worldTexture ? glm::max(renderer->textureScale, glm::vec2(1e-3f)) : renderer->textureScale;
+        it.instance.uv = glm::vec4(tile, 0, renderer->worldTexture ? 1 : 0);
         it.centre = glm::vec3(it.instance.model * glm::vec4(data->boundsCentre(), 1));
         it.radius = data->boundingRadius() * maxScale(it.instance.model);
         g.items.push_back(it);
@@ -390,6 +392,7 @@ void RenderSystem::drawFrame() {
     else billboardsFromParticles(m_world, plan.billboards);
     if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
     else overlayFromUi(plan.overlay, main, m_target);
+    if (!m_notice.empty()) appendNotice(plan.overlay, m_notice, m_target);
     plan.font = m_font.get();
 
     m_stats = RenderStats{};
