@@ -30,7 +30,7 @@ using namespace ir;
 namespace {
 
 struct ModuleDescriptor {
-    void (*registerClasses)();                       // null: no component classes
+    void (*registerClasses)();                    // null: no component classes
     void (*install)(World&, const EngineSetup&);  // null: no subsystem
 };
 
@@ -71,6 +71,8 @@ void registerAllClasses() {
 }
 
 void installEngine(World& world, const EngineSetup& setup) {
+    for (const ModuleDescriptor& m : kModules)
+        if (m.install) m.install(world, setup);
 }
 
 bool clickUiObject(Object& object) {
