@@ -68,6 +68,7 @@ void buildArena(World& w, int scale) {
     gm.uiMan = &ui;
     gm.TimerScript = &timer;
     gm.playerHealth = 1e9f;
+    gm.playStarted = true;
     Object& bar = w.createObject("HealthSlider");
     bar.addComponent<Slider>();
     gm.HealthSlider = &bar;

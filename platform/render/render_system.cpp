@@ -165,13 +165,16 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         if (!data) return;
         Item it;
         it.mesh = mesh;
-        it.texture = meshes.findTexture(renderer->texture);
+        // The renderer's texture, else the one the model's materials name.
+        it.texture = renderer->texture.empty() ? meshes.meshTexture(mesh) : meshes.findTexture(renderer->texture);
         it.layer = o.layer();
         it.castShadows = renderer->castShadows;
         it.translucent = renderer->colour.a < 0.999f;
         it.instance.model = o.transform().localToWorld();
         it.instance.colour = rgba(renderer->colour);
         it.instance.emissive = glm::vec4(rgb(renderer->emissive), 0);
+        glm::vec2 tile = renderer->worldTexture ? glm::max(renderer->textureScale, glm::vec2(1e-3f)) : renderer->textureScale;
+        it.instance.uv = glm::vec4(tile, 0, renderer->worldTexture ? 1 : 0);
         it.centre = glm::vec3(it.instance.model * glm::vec4(data->boundsCentre(), 1));
         it.radius = data->boundingRadius() * maxScale(it.instance.model);
         g.items.push_back(it);
