@@ -136,36 +136,6 @@ void installEngine(World& world, const EngineSetup& setup) {
     (void)setup;
 }
 
-bool clickUiObject(Object& object) {
-#if IR_HAS_UI
-    if (auto* b = object.getComponent<Button>()) return b->press();
-#endif
-    (void)object;
-    return false;
-}
-
-bool slideUiObject(Object& object, float value) {
-#if IR_HAS_UI
-    if (auto* s = object.getComponent<Slider>()) {
-        s->setValue(value);
-        return true;
-    }
-#endif
-    (void)object, (void)value;
-    return false;
-}
-
-bool nudgeUiObject(Object& object, float fraction) {
-#if IR_HAS_UI
-    if (auto* s = object.getComponent<Slider>(); s && s->interactable) {
-        s->setValue(s->value() + fraction * (s->maxValue - s->minValue));
-        return true;
-    }
-#endif
-    (void)object, (void)fraction;
-    return false;
-}
-
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
     Handle<Object> target;

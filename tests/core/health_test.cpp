@@ -4,6 +4,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/input/input.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/widgets.h"
 
 using namespace mission_test;
@@ -73,6 +74,7 @@ TEST_F(MissionTest, DamageOfZeroOrBelowOnlyShiftsHealth) {
 }
 
 TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
+    ir::input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
     openLevel(1);
     startPlay();
     ir::input().keyDown("r");
