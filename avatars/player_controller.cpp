@@ -60,7 +60,9 @@ void PlayerController::update() {
 
 void PlayerController::fireWeapons() {
     InputSystem& in = input();
-    const bool held = in.getButton(core::inputs::FireBullets);
+    // Nothing fires during the briefing or once the player is dead; a held stream stops.
+    const bool live = combat::director().playerInControl();
+    const bool held = live && in.getButton(core::inputs::FireBullets);
     if (held && !groundShooting) {
         groundShooting = true;
         anime->setBool(anim::Shoot, true);
@@ -74,7 +76,7 @@ void PlayerController::fireWeapons() {
     }
     const double now = Time::time();
     // A press that comes too early is dropped, not queued.
-    if (in.getButtonDown(core::inputs::FireMissile))
+    if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
             shake(0.05f, 0.2f);
             Transform& spawn = bulletSpawnPoint->transform();
@@ -116,7 +118,7 @@ void PlayerController::ActivateShootingMode() {
         shootingFlipFlop = false;
         shootingMode = true;
         handSwipeImg->setActive(true);
-        invoke(core::calls::HandSwipe, 4);
+        invoke(&PlayerController::HandSwipe, 4);
         anime->setLayerWeight(kAimLayer, 1);
         anime->setBool(anim::Aim, true);
         orbitX = transform().eulerAngles().y;
@@ -131,7 +133,7 @@ void PlayerController::ActivateShootingMode() {
     } else {
         shootingMode = false;
         shootingFlipFlop = true;
-        cancelInvoke(core::calls::HandSwipe);
+        cancelInvoke(&PlayerController::HandSwipe);
         handSwipeImg->setActive(false);
         anime->setLayerWeight(kAimLayer, 0);
         anime->setBool(anim::Aim, false);

@@ -15,6 +15,9 @@ void GameManager::ReducePlayerHealth(float damage) {
     if (playerHealth > 0 || !deadOnce) return;
     deadOnce = false;
     gameOver = true;
+    // From here the outcome is a loss: the avatar stops taking orders, later objective
+    // reports change nothing, and the fail sequence comes 3 s later.
+    stopPlayerControls();
     Object& player = *activePlayer;
     if (rig::hasPlayerController(player)) {
         rig::setAnimTrigger(player, anim::Dead);
@@ -22,7 +25,7 @@ void GameManager::ReducePlayerHealth(float damage) {
         Object& explosion = Instantiate(*blast, player.transform().position(), player.transform().rotation());
         Destroy(explosion, 2.0f);
     }
-    invoke(calls::GameLoseDelay, 3.0f);
+    invoke(&GameManager::GameLoseDelay, 3.0f);
 }
 
 void GameManager::GameLoseDelay() { startSequence(GameOver(false, 0.2f)); }

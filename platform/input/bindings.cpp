@@ -9,6 +9,7 @@
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/object/json_text.h"
 
 namespace ir {
 namespace {
@@ -48,7 +49,8 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
     std::vector<Axis> axes;
     std::vector<SliderBinding> sliders;
     try {
-        Json j = Json::parse(text);
+        Json j;
+        if (std::string error; !parseJsonText(text, j, error)) throw std::runtime_error(error);
         if (!j.is_object()) throw std::runtime_error("the top level must be an object");
         if (j.contains("presses"))
             throw std::runtime_error("\"presses\" are buttons now: a UI button names the button as its shortcut");

@@ -163,6 +163,9 @@ public:
     // Thread-safe: calls `method` with the text on every component of the active object named
     // `objectName`, at the next delayed-call phase on the main thread.
     void queueMessage(std::string objectName, std::string method, std::string text);
+    // The same for a message from the host layer, which reaches only host methods
+    // (Reflector::hostMethod).
+    void queueHostMessage(std::string objectName, std::string method, std::string text);
     size_t pendingInvokeCount() const { return m_invokes.size() + m_invokeRun.size(); }
     size_t runningSequenceCount() const {
         size_t n = 0;
@@ -214,6 +217,7 @@ private:
     };
     struct Message {
         std::string object, method, text;
+        bool fromHost = false;
     };
 
     void registerObject(Object& o, Transform* parent, bool dormant);

@@ -158,6 +158,22 @@ TEST_F(GltfFiles, BrokenFilesAreRefusedWithAReason) {
         {"wrong version", edited([](auto& j) { j["asset"]["version"] = "1.0"; })},
         {"wrong field type", edited([](auto& j) { j["accessors"][0]["count"] = "three"; })},
         {"huge count without data", edited([](auto& j) { j["accessors"][0].erase("bufferView"); j["accessors"][0]["count"] = 900000000; })},
+        // Hostile numbers: none may reach the bounds arithmetic unchecked.
+        {"stride of 2^63", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = uint64_t(1) << 63; })},
+        {"negative stride", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = -4; })},
+        {"stride shorter than an element", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = 4; })},
+        {"negative offset", edited([](auto& j) { j["accessors"][0]["byteOffset"] = -12; })},
+        {"count beyond any int", edited([](auto& j) { j["accessors"][0]["count"] = 1e30; })},
+        {"fractional index", edited([](auto& j) { j["meshes"][0]["primitives"][0]["indices"] = 0.5; })},
+        {"64 nodes each naming the next twice", edited([](auto& j) {
+             j["nodes"] = nlohmann::json::array();
+             for (int i = 0; i < 63; ++i) j["nodes"].push_back({{"children", {i + 1, i + 1}}});
+             j["nodes"].push_back({{"mesh", 0}});
+         })},
+        {"node with two parents", edited([](auto& j) {
+             j["scenes"][0]["nodes"] = {1, 2};
+             j["nodes"] = {{{"mesh", 0}}, {{"children", {0}}}, {{"children", {0}}}};
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
