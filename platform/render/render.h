@@ -190,6 +190,10 @@ public:
     // system's draw list (world-space canvases projected through the main camera, under the
     // screen-space ones) and the particles of every enabled ParticleSystem are drawn.
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
+    // A line of text drawn over everything at the bottom of the screen for the rest of the session
+    // (something the player must know, such as progress that is not being saved); empty: none.
+    void setNotice(std::string text) { m_notice = std::move(text); }
+    const std::string& notice() const { return m_notice; }
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
     // What the last frame drew. Headless, a frame is planned only when its figures are asked
@@ -198,6 +202,11 @@ public:
     // Headless, plan every frame at the render phase as a window would (benchmarks that count
     // the whole frame but the GPU's work).
     void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
+    // The draw list of the main camera's view (see mainCamera): with recording on, each frame
+    // planned keeps the objects whose meshes it drew (culled, before the depth test), so tests
+    // can tell what a screenshot of the frame shows. Off by default: it costs a list per frame.
+    void recordDrawList(bool on) { m_recordDrawList = on; }
+    const std::vector<Handle<Object>>& mainViewObjects() const { return m_mainViewObjects; }
     // The camera whose view fills the screen: the lowest full-screen camera that is drawn (see
     // Camera: those under a later full-screen camera that clears are not). nullptr if there is
     // none. Audio puts its listener here.
@@ -218,8 +227,11 @@ private:
     bool m_measurerInstalled = false;
     bool m_wantsGl = false;
     bool m_planPending = false;  // headless: a frame was rendered but not yet planned
+    bool m_recordDrawList = false;
+    std::vector<Handle<Object>> m_mainViewObjects;
     bool m_planEveryFrame = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
+    std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };
 

@@ -4,7 +4,7 @@
 # wiring is the "set" the gameplay scene puts on the level's instance for scene-wide references.
 from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb
 from scenery import (road, building, tree, lamp, beacon, bay_lines, marker, parking_marker, water, hill, runway,
-                     fence, GRASS, PAVEMENT, SAND, ROCK)
+                     fence, horizon, GRASS, PAVEMENT, SAND, ROCK)
 import frame
 
 
@@ -37,8 +37,14 @@ def stats(objectives, vehicles, time, instruction, story="", load=False, update=
              loadVehicle=load, updateVehicle=update, healthBar=health)
 
 
+# Where each level's horizon land is centred (z) and how far it is spread, so its hills rise
+# only past the level's far edge (the airfields of missions 4, 9 and 10 run for kilometres).
+HORIZONS = {3: (100, 1.2), 4: (1400, 2.3), 5: (300, 1.0), 9: (600, 1.9), 10: (700, 1.6)}
+
+
 def level_root(n, record, children):
-    return obj("level", "Level%d" % n, comps=[record], children=children)
+    z, spread = HORIZONS.get(n, (0, 1.0))
+    return obj("level", "Level%d" % n, comps=[record], children=children + [horizon("Horizon", z, spread)])
 
 
 def intro(target_pos, cam_pos):
@@ -54,7 +60,7 @@ def intro(target_pos, cam_pos):
 def car_shell(colour):
     """A town car's looks: the generated saloon (its paint tinted `colour`) on four shared wheels."""
     return [mesh("Shell", "models/car_saloon.glb", colour)] + [
-        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff")])
+        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff", shadows=False)])
         for i, (x, z) in enumerate([(-0.82, 1.35), (0.82, 1.35), (-0.82, -1.35), (0.82, -1.35)])]
 
 
