@@ -8,9 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include "platform/log/log.h"
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
 #include "platform/scene/scene_builder.h"
+#if IR_HAS_RENDER
+#include "platform/render/mesh.h"
+#include "platform/render/render.h"
+#endif
 #if IR_HAS_CORE
 #include "core/game_manager.h"
 #include "core/level_stats.h"
@@ -92,6 +97,53 @@ bool readJson(const fs::path& file, Json& out) {
     return parseJsonText(ss.str(), out, error);
 }
 
+// What the asset loaders say while the check builds and resolves content: a sound file that is
+// missing or does not decode, a mesh that is neither a shape nor a readable model. The game
+// loads the same files the same way, and plays on with a stand-in or nothing; the check
+// refuses them.
+class LoaderComplaints {
+public:
+    LoaderComplaints()
+        : m_sink(addLogSink([this](LogLevel level, std::string_view text) {
+              if (level != LogLevel::Info && (text.rfind("audio clip ", 0) == 0 || text.rfind("mesh '", 0) == 0))
+                  m_lines.emplace_back(text);
+          })) {}
+    ~LoaderComplaints() { removeLogSink(m_sink); }
+    LoaderComplaints(const LoaderComplaints&) = delete;
+    LoaderComplaints& operator=(const LoaderComplaints&) = delete;
+    // The complaints so far, each prefixed with `file`; the list starts again.
+    std::vector<std::string> take(const std::string& file) {
+        std::vector<std::string> out;
+        for (auto& l : m_lines) out.push_back(file + ": " + l);
+        m_lines.clear();
+        return out;
+    }
+
+private:
+    int m_sink;
+    std::vector<std::string> m_lines;
+};
+
+// Resolves every mesh a MeshFilter names, as the renderer would (each name once); a name that
+// resolves to nothing is logged by the library.
+class MeshResolver {
+public:
+    void resolve(Object& root) {
+#if IR_HAS_RENDER
+        forEachInTree(root, [&](Object& o) {
+            for (auto* f : o.getComponents<MeshFilter>()) m_meshes.find(f->mesh);
+        });
+#else
+        (void)root;
+#endif
+    }
+
+private:
+#if IR_HAS_RENDER
+    MeshLibrary m_meshes;
+#endif
+};
+
 // A scene built dormant in a world of its own, with the templates its components name. The
 // world that was current before comes back when this goes.
 class ScratchScene {
@@ -156,6 +208,9 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
     } else {
         const std::string at = where(root, *stats);
         if (stats->objectives.empty()) error(at, "objectives: empty; a level needs at least one objective");
+        if (!(stats->levelTime > 0))
+            error(at, "levelTime: " + std::to_string(stats->levelTime) +
+                          "; the countdown runs from it and the star reward divides by it, so it must be above 0");
         if (stats->objVehicles.empty())
             error(at, "objVehicles: empty; entry 0 is the vehicle the level starts with");
         else if (stats->updateVehicle && stats->objVehicles.size() < stats->objectives.size())
@@ -278,19 +333,63 @@ std::vector<std::string> checkReferences(const std::vector<Object*>& roots, cons
     return out;
 }
 
-std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
+std::vector<std::string> checkBuildList(const std::vector<BuildEntry>& build) {
     std::vector<std::string> out;
+    if (build.empty()) out.push_back("build.json: the build list is empty; the game has no scene to start");
+    std::map<std::string, size_t> first;
+    for (size_t i = 0; i < build.size(); ++i)
+        if (auto [it, fresh] = first.emplace(build[i].name, i); !fresh)
+            out.push_back("build.json: entry " + std::to_string(i) + ": the scene name '" + build[i].name +
+                          "' is already entry " + std::to_string(it->second) +
+                          "; loading by name would never reach this one");
+    return out;
+}
+
+std::vector<std::string> checkContentFolder(SceneManager& scenes) {
+    std::vector<std::string> out;
+    auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
+    // Loaders cache what they read, so their complaints are heard while the files are first read.
+    LoaderComplaints complaints;
+    for (auto& entry : scenes.buildList()) {
+        add(scenes.check(contentRoot() / entry.file));
+        add(complaints.take(entry.file));
+    }
+    std::error_code ec;
+    const fs::path templates = contentRoot() / "templates";
+    if (fs::is_directory(templates, ec))
+        for (auto& f : fs::recursive_directory_iterator(templates, ec))
+            if (f.path().extension() == ".json") {
+                add(scenes.check(f.path()));
+                add(complaints.take(f.path().lexically_relative(contentRoot()).generic_string()));
+            }
+    add(checkGameContent(scenes.buildList()));
+    return out;
+}
+
+std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
+    std::vector<std::string> out = checkBuildList(build);
+    auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
     std::set<std::string> templatesChecked;
+    LoaderComplaints complaints;
+    MeshResolver meshes;
     for (const BuildEntry& entry : build) {
         ScratchScene scene(entry);
-        if (!scene.loaded()) continue;  // SceneManager::check reports why
-        auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
+        if (!scene.loaded()) {
+            complaints.take(entry.file);
+            continue;  // SceneManager::check reports why
+        }
+        for (Object* r : scene.roots()) meshes.resolve(*r);
+        add(complaints.take(entry.file));
         if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
         add(checkFrontEnd(scene.roots(), entry.file));
         add(checkReferences(scene.roots(), entry.file));
         for (auto& [name, root] : scene.templates())
-            if (templatesChecked.insert(name).second)
-                add(checkReferences({root}, "templates/" + name + ".json"));
+            if (templatesChecked.insert(name).second) {
+                const std::string file = "templates/" + name + ".json";
+                meshes.resolve(*root);
+                add(complaints.take(file));
+                add(checkReferences({root}, file));
+            }
     }
     return out;
 }

@@ -54,13 +54,7 @@ int checkContent(SceneManager& scenesMgr) {
         for (auto& e : list) std::fprintf(stderr, "error: %s\n", e.c_str());
         errors += int(list.size());
     };
-    for (auto& entry : scenesMgr.buildList()) report(scenesMgr.check(contentRoot() / entry.file));
-    std::error_code ec;
-    fs::path templates = contentRoot() / "templates";
-    if (fs::is_directory(templates, ec))
-        for (auto& f : fs::recursive_directory_iterator(templates, ec))
-            if (f.path().extension() == ".json") report(scenesMgr.check(f.path()));
-    report(checkGameContent(scenesMgr.buildList()));
+    report(checkContentFolder(scenesMgr));
     if (errors) {
         std::fprintf(stderr, "content check: %d error(s)\n", errors);
         return kExitUsage;
