@@ -9,9 +9,7 @@
 #include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#if IR_HAS_UI
 #include "platform/ui/widgets.h"
-#endif
 
 namespace ironshift {
 using ir::logWarning;
@@ -99,21 +97,13 @@ InputScript::InputScript(ir::World& world, std::vector<InputAction> actions)
 namespace {
 // A click or a slider set the way a finger gives it; false when the object has no such widget.
 bool click(ir::Object& o) {
-#if IR_HAS_UI
-    if (auto* b = o.getComponent<ir::Button>()) return b->press();
-#endif
-    (void)o;
-    return false;
+    auto* b = o.getComponent<ir::Button>();
+    return b && b->press();
 }
 bool slide(ir::Object& o, float value) {
-#if IR_HAS_UI
-    if (auto* s = o.getComponent<ir::Slider>()) {
-        s->setValue(value);
-        return true;
-    }
-#endif
-    (void)o, (void)value;
-    return false;
+    auto* s = o.getComponent<ir::Slider>();
+    if (s) s->setValue(value);
+    return s != nullptr;
 }
 }  // namespace
 

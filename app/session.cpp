@@ -19,13 +19,11 @@
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
 #include "platform/scene/scene.h"
-#if IR_HAS_SERVICES
 #include <iostream>
 
 #include "platform/services/leaderboard.h"
 #include "platform/services/notifications.h"
 #include "platform/services/register.h"
-#endif
 #include "platform/store/store.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -239,7 +237,6 @@ int runSession(const Options& given) {
         printPrefs();
         return kExitOk;
     }
-#if IR_HAS_SERVICES
     if (o.printLeaderboard || o.printNotifications) {
         if (o.printLeaderboard) printLeaderboard(std::cout);
         if (o.printNotifications) printNotifications(std::cout);
@@ -247,7 +244,6 @@ int runSession(const Options& given) {
     }
     if (!configureServices({o.hostClasspath, o.offline, !o.headless}) && !o.hostClasspath.empty())
         return kExitUsage;
-#endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
     std::map<uint64_t, double> frameTimes;
