@@ -3,6 +3,7 @@
 # with one template instance per level, and the HUD with the four control panels and the screens.
 from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
+from templates import HUBS
 
 LEVEL_COUNT = 12
 
@@ -21,17 +22,25 @@ def camera(depth=0, far=1500, fov=60):
     return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)
 
 
-def model(id, trigger):
-    # Robot to car ends with the car event (0.5 s hold), car to robot with the bike event (4 s).
+def transformation_model(id, trigger):
+    """The robot and the car it becomes, as the generated models, posed by the clip (see
+    templates.FOLD_TRACKS): robot to car ends with the car event (0.5 s hold), car to robot with
+    the bike event (4 s)."""
     end = "car" if trigger.startswith("Rob") else "bike"
     to_car = trigger.startswith("Rob")
-    paint = "#ff7a12" if "GTR" in trigger else "#f4f4f4"
-    parts = obj(None, "Parts", children=[
-        box("Core", "#1f4fa8", [0, 1.0, 0], [0.9, 0.9, 0.9]),
-        box("PanelL", paint, [-0.9, 0.8, 0], [0.2, 0.7, 2.6], rot=[0, 0, 20]),
-        box("PanelR", paint, [0.9, 0.8, 0], [0.2, 0.7, 2.6], rot=[0, 0, -20]),
-        box("Head", "#eef1f5", [0, 1.7, 0.2] if not to_car else [0, 1.6, 0], [0.36, 0.3, 0.34]),
-        box("Glow", "#38e0ff", [0, 1.0, 0.47], [0.5, 0.2, 0.04], emissive="#1aa0c0")])
+    art = lambda name, file, **kw: mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
+    joint = lambda name, pos, file: obj(None, name, pos=pos, children=[art("Mesh", file)])
+    robot = obj(None, "Robot", children=[
+        art("Hips", "robot_hips"), joint("LegL", [-0.16, 0.9, 0], "robot_leg"),
+        joint("LegR", [0.16, 0.9, 0], "robot_leg"), art("Chest", "robot_chest", pos=[0, 1.08, 0]),
+        joint("Head", [0, 1.84, 0], "robot_head"), joint("ArmL", [-0.47, 1.62, 0], "robot_arm"),
+        joint("ArmR", [0.47, 1.62, 0], "robot_arm")])
+    shell = "car_coupe" if "GTR" in trigger else "car_police"
+    car = obj(None, "Car", scale=[0.02, 0.02, 0.02] if to_car else None, children=[art("Shell", shell)] + [
+        obj(None, n, pos=p, children=[art("Wheel", "car_wheel", shadows=False)]) for n, p in sorted(HUBS.items())])
+    if not to_car:
+        robot["scale"] = [0.02, 0.02, 0.02]
+    parts = obj(None, "Parts", children=[robot, car])
     return obj(id, id, active=False, comps=[
         c("Animator", controller="anim/transform_%s.controller.json" % end), c("TransformationScript")],
         children=[parts, obj(None, "View", pos=[4.5, 3.2, -5.5], rot=[22, -38, 0], comps=[camera()])])
@@ -225,8 +234,8 @@ def scene(level_wiring):
             c("SmoothMouseLook", enabled=False), camera()]),
         obj("planeCam", "planeCam", active=False, comps=[
             c("AutoCameraRig", offset=[0, 3, -14]), camera(far=3000)]),
-        model("modelRobToFord", "RobToFord"), model("modelFordToRob", "FordToRob"),
-        model("modelRobToGTR", "RobToGTR"), model("modelGTRToRob", "GTRToRob"),
+        transformation_model("modelRobToFord", "RobToFord"), transformation_model("modelFordToRob", "FordToRob"),
+        transformation_model("modelRobToGTR", "RobToGTR"), transformation_model("modelGTRToRob", "GTRToRob"),
         levels,
         hud(),
     ]

@@ -15,6 +15,35 @@ AIM_ARM = [-90, 0, 0]
 
 # --- animation assets ----------------------------------------------------------------------------
 
+# The fold from robot to car over 1.4 s: (path, property, [(time, value), ...]). Paths are those of
+# frame.transformation_model; the wheels come from under the body to their hubs.
+FOLD = 1.4
+HUBS = {"WheelFL": [-0.82, 0.36, 1.35], "WheelFR": [0.82, 0.36, 1.35],
+        "WheelRL": [-0.82, 0.36, -1.35], "WheelRR": [0.82, 0.36, -1.35]}
+FOLD_TRACKS = [
+    ("Parts/Robot/ArmL", "rotation", [(0, [0, 0, 0]), (0.45, [-170, 0, 0])]),
+    ("Parts/Robot/ArmR", "rotation", [(0, [0, 0, 0]), (0.45, [-170, 0, 0])]),
+    ("Parts/Robot/LegL", "rotation", [(0.1, [0, 0, 0]), (0.55, [80, 0, 0])]),
+    ("Parts/Robot/LegR", "rotation", [(0.1, [0, 0, 0]), (0.55, [80, 0, 0])]),
+    ("Parts/Robot/Head", "position", [(0, [0, 1.84, 0]), (0.4, [0, 1.62, 0])]),
+    ("Parts/Robot", "rotation", [(0.25, [0, 0, 0]), (0.8, [85, 0, 0])]),
+    ("Parts/Robot", "position", [(0.25, [0, 0, 0]), (0.8, [0, 0.75, -0.9])]),
+    ("Parts/Robot", "scale", [(0.7, [1, 1, 1]), (1.15, [0.02, 0.02, 0.02])]),
+    ("Parts/Car", "scale", [(0.45, [0.02, 0.02, 0.02]), (0.75, [0.35, 0.15, 1.0]), (1.15, [1.06, 1.06, 1.0]),
+                            (1.3, [1, 1, 1])]),
+    ("Parts/Car", "position", [(0.45, [0, 0.7, 0]), (1.15, [0, 0, 0])]),
+] + [("Parts/Car/" + n, "position", [(0.8, [0, 0.36, p[2]]), (1.3, p)]) for n, p in sorted(HUBS.items())]
+
+
+def transformation_tracks(to_car):
+    tracks = []
+    for path, prop, keys in FOLD_TRACKS:
+        if not to_car:  # the same fold backwards
+            keys = sorted((round(FOLD - t, 3), v) for t, v in keys)
+        tracks.append({"path": path, "property": prop, "keys": [[t, v] for t, v in keys]})
+    return tracks
+
+
 
 def anim_assets():
     swing = lambda a: [[0, [a, 0, 0]], [0.35, [-a, 0, 0]], [0.7, [a, 0, 0]]]
@@ -54,16 +83,15 @@ def anim_assets():
                   "conditions": [{"param": "Forward", "mode": "less", "value": 0.1}]}]},
             {"name": "Aiming", "weight": 0, "defaultState": "Aim",
              "states": [{"name": "Aim", "clip": "Aim"}], "transitions": []}]})
-    # The transformation models: parts fly apart and settle into the other shape; the clip's end
-    # event hands over (a car to the robot holds longer).
+    # The transformation models (see frame.transformation_model): the robot folds its arms and
+    # legs, lies down and shrinks into the car body, which unfolds round it while the wheels slide
+    # out; the car to robot clip runs the same keys backwards. The end event hands over (a car
+    # to the robot holds longer).
     for name, event in (("car", "StopCarTransformation"), ("bike", "StopBikeTransformation")):
         write("anim/transform_%s.controller.json" % name, {
             "parameters": [{"name": t, "type": "trigger"} for t in ("RobToFord", "FordToRob", "RobToGTR", "GTRToRob")],
             "clips": [{"name": "Transform", "length": 1.6, "loop": False,
-                       "tracks": [{"path": "Parts", "property": "rotation",
-                                   "keys": [[0, [0, 0, 0]], [1.6, [0, 720, 0]]]},
-                                  {"path": "Parts", "property": "scale",
-                                   "keys": [[0, [1, 1, 1]], [0.8, [1.4, 0.4, 1.4]], [1.6, [1, 1, 1]]]}],
+                       "tracks": transformation_tracks(to_car=name == "car"),
                        "events": [{"time": 1.5, "function": event}]}],
             "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
                         "states": [{"name": "Idle"}, {"name": "Transform", "clip": "Transform"}],
