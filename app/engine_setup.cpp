@@ -134,6 +134,12 @@ void installEngine(World& world, const EngineSetup& setup) {
 #endif
 #if IR_HAS_RENDER
     installRender(world, setup.headless);
+    // The shadow quality level: saved setting "ShadowQuality", 0 off, 1 fast (the default: per
+    // pixel on large receivers only), 2 full; anything else is the default.
+    if (auto* r = world.subsystem<RenderSystem>(); r && prefs().hasKey("ShadowQuality")) {
+        int q = prefs().getInt("ShadowQuality");
+        r->setShadowQuality(q >= 0 && q <= 2 ? ShadowQuality(q) : ShadowQuality::Fast);
+    }
     // A session whose progress cannot be saved says so on screen, not only in the log.
     if (!prefs().memoryReason().empty())
         if (auto* r = world.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
