@@ -19,13 +19,11 @@
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
 #include "platform/scene/scene.h"
-#if IR_HAS_SERVICES
 #include <iostream>
 
 #include "platform/services/leaderboard.h"
 #include "platform/services/notifications.h"
 #include "platform/services/register.h"
-#endif
 #include "platform/store/store.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -150,16 +148,8 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
                 FrameStats* stats, Recorder* recorder) {
 #if IR_HAS_WINDOW
     Window& window = display.window;
-    window.loadBindings(contentRoot() / "input" / "bindings.json");
     window.setFocusHandler([&world](bool focused) {
         if (!focused) pauseGame(world);
-    });
-    // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
-    window.setPressHandler([&world](const std::string& control) {
-        if (Object* target = world.find(control)) clickUiObject(*target);
-    });
-    window.setSlideHandler([&world](const std::string& control, float fraction) {
-        if (Object* target = world.find(control)) nudgeUiObject(*target, fraction);
     });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
@@ -247,7 +237,6 @@ int runSession(const Options& given) {
         printPrefs();
         return kExitOk;
     }
-#if IR_HAS_SERVICES
     if (o.printLeaderboard || o.printNotifications) {
         if (o.printLeaderboard) printLeaderboard(std::cout);
         if (o.printNotifications) printNotifications(std::cout);
@@ -255,7 +244,6 @@ int runSession(const Options& given) {
     }
     if (!configureServices({o.hostClasspath, o.offline, !o.headless}) && !o.hostClasspath.empty())
         return kExitUsage;
-#endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
     std::map<uint64_t, double> frameTimes;
@@ -269,9 +257,10 @@ int runSession(const Options& given) {
     if (!headless && !display.open()) return kExitFailure;
     World world;
     if (!actions.empty())
-        world.addSubsystem(
-            std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{headless});
+    // Keys and controllers reach the game through the binding table, headless as in a window.
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
     if (o.autopilot) autopilot::installAutopilot(world);
     std::unique_ptr<Recorder> recorder;
     if (!o.recordFile.empty()) {
