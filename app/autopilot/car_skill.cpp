@@ -65,8 +65,8 @@ public:
 
 private:
     static void set(float steer, float pedal, bool handbrake) {
-        input().setAxis(vi::kHorizontal, steer);
-        input().setAxis(vi::kVertical, pedal);
+        input().setAxis(vi::kSteer, steer);
+        input().setAxis(vi::kPedal, pedal);
         if (handbrake) input().setButtonDown(vi::kHandbrake);
         else input().setButtonUp(vi::kHandbrake);
     }
