@@ -2,6 +2,7 @@
 // engine, the first scene and the loop.
 #include "app/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdio>
@@ -169,16 +170,8 @@ struct Session::State {
 #if IR_HAS_WINDOW
         Window& window = display.window;
         World& w = *world;
-        window.loadBindings(contentRoot() / "input" / "bindings.json");
         window.setFocusHandler([&w](bool focused) {
             if (!focused) pauseGame(w);
-        });
-        // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
-        window.setPressHandler([&w](const std::string& control) {
-            if (Object* target = w.find(control)) clickUiObject(*target);
-        });
-        window.setSlideHandler([&w](const std::string& control, float fraction) {
-            if (Object* target = w.find(control)) nudgeUiObject(*target, fraction);
         });
 #endif
         last = std::chrono::steady_clock::now();
@@ -189,9 +182,12 @@ struct Session::State {
         Window& window = display.window;
         if (!window.pumpEvents(input())) return false;
         auto now = std::chrono::steady_clock::now();
-        double frameDt = std::chrono::duration<double>(now - last).count();
+        // Within the frame times a replay accepts (the world caps long frames itself), so a
+        // recorded session replays with the frames it was played with.
+        double frameDt = std::clamp(std::chrono::duration<double>(now - last).count(), kMinFrameTime,
+                                    std::min(kMaxFrameTime, double(world->time().maximumDeltaTime)));
         last = now;
-        if (recorder) recorder->frameTime(std::min(frameDt, double(world->time().maximumDeltaTime)));
+        if (recorder) recorder->frameTime(frameDt);
         stepFrame(frameDt);
         ++frames;
         bool final = (o.frames || o.seconds) && limitReached();
@@ -297,9 +293,10 @@ std::optional<int> Session::start(const Options& given) {
     st.world = std::make_unique<World>();
     World& world = *st.world;
     if (!actions.empty())
-        world.addSubsystem(
-            std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{st.headless});
+    // Keys and controllers reach the game through the binding table, headless as in a window.
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;

@@ -1,6 +1,7 @@
 // The window in the browser: the page's canvas (#canvas) with a WebGL 2 context, sized to the
 // canvas's CSS box times the device pixel ratio, and the browser's keyboard, mouse, touch and
-// gamepad events fed into the InputSystem through the same binding table as the desktop.
+// gamepad events fed into the InputSystem as the desktop window feeds them (the input system's
+// binding table turns them into virtual input).
 // Events arrive between frames and are queued; pumpEvents hands them over at the frame's start.
 // The callbacks are templates on the window's private state so the window can hand them out.
 // A lost WebGL context is logged and the game keeps running undrawn until it is restored.
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/log/log.h"
 #include "platform/render/register.h"
@@ -38,11 +40,8 @@ struct Window::Impl {
     bool contextLost = false;
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
-    std::function<void(const std::string&)> pressHandler;
-    InputBindings::SlideHandler slideHandler;
-    double lastPump = 0;
-    InputBindings bindings;
-    DeviceState devices;
+    std::set<std::string> padButtons;  // gamepad buttons held at the last pump
+    std::map<std::string, float> padAxes;
     std::map<int, Touch> touches;
     glm::vec2 pointer{0};
     bool pointerDown = false;
@@ -71,27 +70,41 @@ struct Window::Impl {
         }
     }
 
-    void readGamepads() {
-        devices.controllerButtons.clear();
-        devices.controllerAxes.clear();
-        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    // Gamepads are read as state, merged over all that are connected, and passed on as changes.
+    void readGamepads(InputSystem& input) {
+        std::set<std::string> buttons;
+        std::map<std::string, float> axes;
+        if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) readPads(buttons, axes);
+        for (auto& b : buttons)
+            if (!padButtons.count(b)) input.padDown(b);
+        for (auto& b : padButtons)
+            if (!buttons.count(b)) input.padUp(b);
+        padButtons = std::move(buttons);
+        for (auto& [n, v] : axes)
+            if (auto it = padAxes.find(n); it == padAxes.end() || it->second != v) input.setPadAxis(n, v);
+        for (auto& [n, v] : padAxes)
+            if (!axes.count(n)) input.setPadAxis(n, 0);
+        padAxes = std::move(axes);
+    }
+
+    static void readPads(std::set<std::string>& buttons, std::map<std::string, float>& axes) {
         int count = emscripten_get_num_gamepads();
         for (int i = 0; i < count; ++i) {
             EmscriptenGamepadEvent pad;
             if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
             if (std::strcmp(pad.mapping, "standard") != 0) continue;  // unknown layout: no names
             for (int b = 0; b < pad.numButtons && b < int(std::size(kPadButtons)); ++b) {
-                if (pad.digitalButton[b]) devices.controllerButtons.insert(kPadButtons[b]);
+                if (pad.digitalButton[b]) buttons.insert(kPadButtons[b]);
                 // Triggers are analogue buttons here and axes in the bindings.
                 if (b == 6 || b == 7) {
-                    float& slot = devices.controllerAxes[kPadButtons[b]];
+                    float& slot = axes[kPadButtons[b]];
                     slot = std::max(slot, float(std::clamp(pad.analogButton[b], 0.0, 1.0)));
                 }
             }
             for (int a = 0; a < pad.numAxes && a < int(std::size(kPadAxes)); ++a) {
                 float v = float(std::clamp(pad.axis[a], -1.0, 1.0));
                 if (a == 1 || a == 3) v = -v;  // the browser's y axes point down; the game's up
-                float& slot = devices.controllerAxes[kPadAxes[a]];
+                float& slot = axes[kPadAxes[a]];
                 if (std::abs(v) > std::abs(slot)) slot = v;
             }
         }
@@ -221,8 +234,6 @@ bool Window::open(const WindowOptions&) {
                                              reinterpret_cast<em_webgl_context_callback>(onContext<Impl>));
     emscripten_set_webglcontextrestored_callback(kCanvas, &m, EM_TRUE,
                                                  reinterpret_cast<em_webgl_context_callback>(onContext<Impl>));
-    auto bindingsFile = contentRoot() / "input" / "bindings.json";
-    if (std::filesystem::exists(bindingsFile)) m.bindings.load(bindingsFile);
     m.resize();
     logInfo("canvas " + std::to_string(m.drawable.x) + "x" + std::to_string(m.drawable.y) + ", " + m.version);
     glContextReady();
@@ -252,12 +263,6 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
-void Window::setPressHandler(std::function<void(const std::string&)> handler) {
-    m_impl->pressHandler = std::move(handler);
-}
-void Window::setSlideHandler(InputBindings::SlideHandler handler) { m_impl->slideHandler = std::move(handler); }
-bool Window::loadBindings(const std::filesystem::path& file) { return m_impl->bindings.load(file); }
-const InputBindings& Window::bindings() const { return m_impl->bindings; }
 
 bool Window::pumpEvents(InputSystem& input) {
     Impl& m = *m_impl;
@@ -274,33 +279,21 @@ bool Window::pumpEvents(InputSystem& input) {
         }
     }
     // The queues filled since the last frame; the touches' new phases were set as they came.
-    m.devices.tappedKeys.clear();
     for (auto& [name, down] : m.keyEvents) {
-        if (down) {
-            input.keyDown(name);
-            m.devices.keys.insert(name);
-            m.devices.tappedKeys.insert(name);
-        } else {
-            input.keyUp(name);
-            m.devices.keys.erase(name);
-        }
+        if (down) input.keyDown(name);
+        else input.keyUp(name);
     }
     m.keyEvents.clear();
     for (bool focused : m.focusEvents)
         if (m.focusHandler) m.focusHandler(focused);
     m.focusEvents.clear();
-    input.addMouseDelta(m.mouseDelta);
-    m.devices.mouseDelta = std::exchange(m.mouseDelta, glm::vec2(0));
-    m.readGamepads();
+    input.addMouseDelta(std::exchange(m.mouseDelta, glm::vec2(0)));
+    m.readGamepads(input);
 
     input.setPointer(m.pointer, m.pointerDown);
     std::vector<Touch> touches;
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
-    double now = emscripten_get_now();
-    float held = m.lastPump > 0 ? std::min(float(now - m.lastPump) / 1000.0f, 0.1f) : 0.0f;
-    m.lastPump = now;
-    m.bindings.apply(m.devices, input, m.pressHandler, m.slideHandler, held);
     if (RenderSystem* r = renderer()) r->setTargetSize(m.drawable);
     if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(m.drawable));
     return true;
