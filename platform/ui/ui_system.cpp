@@ -295,8 +295,8 @@ void UiSystem::runShortcuts() {
         }
     }
     const float dt = m_world.time().unscaledDeltaTime;
-    for (auto& [h, v] : moves)
-        if (Slider* s = h.get()) m_world.guarded(*s, "shortcut", [&] { s->moveByShortcut(v * dt); });
+    for (auto& move : moves)
+        if (Slider* s = move.first.get()) m_world.guarded(*s, "shortcut", [&] { s->moveByShortcut(move.second * dt); });
     for (auto& h : clicks)
         if (Button* b = h.get()) m_world.guarded(*b, "shortcut", [&] { b->pressByShortcut(); });
 }
