@@ -2,6 +2,7 @@
 // whatever parts of the game are present.
 #include "app/engine_setup.h"
 
+#include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #if IR_HAS_PHYSICS
 #include "platform/physics/register.h"
@@ -108,6 +109,7 @@ void registerAllClasses() {
 }
 
 void installEngine(World& world, const EngineSetup& setup) {
+    installInput(world);
 #if IR_HAS_UI
     installUi(world);
 #endif

@@ -78,7 +78,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
                  header.seed.value_or(1), header.frameTime.value_or(1.0 / 60.0));
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
-    input().setObserver([this](const std::string& action) { line(action); });
+    input(m_world).setObserver([this](const std::string& action) { line(action); });
 #if IR_HAS_UI
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {
@@ -90,7 +90,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
 }
 
 Recorder::~Recorder() {
-    input().setObserver(nullptr);
+    input(m_world).setObserver(nullptr);
 #if IR_HAS_UI
     Button::setPressObserver(nullptr);
     Slider::setChangeObserver(nullptr);

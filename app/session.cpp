@@ -110,9 +110,9 @@ bool limitReached(const Options& o, const World& world, uint64_t frames, const O
 // One frame, timed for --bench when `stats` is given.
 void stepFrame(World& world, double dt, FrameStats* stats) {
     if (!stats) return world.step(dt);
-    stats->beginFrame(scenes()->activeSceneName());
+    stats->beginFrame(scenes(world)->activeSceneName());
     world.step(dt);
-    stats->endFrame(scenes()->activeSceneName());
+    stats->endFrame(scenes(world)->activeSceneName());
 }
 
 // `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
@@ -162,7 +162,7 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
-    while (window.pumpEvents(input())) {
+    while (window.pumpEvents(world)) {
         auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -174,9 +174,9 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         if (last && !o.screenshot.empty() && !window.screenshot(o.screenshot))
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         window.present();
-        if (stats && renderer())
+        if (stats && renderer(world))
             stats->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
-                             renderer()->lastFrameStats().drawCalls);
+                             renderer(world)->lastFrameStats().drawCalls);
         if (last) break;
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;
@@ -253,6 +253,7 @@ int runSession(const Options& given) {
     Display display;
     if (!headless && !display.open()) return kExitFailure;
     World world;
+    installInput(world);  // first in the frame: the script's presses land on its edges
     if (!actions.empty())
         world.addSubsystem(
             std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
@@ -271,7 +272,7 @@ int runSession(const Options& given) {
             return kExitUsage;
         }
     }
-    SceneManager& mgr = *scenes();
+    SceneManager& mgr = *scenes(world);
     mgr.setDeterministicLoads(headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());

@@ -18,12 +18,12 @@ Transform* ShipMovement::followCameraTarget() const {
 }
 
 void ShipMovement::fixedUpdate() {
-    InputSystem& in = input();
+    InputSystem& in = input(world());
     frwd = combat::director().uiMan->shipfrwdValue;
     // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
     shipMoving = frwd != 0 || in.getKey("up");
     if (shipMoving) {
-        const float dt = Time::deltaTime();
+        const float dt = world().time().deltaTime;
         rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);
         if (in.getButton(core::inputs::Left) || in.getKey("left"))
             transform().rotate({0, -rotSpeed * dt, 0}, Space::Self);

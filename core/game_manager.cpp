@@ -180,7 +180,7 @@ void GameManager::GroundShootingMode() { rig::activateShootingMode(*activePlayer
 void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePlayer); }
 
 void GameManager::update() {
-    if (input().getKeyDown("r")) {
+    if (input(world()).getKeyDown("r")) {
         logInfo("点击游戏结束");
         GameLoseDelay();
     }

@@ -30,7 +30,7 @@ int starsForFraction(float r) {
 void MainMenu::awake() { m_sceneTo.reset(); }
 
 void MainMenu::start() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->LoadScene("MainScene");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->LoadScene("MainScene");
     ShowMainMenuScreen();
     ShowReward();
     pageNum = 0;
@@ -49,7 +49,8 @@ void MainMenu::ShowReward() {
 }
 
 void MainMenu::EnableLevelSelectionScreen() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickOpenUIBtn("SelectLevelPanel", true);
+    if (auto* host = SendMsgAndroidUtil::Instance(world()))
+        host->ClickOpenUIBtn("SelectLevelPanel", true);
     PlayClip(kClick);
     if (auto* showcase = roboTransformations->getComponent<MainMenuTransformation>())
         showcase->DisableTransformation();
@@ -90,7 +91,7 @@ void MainMenu::CheckArrows() {
 }
 
 void MainMenu::OpenSelectedLevel(int levelNo) {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickStartGameBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickStartGameBtn();
     PlayClip(kClick);
     prefs().setInt(core::keys::OpenSelectedLevel, levelNo - 1);
     DeactiveAllScreens();
@@ -99,7 +100,7 @@ void MainMenu::OpenSelectedLevel(int levelNo) {
 
 Sequence MainMenu::Loading(std::string sceneName) {
     setScreenActive(kLoadingScreen, true);
-    SceneManager* sm = scenes();
+    SceneManager* sm = scenes(world());
     if (!sm) {
         logError("MainMenu: no scene manager to load " + sceneName);
         co_return;
@@ -110,7 +111,8 @@ Sequence MainMenu::Loading(std::string sceneName) {
 }
 
 void MainMenu::GoBackToMainMenu() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickOpenUIBtn("SelectLevelPanel", false);
+    if (auto* host = SendMsgAndroidUtil::Instance(world()))
+        host->ClickOpenUIBtn("SelectLevelPanel", false);
     PlayClip(kBack);
     ShowMainMenuScreen();
 }

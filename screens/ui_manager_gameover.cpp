@@ -49,11 +49,13 @@ Sequence UIManager::GameOver(bool status, float delay) {
             logError("level " + std::to_string(director.levelno) + " has no time limit; star reward not stored");
         }
         UnlockLevel();
-        if (auto* host = SendMsgAndroidUtil::Instance()) host->GameOver(std::string("GameWin"));
+        if (auto* host = SendMsgAndroidUtil::Instance(world()))
+            host->GameOver(std::string("GameWin"));
     } else {
         core::rig::playOneShot(*myAudio, gameLoseAudio);
         setScreen(kFailScreen, true);
-        if (auto* host = SendMsgAndroidUtil::Instance()) host->GameOver(std::string("GameFail"));
+        if (auto* host = SendMsgAndroidUtil::Instance(world()))
+            host->GameOver(std::string("GameFail"));
     }
 }
 
@@ -75,28 +77,28 @@ void UIManager::NextLevel() {
         progress::writeInt(keys::OpenSelectedLevel, n + 1);
         startSequence(Loading(std::string(core::scenesByName::GamePlay)));
     }
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickSelectBtn("NextLevel");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickSelectBtn("NextLevel");
 }
 
 void UIManager::OnRestart() {
     PlaySound();
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
     DeActiveAllScreens();
     startSequence(Loading(std::string(core::scenesByName::GamePlay)));
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickRestartGameBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickRestartGameBtn();
 }
 
 void UIManager::GotoHome() {
     PlaySound();
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
     DeActiveAllScreens();
     startSequence(Loading(std::string(core::scenesByName::MainMenu)));
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickHomeBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickHomeBtn();
 }
 
 Sequence UIManager::Loading(std::string sceneName) {
     setScreen(kLoadingScreen, true);
-    loadScene = scenes()->loadSceneAsync(sceneName);
+    loadScene = scenes(world())->loadSceneAsync(sceneName);
     co_await waitFor(loadScene);
 }
 

@@ -63,11 +63,11 @@ public:
     }
 
 private:
-    static void set(float steer, float pedal, bool handbrake) {
-        input().setAxis(vi::kHorizontal, steer);
-        input().setAxis(vi::kVertical, pedal);
-        if (handbrake) input().setButtonDown(vi::kHandbrake);
-        else input().setButtonUp(vi::kHandbrake);
+    void set(float steer, float pedal, bool handbrake) {
+        input(world()).setAxis(vi::kHorizontal, steer);
+        input(world()).setAxis(vi::kVertical, pedal);
+        if (handbrake) input(world()).setButtonDown(vi::kHandbrake);
+        else input(world()).setButtonUp(vi::kHandbrake);
     }
     float stuckFor = 0;
     float backingUp = 0;

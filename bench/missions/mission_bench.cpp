@@ -48,7 +48,7 @@ struct Game {
         ironshift::registerAllClasses();
         ironshift::installEngine(world, ironshift::EngineSetup{true});
         autopilot::installAutopilot(world);
-        mgr = scenes();
+        mgr = scenes(world);
         mgr->loadBuildList(contentRoot() / "build.json");
         sink = addEventSink([this](std::string_view kind, std::string_view text) {
             if (kind == "gameover" && result.empty()) result = std::string(text.substr(0, text.find(' ')));

@@ -61,8 +61,8 @@ bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 targ
 
 }  // namespace
 
-void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target) {
-    UiSystem* u = ui();
+void overlayFromUi(World& world, OverlayList& out, const Camera* camera, glm::ivec2 target) {
+    UiSystem* u = ui(world);
     if (!u) return;
     const auto& canvases = u->drawList().canvases;
     if (camera) {

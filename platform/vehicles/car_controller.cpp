@@ -132,7 +132,7 @@ void CarController::Move(float steer, float accel, float brake, bool handbrake) 
 
 // The car panel's axes and buttons and the keys, summed and clamped.
 void CarController::readInput() {
-    auto& in = input();
+    auto& in = input(world());
     using namespace vehicle_input;
     float vertical = in.getAxis(kVertical);
     float steer = in.getAxis(kHorizontal) + buttonAxis(in, kSteerLeft, kSteerRight) +
@@ -156,8 +156,8 @@ void CarController::fixedUpdate() {
         readInput();
     }
     m_moveSet = false;
-    applyForces(Time::fixedDeltaTime());
-    rightIfCapsized(Time::fixedDeltaTime());
+    applyForces(world().time().fixedDeltaTime);
+    rightIfCapsized(world().time().fixedDeltaTime);
 }
 
 // A capsized car would end the drive for good; after a while at rest it is lifted a little and

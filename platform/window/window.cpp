@@ -117,7 +117,6 @@ bool Window::open(const WindowOptions& o) {
     if (std::filesystem::exists(bindingsFile)) m_impl->bindings.load(bindingsFile);
     logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version);
     glContextReady();
-    if (RenderSystem* r = renderer()) r->setTargetSize(drawableSize());
     return true;
 }
 
@@ -158,9 +157,10 @@ void Window::setSlideHandler(InputBindings::SlideHandler handler) { m_impl->slid
 bool Window::loadBindings(const std::filesystem::path& file) { return m_impl->bindings.load(file); }
 const InputBindings& Window::bindings() const { return m_impl->bindings; }
 
-bool Window::pumpEvents(InputSystem& input) {
+bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
     if (!m.window) return false;
+    InputSystem& input = ir::input(world);
     int ww = 1, wh = 1;
     SDL_GetWindowSize(m.window, &ww, &wh);
     glm::ivec2 drawable = drawableSize();
@@ -281,8 +281,8 @@ bool Window::pumpEvents(InputSystem& input) {
     float held = m.lastPump ? std::min(float(now - m.lastPump) / 1000.0f, 0.1f) : 0.0f;
     m.lastPump = now;
     m.bindings.apply(m.devices, input, m.pressHandler, m.slideHandler, held);
-    if (RenderSystem* r = renderer()) r->setTargetSize(drawable);
-    if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(drawable));
+    if (RenderSystem* r = renderer(world)) r->setTargetSize(drawable);
+    if (UiSystem* u = ui(world)) u->setScreenSize(glm::vec2(drawable));
     return !m.closed;
 }
 

@@ -75,9 +75,9 @@ TEST_F(MissionTest, DamageOfZeroOrBelowOnlyShiftsHealth) {
 TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
     openLevel(1);
     startPlay();
-    ir::input().keyDown("r");
+    ir::input(world).keyDown("r");
     step();
-    ir::input().keyUp("r");
+    ir::input(world).keyUp("r");
     EXPECT_TRUE(logs.contains("点击游戏结束"));
     EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
     EXPECT_TRUE(gm().gameOver);
