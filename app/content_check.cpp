@@ -88,12 +88,8 @@ bool readJson(const fs::path& file, Json& out) {
     if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        out = Json::parse(ss.str());
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    std::string error;
+    return parseJsonText(ss.str(), out, error);
 }
 
 // A scene built dormant in a world of its own, with the templates its components name.

@@ -47,7 +47,8 @@ void FrameStats::endFrame(std::string_view scene) {
     auto now = Clock::now();
     auto it = m_frames.find(m_sceneBefore);
     if (it == m_frames.end()) it = m_frames.emplace(m_sceneBefore, FrameSamples{}).first;
-    it->second.add(msBetween(m_frameStart, now));
+    m_lastStepMs = msBetween(m_frameStart, now);
+    it->second.add(m_lastStepMs);
     if (m_menuFirstFrame < 0 && m_sceneBefore == "MainMenu") m_menuFirstFrame = msBetween(kStart, now);
     if (!m_loading.empty() && m_sceneBefore == m_loading) {
         m_loads[m_loading].push_back(msBetween(m_loadStart, now));
@@ -59,11 +60,16 @@ void FrameStats::endFrame(std::string_view scene) {
     }
 }
 
-void FrameStats::presented(double ms, int drawCalls) {
+void FrameStats::presented(double ms, int drawCalls, const Split& split) {
     auto it = m_presented.find(m_sceneBefore);
     if (it == m_presented.end()) it = m_presented.emplace(m_sceneBefore, Presented{}).first;
-    it->second.ms.add(ms);
-    it->second.drawCalls.add(drawCalls);
+    Presented& p = it->second;
+    p.ms.add(ms);
+    p.drawCalls.add(drawCalls);
+    p.update.add(std::max(0.0, m_lastStepMs - split.plan - split.submit));
+    p.plan.add(split.plan);
+    p.submit.add(split.submit);
+    p.present.add(split.present);
 }
 
 void FrameStats::beginLoad() { m_loadStart = Clock::now(); }
@@ -91,6 +97,10 @@ std::string FrameStats::report() const {
                       "draw_calls_max %.0f\n",
                       scene.c_str(), p.ms.count(), 1000.0 / std::max(p.ms.median(), 1e-6),
                       1000.0 / std::max(p.ms.percentile(0.99), 1e-6), p.drawCalls.median(), p.drawCalls.max());
+        out += line;
+        std::snprintf(line, sizeof line,
+                      "bench split %s update_ms %.3f plan_ms %.3f submit_ms %.3f present_ms %.3f\n",
+                      scene.c_str(), p.update.median(), p.plan.median(), p.submit.median(), p.present.median());
         out += line;
     }
     for (auto& [scene, times] : m_loads)

@@ -41,9 +41,15 @@ public:
     // Around a load outside a frame (the first scene at start-up).
     void beginLoad();
     void endLoad(std::string_view scene);
+    // Where a windowed frame's time went, in milliseconds: building the render plan and
+    // submitting its draw calls (both inside the frame's step), and presenting it.
+    struct Split {
+        double plan = 0, submit = 0, present = 0;
+    };
     // Windowed, after the frame's endFrame: the whole frame as the player sees it (update,
-    // drawing, presenting) and the draw calls it sent, under the scene the frame ran in.
-    void presented(double ms, int drawCalls);
+    // drawing, presenting), the draw calls it sent and its split, under the scene the frame
+    // ran in. The update is the rest of the step.
+    void presented(double ms, int drawCalls, const Split& split);
 
     const std::map<std::string, FrameSamples, std::less<>>& scenes() const { return m_frames; }
     // Milliseconds; negative when it did not happen in this run.
@@ -51,7 +57,8 @@ public:
     double mainMenuFirstFrame() const { return m_menuFirstFrame; }
 
     // "bench ..." lines: one per scene with frames, median, p99 and max; windowed, one per
-    // scene with frames per second (median and the 1% low) and draw calls per frame; one per
+    // scene with frames per second (median and the 1% low) and draw calls per frame, and one
+    // with the median of each part of the frame (update, plan, submit, present); one per
     // load; the main menu's first frame after the start; peak resident memory.
     std::string report() const;
 
@@ -62,13 +69,14 @@ public:
 private:
     static double msBetween(Clock::time_point a, Clock::time_point b);
     Clock::time_point m_frameStart{};
+    double m_lastStepMs = 0;
     std::string m_sceneBefore;
     Clock::time_point m_loadStart{};
     std::string m_loading;  // scene whose first frame ends its load
     std::map<std::string, FrameSamples, std::less<>> m_frames;
     std::map<std::string, std::vector<double>, std::less<>> m_loads;
     struct Presented {
-        FrameSamples ms, drawCalls;
+        FrameSamples ms, drawCalls, update, plan, submit, present;
     };
     std::map<std::string, Presented, std::less<>> m_presented;
     double m_menuFirstFrame = -1;

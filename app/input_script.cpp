@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -43,39 +44,37 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
                 return bad("'" + timeText + "' is not a game time in seconds");
         }
         if (!(words >> action)) return bad("missing action");
-        if (!(words >> a.name)) return bad("'" + action + "' needs a name");
+        // Names may hold spaces ("left shift", "Mouse X"): a name is every word after the
+        // action, except for axes and sliders, whose last word is the value.
+        std::vector<std::string> rest;
+        for (std::string w; words >> w;) rest.push_back(std::move(w));
         if (action == "dt") {
             a.kind = InputAction::Kind::FrameTime;
-            a.value = std::strtof(a.name.c_str(), &end);
-            if (!a.frame || end != a.name.c_str() + a.name.size() || !(a.value > 0 && a.value <= 1))
+            if (rest.size() != 1) return bad("dt needs a frame (fN) and a frame time in seconds");
+            a.value = std::strtof(rest[0].c_str(), &end);
+            if (!a.frame || end != rest[0].c_str() + rest[0].size() || !(a.value > 0 && a.value <= 1))
                 return bad("dt needs a frame (fN) and a frame time in seconds");
             out.push_back(std::move(a));
             continue;
         }
+        const bool valued = action == "slider" || action == "axis";
         if (action == "press") a.kind = InputAction::Kind::Press;
         else if (action == "release") a.kind = InputAction::Kind::Release;
         else if (action == "keydown") a.kind = InputAction::Kind::KeyDown;
         else if (action == "keyup") a.kind = InputAction::Kind::KeyUp;
         else if (action == "click") a.kind = InputAction::Kind::Click;
-        else if (action == "slider" || action == "axis") {
-            a.kind = action == "slider" ? InputAction::Kind::Slider : InputAction::Kind::Axis;
-            std::string v;
-            if (!(words >> v)) return bad(action + " needs a value");
+        else if (valued) a.kind = action == "slider" ? InputAction::Kind::Slider : InputAction::Kind::Axis;
+        else return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, click, slider)");
+        if (rest.empty()) return bad("'" + action + "' needs a name");
+        if (valued) {
+            if (rest.size() < 2) return bad(action + " needs a name and a value");
+            const std::string& v = rest.back();
             a.value = std::strtof(v.c_str(), &end);
             if (end != v.c_str() + v.size() || !std::isfinite(a.value))
                 return bad(action + " value '" + v + "' is not a number");
-        } else {
-            return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, click, slider)");
+            rest.pop_back();
         }
-        // Key names may hold spaces ("left shift"): the rest of the line belongs to the name.
-        std::string rest;
-        if (a.kind == InputAction::Kind::KeyDown || a.kind == InputAction::Kind::KeyUp) {
-            std::getline(words, rest);
-            rest.erase(rest.find_last_not_of(" \t\r") + 1);
-            a.name += rest;
-        } else if (words >> rest) {
-            return bad("unexpected '" + rest + "'");
-        }
+        for (auto& w : rest) a.name += (a.name.empty() ? "" : " ") + w;
         out.push_back(std::move(a));
     }
     // Timed lines in time order; frame lines (recordings) in frame order, ties as written.

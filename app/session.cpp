@@ -173,10 +173,15 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
         // The picture is read back before it is presented, while the frame is still whole.
         if (last && !o.screenshot.empty() && !window.screenshot(o.screenshot))
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
+        auto presenting = std::chrono::steady_clock::now();
         window.present();
-        if (stats && renderer(world))
-            stats->presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count(),
-                             renderer(world)->lastFrameStats().drawCalls);
+        if (stats && renderer(world)) {
+            auto end = std::chrono::steady_clock::now();
+            const RenderStats& drawn = renderer(world)->lastFrameStats();
+            FrameStats::Split split{drawn.planMs, drawn.submitMs,
+                                    std::chrono::duration<double, std::milli>(end - presenting).count()};
+            stats->presented(std::chrono::duration<double, std::milli>(end - now).count(), drawn.drawCalls, split);
+        }
         if (last) break;
     }
     return outcome.result == "lose" ? kExitLost : kExitOk;
@@ -301,6 +306,10 @@ int runSession(const Options& given) {
     std::string first = startScene(o, mgr);
     FrameStats stats;
     FrameStats* timing = o.bench ? &stats : nullptr;
+#if IR_HAS_WINDOW
+    // Timed headless frames include building the render plan, as windowed ones do.
+    if (timing && headless && renderer(world)) renderer(world)->setPlanEveryFrame(true);
+#endif
     int status;
     stats.beginLoad();
     if (first.empty() || !mgr.loadSceneNow(first)) {

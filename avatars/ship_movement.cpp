@@ -19,7 +19,9 @@ Transform* ShipMovement::followCameraTarget() const {
 
 void ShipMovement::fixedUpdate() {
     InputSystem& in = input(world());
-    frwd = combat::director().uiMan->shipfrwdValue;
+    const screens::UIManager* screens = screens::UIManager::of(combat::director());
+    if (!screens) throw MissingReference("the director has no mission screens");
+    frwd = screens->shipfrwdValue;
     // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
     shipMoving = frwd != 0 || in.getKey("up");
     if (shipMoving) {

@@ -9,7 +9,6 @@
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
 #include "platform/vehicles/vehicle_input.h"
-#include "screens/ui_manager.h"
 
 using namespace ir;
 
@@ -70,7 +69,8 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("ReverseTransform", &GameManager::ReverseTransform)
         .method("StopTransformation", &GameManager::StopTransformation)
         .method("GroundShootingMode", &GameManager::GroundShootingMode)
-        .method("ChangeMapTarget", &GameManager::ChangeMapTarget);
+        .method("ChangeMapTarget", &GameManager::ChangeMapTarget)
+        .method("UnlockLevel", &GameManager::UnlockLevel);
 }
 
 void GameManager::awake() {
@@ -90,7 +90,7 @@ void GameManager::onDestroy() {
 
 void GameManager::start() {
     TimerScript = getComponent<LevelTimer>();
-    uiMan = getComponent<screens::UIManager>();
+    uiMan = getComponent<MissionScreens>();
     activateLevel();
     activatePlayer();
 }
@@ -173,7 +173,7 @@ void GameManager::UpdateSubObjective() {
     updateObjective();
 }
 
-void GameManager::GameWinDelay() { startSequence(uiMan->GameOver(true, 0.2f)); }
+void GameManager::GameWinDelay() { startSequence(GameOver(true, 0.2f)); }
 
 void GameManager::GroundShootingMode() { rig::activateShootingMode(*activePlayer); }
 

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "core/level_stats.h"
+#include "core/mission_screens.h"
 #include "platform/loop/sequence.h"
 #include "platform/object/reflect.h"
-
-namespace screens {
-class UIManager;
-}
 
 namespace core {
 
@@ -43,7 +40,7 @@ public:
     ir::Handle<ir::Object> ship_cam;
     ir::Handle<ir::Object> robot_cam;  // carries the follow camera
     ir::Handle<ir::Object> plane_cam;  // carries the auto camera rig
-    ir::Handle<screens::UIManager> uiMan;  // found at start on the same object
+    ir::Handle<MissionScreens> uiMan;      // found at start on the same object
     ir::Handle<LevelStats> levelStats;     // the active level's record
     ir::Handle<LevelTimer> TimerScript;    // found at start on the same object
     ir::Handle<ir::Object> dummyTruck;     // the transporter: first child of first child of the level
@@ -104,13 +101,24 @@ public:
     void ReducePlayerHealth(float damage);
     void GameLoseDelay();
 
+    // The outcome: decided once per mission, shown by the mission screens.
+    ir::Sequence GameOver(bool won, float delay);
+    void UnlockLevel();
+    // Stores the level after this one as the level to open; false (nothing stored) at the bound.
+    bool selectNextLevel();
+    bool outcomeDecided() const { return m_outcomeDecided; }
+
 private:
     void activateLevel();
     void activatePlayer();
     void setJoystick(ir::Handle<ir::Object>& joystick, bool on);
     ir::Object* vehicleAt(int index) const;  // objVehicle entry, nullptr past the end
 
+    void storeStarReward();
+
+    static constexpr int kNextLevelBound = 15;  // the next-level button stops below this index
     bool deadOnce = true;
+    bool m_outcomeDecided = false;  // a mission has one outcome
 };
 
 }  // namespace core

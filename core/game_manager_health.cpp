@@ -4,7 +4,6 @@
 #include "core/rig.h"
 #include "core/vocabulary.h"
 #include "platform/loop/world.h"
-#include "screens/ui_manager.h"
 
 using namespace ir;
 
@@ -26,6 +25,6 @@ void GameManager::ReducePlayerHealth(float damage) {
     invoke(calls::GameLoseDelay, 3.0f);
 }
 
-void GameManager::GameLoseDelay() { startSequence(uiMan->GameOver(false, 0.2f)); }
+void GameManager::GameLoseDelay() { startSequence(GameOver(false, 0.2f)); }
 
 }  // namespace core

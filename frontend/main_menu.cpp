@@ -1,6 +1,7 @@
 // The main menu; see the header.
 #include "frontend/main_menu.h"
 
+#include "core/star_reward.h"
 #include "core/vocabulary.h"
 #include "frontend/main_menu_transformation.h"
 #include "host/send_msg_android_util.h"
@@ -19,13 +20,6 @@ constexpr int kClick = 0;
 constexpr int kBack = 1;
 constexpr size_t kMainScreen = 0, kLevelScreen = 1, kLoadingScreen = 2;
 }  // namespace
-
-int starsForFraction(float r) {
-    if (r > 0 && r <= 0.5f) return 3;
-    if (r > 0.5f && r <= 0.75f) return 2;
-    if (r > 0.75f && r <= 0.9f) return 1;
-    return 0;
-}
 
 void MainMenu::awake() { m_sceneTo.reset(); }
 
@@ -63,8 +57,7 @@ void MainMenu::EnableLevelSelectionScreen() {
     for (int i = 0; i <= unlockedlevels && i < int(levelBtns.size()); ++i) {
         Object& button = *levelBtns[size_t(i)];
         if (auto* b = button.getComponent<Button>()) b->interactable = true;
-        const float r = prefs().getFloat(std::string(core::keys::LevelStarReward) + std::to_string(i));
-        starsNum = starsForFraction(r);
+        starsNum = core::starsForFraction(prefs().getFloat(core::starKey(i)));
         for (int s = 0; s < starsNum; ++s) button.transform().child(s).object().setActive(true);
     }
 }

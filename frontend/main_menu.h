@@ -62,8 +62,4 @@ private:
     int starsNum = 0;
 };
 
-// Stars for a stored fraction of the level's time left: a smaller fraction gives more stars
-// (0 < r <= 0.5: 3, <= 0.75: 2, <= 0.9: 1, else 0; a level never won reads 0).
-int starsForFraction(float remainingFraction);
-
 }  // namespace frontend

@@ -99,8 +99,8 @@ RewardAmount parseRewardAmount(std::string_view text) {
 }
 
 void ReciveAndroidMsgUtil::reflect(Reflector<ReciveAndroidMsgUtil>& r) {
-    r.method("GetAndroidMsg", &ReciveAndroidMsgUtil::GetAndroidMsg)
-        .method("CustomReward", &ReciveAndroidMsgUtil::CustomReward);
+    r.hostMethod("GetAndroidMsg", &ReciveAndroidMsgUtil::GetAndroidMsg)
+        .hostMethod("CustomReward", &ReciveAndroidMsgUtil::CustomReward);
 }
 
 }  // namespace host

@@ -41,12 +41,13 @@ void UIManager::reflect(Reflector<UIManager>& r) {
         .method("SetShootUp", &UIManager::SetShootUp)
         .method("PlaySound", &UIManager::PlaySound)
         .method("ShipForwardMove", &UIManager::ShipForwardMove)
-        .method("UnlockLevel", &UIManager::UnlockLevel)
         .method("NextLevel", &UIManager::NextLevel)
         .method("OnRestart", &UIManager::OnRestart)
         .method("GotoHome", &UIManager::GotoHome)
         .method("DeActiveAllScreens", &UIManager::DeActiveAllScreens);
 }
+
+UIManager* UIManager::of(const GameManager& director) { return dynamic_cast<UIManager*>(director.uiMan.get()); }
 
 void UIManager::awake() {
     DeActiveAllScreens();

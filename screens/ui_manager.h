@@ -1,21 +1,26 @@
 // The gameplay scene's mission screens: the story box and mission dialog with their
-// typewriter, pause and resume with sound muting, and the game-over sequence with the star
-// reward, level unlock and the buttons that leave the mission behind a loading screen.
+// typewriter, pause and resume with sound muting, the win and fail screens the director's
+// game-over sequence shows, and the buttons that leave the mission behind a loading screen.
 // Sits on the director's object; UIScreens: 0 pause, 1 win, 2 fail, 3 loading.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/mission_screens.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/sequence.h"
 #include "platform/object/reflect.h"
+
+namespace core {
+class GameManager;
+}
 
 namespace screens {
 
 enum Screen { kPauseScreen = 0, kWinScreen = 1, kFailScreen = 2, kLoadingScreen = 3 };
 
-class UIManager : public ir::Behaviour {
+class UIManager : public core::MissionScreens {
     IR_COMPONENT(UIManager)
 public:
     std::vector<ir::Handle<ir::Object>> UIScreens;
@@ -32,13 +37,15 @@ public:
     float shipfrwdValue = 0;  // the throttle slider's last value; the ship reads it
 
     static void reflect(ir::Reflector<UIManager>& r);
+    // The mission screens the director shows its mission on; nullptr when it has none.
+    static UIManager* of(const core::GameManager& director);
 
     void awake() override;
     void start() override;
 
     // Briefing.
-    void ShowStory();
-    void showInstructions();
+    void ShowStory() override;
+    void showInstructions() override;
     ir::Sequence Typer(std::string instruction, ir::Handle<ir::Object> textBox);
     void CloseStoryBox();
     void CloseMissionDialog();
@@ -46,25 +53,23 @@ public:
     // Pause, resume and audio.
     void OnPause();
     void OnResume();
-    void StopAllAudios();
-    void ResumeAllAudios();
-    void StopOtherVehiclesSounds();
+    void StopAllAudios() override;
+    void ResumeAllAudios() override;
+    void StopOtherVehiclesSounds() override;
     void MuteActiveVehicleSFX();
     void UnMuteActiveVehicleSFX();
-    void SetShootUp();
+    void SetShootUp() override;
     void PlaySound();
     void ShipForwardMove();
 
-    // Game over and leaving the mission.
-    ir::Sequence GameOver(bool status, float delay);
-    void UnlockLevel();
+    // The outcome the director decided, and leaving the mission.
+    void showOutcome(bool won) override;
+    void showFinalReward() override;
     void NextLevel();
     void OnRestart();
     void GotoHome();
     ir::Sequence Loading(std::string sceneName);
     void DeActiveAllScreens();
-
-    bool gameOverStarted() const { return m_gameOverStarted; }
 
 private:
     void setVehicleMuted(bool muted);
@@ -72,9 +77,7 @@ private:
 
     std::shared_ptr<ir::AsyncOperation> loadScene;
     ir::Handle<ir::Object> myAudio;  // this object: click sound and jingles
-    int totalLevels = 15;            // bound of the next-level button
     std::string instructions;        // declared for the scene; unused
-    bool m_gameOverStarted = false;  // a mission has one outcome
     bool m_paused = false;
     bool m_timerRunningAtPause = false;
 };

@@ -47,7 +47,7 @@ void UIManager::OnResume() {
     // the game over stays stopped (restarting it would lose a finished mission on time).
     // A countdown started under the pause screen (the dialog confirmed beneath it) runs on.
     core::LevelTimer& timer = *GameManager::instance->TimerScript;
-    if (m_paused && timer.stop) timer.stop = !m_timerRunningAtPause || m_gameOverStarted;
+    if (m_paused && timer.stop) timer.stop = !m_timerRunningAtPause || GameManager::instance->outcomeDecided();
     m_paused = false;
     PlaySound();
     ResumeAllAudios();

@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-targets="${*:-scene_text template_file anim_asset store_file input_script host_messages utf_text}"
+targets="${*:-scene_text template_file anim_asset store_file input_script host_messages utf_text gltf_model}"
 
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -C tests/fuzz/fuzz.cmake -S . -B "$build" -G Ninja >/dev/null

@@ -54,7 +54,7 @@ Skill* Autopilot::skillFor(const Object& vehicle) {
 }
 
 void Autopilot::pressDialogs(core::GameManager& gm) {
-    screens::UIManager* ui = gm.uiMan.get();
+    screens::UIManager* ui = screens::UIManager::of(gm);
     if (!ui) return;
     Object* open = nullptr;
     Object* typing = nullptr;

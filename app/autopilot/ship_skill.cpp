@@ -35,7 +35,7 @@ public:
 
 private:
     void throttle(core::GameManager& gm, float value) {
-        screens::UIManager* ui = gm.uiMan.get();
+        screens::UIManager* ui = screens::UIManager::of(gm);
         Object* sliderObject = ui ? ui->shipAccelSlider.get() : nullptr;
         Slider* slider = sliderObject ? sliderObject->getComponent<Slider>() : nullptr;
         if (slider && slider->value() != value) slider->setValue(value);

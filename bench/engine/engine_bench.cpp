@@ -97,6 +97,38 @@ void SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(SceneLoad)->Unit(benchmark::kMillisecond);
 
+// The same 10,000 objects as 10,000 roots: what the root list costs when a scene is flat.
+// Clearing is timed too, since every destroyed root leaves the list.
+void SceneLoadFlat(benchmark::State& state) {
+    registerClass<Spinner>();
+    Json objects = Json::array();
+    for (int i = 0; i < kCount; ++i)
+        objects.push_back({{"name", "F"}, {"position", {i % 100, 0, i / 100}},
+                           {"components", {{{"type", "Spinner"}, {"calls", i}}}}});
+    std::string text = Json{{"objects", objects}}.dump();
+    World world;
+    SceneManager mgr(world);
+    for (auto _ : state) {
+        auto roots = mgr.buildFromText(text, "bench.json");
+        world.clearScene(false);
+    }
+}
+BENCHMARK(SceneLoadFlat)->Unit(benchmark::kMillisecond);
+
+// Creating N root objects, then destroying them in creation order. Counter: ns per root.
+void RootChurn(benchmark::State& state) {
+    const auto n = size_t(state.range(0));
+    World world;
+    std::vector<Object*> made(n);
+    for (auto _ : state) {
+        for (auto& o : made) o = &world.createObject("r");
+        for (Object* o : made) world.destroyImmediate(*o);
+    }
+    state.counters["ns_per_root"] = benchmark::Counter(
+        double(state.iterations()) * double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(RootChurn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 std::filesystem::path benchStore() {
     return std::filesystem::temp_directory_path() / ("ironshift-bench-" + std::to_string(::getpid())) /
            "progress.db";

@@ -1,5 +1,7 @@
 // Frame cost of each of the twelve missions with the autopilot playing, headless with every
-// system on (null audio and render backends), all in one process and one world, as a player
+// system on (null audio and render backends), the render plan built every frame as the window
+// does (gathering, culling, batching, shadow casters, overlay: the whole frame but the GPU
+// submission), all in one process and one world, as a player
 // going from mission to mission would: per mission the median, 99th percentile and longest
 // frame, the "GamePlay" load (the load and its first frame) and the outcome; then the peak
 // resident memory of the whole run. Run pinned to one core: taskset -c 2 bench_missions.
@@ -15,6 +17,7 @@
 #include "app/frame_stats.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "platform/loop/random.h"
 #include "platform/scene/scene.h"
 #include "platform/services/register.h"
@@ -48,6 +51,7 @@ struct Game {
         ironshift::registerAllClasses();
         ironshift::installEngine(world, ironshift::EngineSetup{true});
         autopilot::installAutopilot(world);
+        renderer(world)->setPlanEveryFrame(true);
         mgr = scenes(world);
         mgr->loadBuildList(contentRoot() / "build.json");
         sink = addEventSink([this](std::string_view kind, std::string_view text) {

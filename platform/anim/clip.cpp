@@ -28,11 +28,10 @@ Json readJsonFile(const std::string& path) {
     if (!in) fail(path, "", "cannot open file");
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::exception& e) {  // also numbers out of range
-        fail(path, "", std::string("not valid JSON (") + e.what() + ")");
-    }
+    Json j;
+    std::string error;  // also numbers out of range
+    if (!parseJsonText(ss.str(), j, error)) fail(path, "", "not valid JSON (" + error + ")");
+    return j;
 }
 
 float readNumber(const Json& j, const std::string& label, const std::string& where) {

@@ -248,11 +248,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
 std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::string_view text,
                                                                        const std::string& label) {
     Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::exception& e) {  // also numbers out of range
-        fail(label, "", std::string("not valid JSON (") + e.what() + ")");
-    }
+    std::string error;  // also numbers out of range
+    if (!parseJsonText(text, j, error)) fail(label, "", "not valid JSON (" + error + ")");
     return fromJson(j, label);
 }
 

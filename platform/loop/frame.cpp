@@ -332,6 +332,11 @@ void World::queueMessage(std::string objectName, std::string method, std::string
     m_messages.push_back({std::move(objectName), std::move(method), std::move(text)});
 }
 
+void World::queueHostMessage(std::string objectName, std::string method, std::string text) {
+    std::lock_guard lock(m_messageMutex);
+    m_messages.push_back({std::move(objectName), std::move(method), std::move(text), true});
+}
+
 void World::runMessages() {
     std::deque<Message> batch;
     {
@@ -344,7 +349,8 @@ void World::runMessages() {
             logWarning("message '" + m.method + "': no active object named '" + m.object + "'");
             continue;
         }
-        if (o->sendMessage(m.method, Value(m.text)) == 0)
+        const int reached = m.fromHost ? o->sendHostMessage(m.method, m.text) : o->sendMessage(m.method, Value(m.text));
+        if (reached == 0)
             logWarning("message '" + m.method + "': " + o->path() + " has no such method");
     }
 }

@@ -104,12 +104,28 @@ void World::makeTemplate(Object& root) {
 }
 
 void World::addRoot(Object& o) {
-    if (o.m_isTemplate) return;
-    if (std::find(m_roots.begin(), m_roots.end(), &o) == m_roots.end()) m_roots.push_back(&o);
+    if (o.m_isTemplate || o.m_rootSlot != SIZE_MAX) return;
+    o.m_rootSlot = m_roots.size();
+    m_roots.push_back(&o);
 }
 
 void World::unregisterRoot(Object& o) {
-    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), &o), m_roots.end());
+    if (o.m_rootSlot == SIZE_MAX) return;
+    m_roots[o.m_rootSlot] = nullptr;
+    o.m_rootSlot = SIZE_MAX;
+    if (++m_rootHoles > m_roots.size() / 2) compactRoots();
+}
+
+void World::compactRoots() const {
+    if (m_rootHoles == 0) return;
+    size_t w = 0;
+    for (Object* r : m_roots)
+        if (r) {
+            r->m_rootSlot = w;
+            m_roots[w++] = r;
+        }
+    m_roots.resize(w);
+    m_rootHoles = 0;
 }
 
 void World::componentAdded(Component& c) {
@@ -293,7 +309,7 @@ void World::surviveSceneChange(Object& root) {
 
 void World::clearScene(bool keepSurvivors, const std::vector<Object*>& keep) {
     std::vector<Handle<Object>> doomed;
-    for (Object* r : m_roots)
+    for (Object* r : roots())
         if (!(keepSurvivors && r->m_survivesSceneChange) &&
             std::find(keep.begin(), keep.end(), r) == keep.end())
             doomed.emplace_back(r);
@@ -329,7 +345,8 @@ void World::forEachActive(const std::function<void(Object&)>& fn) const {
         fn(o);
         for (Transform* c : o.transform().children()) visit(c->object());
     };
-    for (Object* r : m_roots) visit(*r);
+    for (Object* r : roots())
+        if (r) visit(*r);  // a callback may have removed a root meanwhile
 }
 
 Object* World::find(std::string_view name) const {
@@ -338,8 +355,8 @@ Object* World::find(std::string_view name) const {
         if (name.front() == '/') name.remove_prefix(1);
         size_t slash = name.find('/');
         std::string_view rootName = name.substr(0, slash);
-        for (Object* r : m_roots) {
-            if (r->name() != rootName || !r->activeInHierarchy()) continue;
+        for (Object* r : roots()) {
+            if (!r || r->name() != rootName || !r->activeInHierarchy()) continue;
             Transform* t = slash == std::string_view::npos ? &r->transform()
                                                            : r->transform().find(name.substr(slash + 1));
             if (t && t->object().activeInHierarchy()) return &t->object();
@@ -357,7 +374,7 @@ Object* World::find(std::string_view name) const {
             if (visit(c->object())) return true;
         return false;
     };
-    for (Object* r : m_roots)
+    for (Object* r : roots())
         if (visit(*r)) break;
     return found;
 }

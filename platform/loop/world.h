@@ -109,7 +109,11 @@ public:
         });
         return out;
     }
-    const std::vector<Object*>& roots() const { return m_roots; }
+    // Root objects in the order they became roots.
+    const std::vector<Object*>& roots() const {
+        compactRoots();
+        return m_roots;
+    }
     void forEachActive(const std::function<void(Object&)>& fn) const;
     size_t objectCount() const { return m_objects.size(); }
 
@@ -160,6 +164,9 @@ public:
     // Thread-safe: calls `method` with the text on every component of the active object named
     // `objectName`, at the next delayed-call phase on the main thread.
     void queueMessage(std::string objectName, std::string method, std::string text);
+    // The same for a message from the host layer, which reaches only host methods
+    // (Reflector::hostMethod).
+    void queueHostMessage(std::string objectName, std::string method, std::string text);
     size_t pendingInvokeCount() const { return m_invokes.size() + m_invokeRun.size(); }
     size_t runningSequenceCount() const {
         size_t n = 0;
@@ -211,6 +218,7 @@ private:
     };
     struct Message {
         std::string object, method, text;
+        bool fromHost = false;
     };
 
     void registerObject(Object& o, Transform* parent, bool dormant);
@@ -239,7 +247,12 @@ private:
     TimeState m_time;
     bool m_inFrame = false;
     std::unordered_set<Object*> m_objects;
-    std::vector<Object*> m_roots;
+    // Roots in the order they became roots. A root that leaves empties its slot (each object
+    // knows its slot), so adding and removing cost the same at any count; the holes are closed
+    // up, keeping the order, before the list is handed out or once they outnumber the roots.
+    mutable std::vector<Object*> m_roots;
+    mutable size_t m_rootHoles = 0;
+    void compactRoots() const;
     std::vector<Behaviour*> m_behaviours;  // creation order; null slots compacted at frame end
     bool m_behavioursHaveHoles = false;
     std::vector<Handle<Behaviour>> m_startQueue;

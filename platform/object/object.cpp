@@ -205,8 +205,8 @@ Transform& Transform::child(int index) const {
 
 int Transform::siblingIndex() const {
     if (!m_parent) {
-        auto& roots = m_owner->world().roots();
-        return int(std::find(roots.begin(), roots.end(), m_owner) - roots.begin());
+        auto& roots = m_owner->world().roots();  // closes up the list, so slots are indices
+        return m_owner->m_rootSlot == SIZE_MAX ? int(roots.size()) : int(m_owner->m_rootSlot);
     }
     auto& s = m_parent->m_children;
     return int(std::find(s.begin(), s.end(), this) - s.begin());
@@ -328,6 +328,22 @@ int Object::sendMessage(std::string_view method, const Value& arg) {
         Component* c = h.get();
         if (!c) continue;
         const MethodInfo* m = c->classInfo().methodFor(method, arg);
+        if (!m) continue;
+        ++n;
+        m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });
+    }
+    return n;
+}
+
+int Object::sendHostMessage(std::string_view method, const std::string& text) {
+    std::vector<Handle<Component>> comps;
+    for (auto& c : m_components) comps.emplace_back(c.get());
+    const Value arg(text);
+    int n = 0;
+    for (auto& h : comps) {
+        Component* c = h.get();
+        if (!c) continue;
+        const MethodInfo* m = c->classInfo().hostMethod(method);
         if (!m) continue;
         ++n;
         m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });

@@ -166,6 +166,8 @@ public:
     // Calls a method declared under `name` on every component that declares it, now.
     // Returns how many components had it.
     int sendMessage(std::string_view method, const Value& arg = {});
+    // The same for a message from the host layer: only methods declared with hostMethod run.
+    int sendHostMessage(std::string_view method, const std::string& text);
 
     bool isTemplate() const { return m_isTemplate; }
     bool isDestroyed() const { return m_destroyed; }
@@ -188,6 +190,7 @@ private:
     bool m_destroyed = false;
     bool m_survivesSceneChange = false;
     bool m_destroyPending = false;
+    size_t m_rootSlot = SIZE_MAX;  // slot in the world's root list while this is a root
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -54,6 +54,11 @@ const MethodInfo* ClassInfo::findMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* ClassInfo::hostMethod(std::string_view n) const {
+    const MethodInfo* m = methodTaking(n, ArgKind::Text);
+    return m && m->fromHost ? m : nullptr;
+}
+
 const MethodInfo* ClassInfo::methodTaking(std::string_view n, ArgKind kind) const {
     for (auto& m : methods)
         if (m.name == n && m.arg == kind) return &m;
@@ -108,8 +113,7 @@ std::string jsonTypeName(const Json& j) {
 namespace detail {
 
 void fieldTypeError(const char* expected, const Json& got) {
-    std::string shown = got.dump();
-    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    const std::string shown = jsonPreview(got, 40);
     throw LoadError(std::string("expected ") + expected + ", got " + jsonTypeName(got) + " " + shown);
 }
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/object/json_text.h"
 #include "platform/object/object.h"
 #include "platform/object/value.h"
 
@@ -75,6 +76,7 @@ struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Value&)> call;
+    bool fromHost = false;  // the host layer may call it by message (Reflector::hostMethod)
 };
 
 class ClassInfo {
@@ -92,6 +94,8 @@ public:
     const MethodInfo* findMethod(std::string_view n) const;
     const MethodInfo* methodFor(std::string_view n, const Value& arg) const;
     const MethodInfo* methodTaking(std::string_view n, ArgKind kind) const;
+    // The text method `n` that the host layer may call, or null.
+    const MethodInfo* hostMethod(std::string_view n) const;
     // Copies every declared field from src to dst, remapping references through `remap`.
     void copyFields(const Component& src, Component& dst, const RemapTable& remap) const;
     std::vector<RefSlot> references(Component& c) const;
@@ -163,6 +167,16 @@ public:
             if (!valueAs(v, a)) throw std::invalid_argument("wrong argument type");
             (static_cast<T&>(c).*fn)(a);
         });
+    }
+
+    // A text method that the host layer may also call by message. Host messages reach no other
+    // method: the host names the object and the method, and is not trusted with the rest.
+    Reflector& hostMethod(std::string name, void (T::*fn)(const std::string&)) {
+        method(name, fn);
+        if (m_methods)
+            for (auto& m : *m_methods)
+                if (m.name == name && m.arg == ArgKind::Text) m.fromHost = true;
+        return *this;
     }
 
 private:

@@ -32,6 +32,7 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColour;
 layout(location = 9) in vec4 iEmissive;
+layout(location = 10) in vec3 aEmissive;  // a model's own glow (lamps), added to the renderer's
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 // Lighting is per vertex (the game's shapes are low-poly and flat-shaded); only the shadow and
@@ -60,9 +61,9 @@ void main() {
 #ifdef TEXTURED
     vUnlit = vec4(colour.rgb * ambientAt(n), colour.a);
     vUv = aUv;
-    vEmissive = iEmissive.rgb;
+    vEmissive = iEmissive.rgb + aEmissive;
 #else
-    vUnlit = vec4(colour.rgb * ambientAt(n) + iEmissive.rgb, colour.a);
+    vUnlit = vec4(colour.rgb * ambientAt(n) + iEmissive.rgb + aEmissive, colour.a);
 #endif
 #ifdef SHADOWED
     vShadow = (uShadowMatrix * w).xyz;

@@ -1,8 +1,11 @@
 // A small glTF 2.0 reader for content models: .gltf (JSON with embedded data: URIs or buffer
 // files beside it) and .glb (binary container). Reads triangle primitives with positions,
-// normals, first texture coordinates, vertex colours and base colour factors, flattens the default
-// scene's node tree into one mesh and converts to the game's left-handed axes (glTF's -x is our
-// +x). Everything read from the file is bounds-checked: a bad file yields an error text.
+// normals, first texture coordinates, vertex colours and their materials (base colour factor and
+// texture, emissive factor), flattens the default scene's node tree, all its meshes, into one mesh
+// and converts to the game's left-handed axes (glTF's -x is our +x). A model draws with one
+// texture: the PNG file beside it that its materials name (primitives of untextured materials
+// keep their texture coordinates, which point at a white patch of it). Everything read from the
+// file is checked: a bad file yields an error text that names the damaged field.
 #pragma once
 #include <filesystem>
 #include <string>

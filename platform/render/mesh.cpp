@@ -180,6 +180,10 @@ int MeshLibrary::find(const std::string& name) {
     int id = -1;
     if (ok && !mesh->indices.empty()) {
         id = int(m_meshes.size());
+        // The model names its texture from its own folder; the library keeps content paths.
+        std::string texture = mesh->texture.empty() ? std::string()
+            : (std::filesystem::path(name).parent_path() / mesh->texture).lexically_normal().generic_string();
+        m_meshTextures.push_back(findTexture(texture));
         m_meshes.push_back(std::move(mesh));
     } else if (ok) {
         logWarning("mesh '" + name + "' has no triangles");

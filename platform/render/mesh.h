@@ -16,12 +16,15 @@ struct Vertex {
     glm::vec3 normal{0, 1, 0};
     glm::vec2 uv{0};
     glm::vec4 colour{1};
+    glm::vec3 emissive{0};  // added after lighting (a model's lamps and screens)
 };
 
 struct MeshData {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles; cross(b - a, c - a) points out of the surface
     glm::vec3 boundsMin{0}, boundsMax{0};
+    // A model's base colour texture, relative to the model's folder; empty for none.
+    std::string texture;
     void computeBounds();
     // Radius of the sphere around the bounds' centre that holds the mesh.
     float boundingRadius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }
@@ -39,6 +42,8 @@ public:
     int find(const std::string& name);
     const MeshData* get(int id) const;
     size_t size() const { return m_meshes.size(); }
+    // The texture a model's materials name (a texture id), or -1.
+    int meshTexture(int id) const { return id >= 0 && size_t(id) < m_meshTextures.size() ? m_meshTextures[size_t(id)] : -1; }
 
     // Textures by content path: ids only; backends decode the file on first use.
     int findTexture(const std::string& path);
@@ -47,6 +52,7 @@ public:
 private:
     std::unordered_map<std::string, int> m_byName;
     std::vector<std::unique_ptr<MeshData>> m_meshes;
+    std::vector<int> m_meshTextures;
     std::unordered_map<std::string, int> m_textureIds;
     std::vector<std::string> m_texturePaths;
 };

@@ -156,6 +156,10 @@ struct RenderStats {
     int shadowCasters = 0;
     int overlayItems = 0;
     int billboards = 0;
+    // Wall time of the frame's drawing on this thread: building the plan (gathering, culling,
+    // batching, shadows, overlay) and handing it to the backend (the GL calls; nothing headless).
+    double planMs = 0;
+    double submitMs = 0;
 };
 
 class RenderSystem : public Subsystem {
@@ -189,6 +193,9 @@ public:
     // What the last frame drew. Headless, a frame is planned only when its figures are asked
     // for (here, once per frame at most), so headless runs do not pay for drawing nothing.
     const RenderStats& lastFrameStats();
+    // Headless, plan every frame at the render phase as a window would (benchmarks that count
+    // the whole frame but the GPU's work).
+    void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
     // The camera whose view fills the screen: the lowest full-screen camera that is drawn (see
     // Camera: those under a later full-screen camera that clears are not). nullptr if there is
     // none. Audio puts its listener here.
@@ -209,6 +216,7 @@ private:
     bool m_measurerInstalled = false;
     bool m_wantsGl = false;
     bool m_planPending = false;  // headless: a frame was rendered but not yet planned
+    bool m_planEveryFrame = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };

@@ -1,6 +1,7 @@
 // The render system: gathers the scene's cameras, meshes, light, settings and water once per
 // frame into a plan of instanced batches, culled per camera, and hands it to the backend.
 #include <algorithm>
+#include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
@@ -168,7 +169,8 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         if (!data) return;
         Item it;
         it.mesh = mesh;
-        it.texture = meshes.findTexture(renderer->texture);
+        // The renderer's texture, else the one the model's materials name.
+        it.texture = renderer->texture.empty() ? meshes.meshTexture(mesh) : meshes.findTexture(renderer->texture);
         it.layer = o.layer();
         it.castShadows = renderer->castShadows;
         it.translucent = renderer->colour.a < 0.999f;
@@ -344,7 +346,7 @@ Camera* RenderSystem::mainCamera() const {
 }
 
 void RenderSystem::render() {
-    if (headless()) {
+    if (headless() && !m_planEveryFrame) {
         m_planPending = true;
         return;
     }
@@ -365,6 +367,8 @@ void RenderSystem::drawFrame() {
             if (m_font->ensureLoaded()) u->setTextMeasurer(std::make_shared<FontMeasurer>(m_font));
             m_measurerInstalled = true;
         }
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
     FramePlan plan;
     plan.target = m_target;
     plan.time = float(m_world.time().time);
@@ -393,7 +397,10 @@ void RenderSystem::drawFrame() {
     plan.font = m_font.get();
 
     m_stats = RenderStats{};
+    auto planned = Clock::now();
     m_backend->execute(plan, *m_meshes, m_stats);
+    m_stats.planMs = std::chrono::duration<double, std::milli>(planned - start).count();
+    m_stats.submitMs = std::chrono::duration<double, std::milli>(Clock::now() - planned).count();
 }
 
 }  // namespace ir

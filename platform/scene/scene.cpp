@@ -52,13 +52,9 @@ bool readText(const fs::path& file, std::string& out, std::string& error) {
 }
 
 bool parseJson(std::string_view text, const std::string& label, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::exception& e) {
-        error = label + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (parseJsonText(text, out, error)) return true;
+    error = label + ": not valid JSON: " + error;
+    return false;
 }
 
 // Template names come from content files; they may only name files under templates/.
@@ -102,7 +98,7 @@ bool SceneManager::loadBuildList(const fs::path& file) {
     for (auto& e : j) {
         if (!e.is_object() || !e.contains("name") || !e.contains("file") || !e["name"].is_string() ||
             !e["file"].is_string()) {
-            logError("build list: " + file.string() + ": bad entry " + e.dump());
+            logError("build list: " + file.string() + ": bad entry " + jsonPreview(e, 60));
             return false;
         }
         entries.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});

@@ -12,10 +12,7 @@ const std::vector<std::string_view> kObjectKeys = {"id", "name", "tag", "active"
                                                    "position", "rotation", "scale", "components",
                                                    "children", "template", "set"};
 
-std::string describe(const Json& j) {
-    std::string s = j.dump();
-    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
-}
+std::string describe(const Json& j) { return jsonPreview(j, 60); }
 
 std::string objectLabel(const Object& o) { return o.path(); }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/log/log.h"
+#include "platform/object/json_text.h"
 
 namespace ir {
 namespace {
@@ -46,7 +47,8 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
     std::vector<Axis> axes;
     std::vector<SliderBinding> sliders;
     try {
-        Json j = Json::parse(text);
+        Json j;
+        if (std::string error; !parseJsonText(text, j, error)) throw std::runtime_error(error);
         if (!j.is_object()) throw std::runtime_error("the top level must be an object");
         auto readButton = [](const Json& b, std::string name) {
             Button x;

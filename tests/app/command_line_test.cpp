@@ -47,14 +47,16 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
     std::vector<InputAction> a;
     std::string err;
     ASSERT_TRUE(parseInputScript("# plan\n2 keydown left shift\n0.5 press Fire # go\n\n1 axis Horizontal -0.5\n"
-                                 "3 click /Canvas/Btn\n",
+                                 "3 click /Canvas/Btn\n4 axis Mouse X -0.39\n",
                                  a, err))
         << err;
-    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(a[0].name, "Fire");
     EXPECT_EQ(a[1].value, -0.5f);
     EXPECT_EQ(a[2].name, "left shift");
     EXPECT_EQ(a[3].kind, InputAction::Kind::Click);
+    EXPECT_EQ(a[4].name, "Mouse X");  // names may hold spaces; an axis's value is its last word
+    EXPECT_EQ(a[4].value, -0.39f);
     struct Case {
         const char* text;
         const char* error;
@@ -64,7 +66,8 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
                {"fx press A", "line 1: 'fx' is not a frame number"},
                {"f1 press A\n2 press B", "line 2: a timeline uses game times or frames (fN), not both"},
                {"1 press", "line 1: 'press' needs a name"},
-               {"1 press A B", "line 1: unexpected 'B'"},
+               {"1 axis Mouse X", "line 1: axis value 'X' is not a number"},
+               {"1 axis Horizontal", "line 1: axis needs a name and a value"},
                {"-1 press A", "line 1: '-1' is not a game time"}};
     for (auto& c : bad) {
         EXPECT_FALSE(parseInputScript(c.text, a, err)) << c.text;

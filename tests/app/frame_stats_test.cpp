@@ -56,6 +56,27 @@ TEST(FrameStats, FramesGroupBySceneAndLoadsEndWithTheFirstFrame) {
     EXPECT_NE(r.find("bench peak-rss MB "), std::string::npos) << r;
 }
 
+// A presented frame's update is its step less the plan and the submission inside the step.
+TEST(FrameStats, PresentedFramesSplitIntoUpdatePlanSubmitAndPresent) {
+    using namespace std::chrono_literals;
+    FrameStats st;
+    st.beginFrame("GamePlay");
+    std::this_thread::sleep_for(4ms);
+    st.endFrame("GamePlay");
+    st.presented(6, 12, {1.0, 0.5, 2.0});
+    std::string r = st.report();
+    auto at = r.find("bench split GamePlay update_ms ");
+    ASSERT_NE(at, std::string::npos) << r;
+    double update = 0, plan = 0, submit = 0, present = 0;
+    ASSERT_EQ(std::sscanf(r.c_str() + at, "bench split GamePlay update_ms %lf plan_ms %lf submit_ms %lf present_ms %lf",
+                          &update, &plan, &submit, &present), 4) << r;
+    EXPECT_GE(update, 2.5);
+    EXPECT_EQ(plan, 1.0);
+    EXPECT_EQ(submit, 0.5);
+    EXPECT_EQ(present, 2.0);
+    EXPECT_NE(r.find("bench window GamePlay frames 1 fps_median 166.7 "), std::string::npos) << r;
+}
+
 TEST(FrameStats, TheExecutablePrintsItsFiguresWithBench) {
     EXPECT_TRUE(parseOptions({"--bench"}).options.bench);
     EXPECT_FALSE(parseOptions({}).options.bench);

@@ -1,5 +1,5 @@
-// A recorded session replays exactly: the same event lines and the same final state, for a
-// mission of each vehicle kind (robot then car, ship, aeroplane, robot in combat).
+// A recorded session replays exactly: the same event lines and the same final state, for every
+// mission (each vehicle kind, and the combat missions whose look axes have spaces in their names).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,11 +30,11 @@ Outcome run(const std::string& args) {
 
 TEST(Replay, RecordedMissionsReplayToTheSameEventsAndState) {
     fs::path dir = fs::temp_directory_path() / ("ironshift-replay-" + std::to_string(::getpid()));
-    for (int level : {0, 3, 4, 7}) {
+    for (int level = 0; level < 12; ++level) {
         fs::remove_all(dir);
         std::string rec = (dir / "run.rec").string(), n = std::to_string(level);
         fs::create_directories(dir);
-        Outcome recorded = run("--headless --level " + n + " --autopilot --seconds 40 --save-dir " +
+        Outcome recorded = run("--headless --level " + n + " --autopilot --save-dir " +
                            (dir / "a").string() + " --record " + rec);
         Outcome replayed = run("--save-dir " + (dir / "b").string() + " --replay " + rec);
         EXPECT_EQ(recorded.status, 0) << "mission " << level;

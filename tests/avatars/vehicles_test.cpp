@@ -33,7 +33,7 @@ protected:
         }
         return m;
     }
-    void throttle(float v) { gm().uiMan->shipfrwdValue = v; }
+    void throttle(float v) { screens::UIManager::of(gm())->shipfrwdValue = v; }
     float speed(avatars::ShipMovement& m) { return glm::length(m.getComponent<Rigidbody>()->velocity()); }
     bool waking(avatars::ShipMovement& m) {
         return m.waterFXLeft->isPlaying() && m.waterFXRight->isPlaying() && m.waterFXLeft1->isPlaying() &&

@@ -94,7 +94,7 @@ protected:
     }
 
     core::GameManager& gm() { return *core::GameManager::instance; }
-    screens::UIManager& ui() { return *gm().uiMan; }
+    screens::UIManager& ui() { return *screens::UIManager::of(gm()); }
     core::LevelTimer& timer() { return *gm().TimerScript; }
 
     // Any object of the loaded scene by its id-free path, e.g. "Levels/L0/L0_robot" by names:

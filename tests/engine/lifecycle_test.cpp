@@ -163,5 +163,36 @@ TEST_F(Lifecycle, TransformsComposeAndReparentKeepsWorldPlacement) {
     EXPECT_THROW(a.transform().child(3), MissingReference);
 }
 
+// Roots stay in the order they became roots through removals from the middle, reparenting and
+// templates, and finding by name and sibling indices follow that order.
+TEST_F(Lifecycle, RootsKeepTheirOrderThroughRemovalAndReparenting) {
+    auto names = [&] {
+        std::string s;
+        for (Object* r : world.roots()) s += r->name();
+        return s;
+    };
+    std::vector<Object*> made;
+    for (char c : std::string("abcdefgh")) made.push_back(&world.createObject(std::string(1, c)));
+    world.destroyImmediate(*made[1]);                     // b
+    made[3]->transform().setParent(&made[0]->transform());  // d under a
+    world.makeTemplate(*made[5]);                         // f leaves the scene
+    EXPECT_EQ(names(), "acegh");
+    made[3]->transform().setParent(nullptr);  // d is a root again, now the newest
+    EXPECT_EQ(names(), "acegh" "d");
+    EXPECT_EQ(made[3]->transform().siblingIndex(), 5);
+    EXPECT_EQ(made[6]->transform().siblingIndex(), 3);
+    // Two roots with one name: find answers the one that became a root first.
+    auto& second = world.createObject("c");
+    EXPECT_EQ(world.find("c"), made[2]);
+    world.destroyImmediate(*made[2]);
+    EXPECT_EQ(world.find("c"), &second);
+    // Many removals in a row close the list up without reordering what is left.
+    for (int i = 0; i < 100; ++i) world.createObject("x");
+    for (Object* r : std::vector<Object*>(world.roots()))
+        if (r->name() == "x") world.destroyImmediate(*r);
+    EXPECT_EQ(names(), "aeghdc");
+    EXPECT_EQ(second.transform().siblingIndex(), 5);
+}
+
 }  // namespace
 }  // namespace ir::test

@@ -79,8 +79,12 @@ TEST_F(Scenes, BuildsObjectsReferencesAndTemplateInstances) {
 }
 
 TEST_F(Scenes, BadDataIsReportedWithFileObjectAndFieldAndRefused) {
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto probeTicks = [](const std::string& value) {
+        return R"({"objects": [{"name": "X", "components": [{"type": "Probe", "ticks": )" + value + "}]}]}";
+    };
     struct Case {
-        const char* json;
+        std::string json;
         const char* expected;
     } cases[] = {
         {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "f.json: /X: unknown component 'Nope'"},
@@ -92,16 +96,22 @@ TEST_F(Scenes, BadDataIsReportedWithFileObjectAndFieldAndRefused) {
         {R"({"objects": [{"template": "../../etc/passwd"}]})", "template '../../etc/passwd' not found"},
         {R"({"objects": [{"id": "d", "name": "A"}, {"id": "d", "name": "B"}]})", "id 'd' is used twice"},
         {R"({"objects": [)", "not valid JSON"},
+        // Nesting is limited before anything walks the value; a value quoted in a message is cut
+        // short however deep it is; brackets inside a text do not nest.
+        {probeTicks(nested(50000)), "nested deeper than 256 levels"},
+        {probeTicks(nested(200)), "ticks: expected int, got array [[[[[[[["},
+        {R"({"objects": [{"name": "X", "tag": ")" + std::string(300, '[') + R"(", "positon": 1}]})", "unknown key 'positon'"},
     };
     for (auto& c : cases) {
         size_t before = world.objectCount();
         try {
             mgr->buildFromText(c.json, "f.json");
-            ADD_FAILURE() << "accepted: " << c.json;
+            ADD_FAILURE() << "accepted: " << c.json.substr(0, 200);
         } catch (const LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 300u) << "a message quotes the file at length";
         }
-        EXPECT_EQ(world.objectCount(), before) << c.json;
+        EXPECT_EQ(world.objectCount(), before) << c.json.substr(0, 200);
     }
     EXPECT_TRUE(logs.contains("template name '../../etc/passwd' is not allowed"));
 }

@@ -2,6 +2,8 @@
 // arrows, and the launch of a level into the gameplay scene.
 #include "tests/frontend/menu_fixture.h"
 
+#include "core/star_reward.h"
+
 namespace ir::test {
 namespace {
 
@@ -34,13 +36,13 @@ TEST_F(MenuTest, StarBandsGiveMoreStarsForASmallerRemainingFraction) {
     menu->EnableLevelSelectionScreen();
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(fractions[i]);
-        EXPECT_EQ(starsForFraction(fractions[i]), stars[i]);
+        EXPECT_EQ(core::starsForFraction(fractions[i]), stars[i]);
         EXPECT_EQ(starsShown(i), stars[i]);
         EXPECT_TRUE(buttons[size_t(i)]->getComponent<Button>()->interactable);
     }
     EXPECT_FALSE(buttons[7]->getComponent<Button>()->interactable);
-    EXPECT_EQ(starsForFraction(-0.2f), 0);
-    EXPECT_EQ(starsForFraction(1.0f), 0);
+    EXPECT_EQ(core::starsForFraction(-0.2f), 0);
+    EXPECT_EQ(core::starsForFraction(1.0f), 0);
 }
 
 TEST_F(MenuTest, UnlockedLevelsDecidesWhichButtonsArePlayable) {

@@ -23,14 +23,14 @@ inline std::shared_ptr<LoopbackHostBridge> connectLoopbackHost() {
     ReciveAndroidMsgUtil::resetForTests();
     auto host = std::make_shared<LoopbackHostBridge>(std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr});
     setHostBridge(host);
-    takeHostMessages();
+    discardHostMessages();
     return host;
 }
 inline void disconnectHost() {
     setHostBridge(nullptr);
     SendMsgAndroidUtil::resetForTests();
     ReciveAndroidMsgUtil::resetForTests();
-    takeHostMessages();
+    discardHostMessages();
 }
 
 class HostTest : public WorldTest {

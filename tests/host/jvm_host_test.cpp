@@ -72,7 +72,7 @@ TEST_F(JvmHostTest, AThrowingHostOrAReplyToNobodyIsLoggedAndPlayGoesOn) {
     step();
     SendMsgAndroidUtil::Instance(world)->ClickHomeBtn();
     EXPECT_EQ(logs.count(LogLevel::Warning, "host refused ClickThrow"), 1);
-    EXPECT_EQ(logs.count(LogLevel::Error, "unknown object 'NoSuchObject'"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Error, "1 to no active object); the last to 'NoSuchObject'"), 1);
     EXPECT_EQ(javaHostLines().back(), "HomeBtn");
 }
 

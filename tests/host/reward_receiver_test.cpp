@@ -126,7 +126,54 @@ TEST_F(RewardReceiverTest, BadHostMessagesAreLoggedAndDropped) {
     deliverHostMessage("AndroidMsgReceiver", "CustomReward", "m" + std::string(kHostTextLimit, '1'));
     step(2);
     EXPECT_EQ(handed, 0);
-    EXPECT_EQ(logs.count(LogLevel::Error, "host message"), 8);
+    EXPECT_EQ(logs.count(LogLevel::Error, "host message"), 1) << "one summary line, not one per message";
+    EXPECT_TRUE(logs.contains("host messages dropped: 8 (6 malformed, 1 to no active object, "
+                              "1 to no method the host may call)"));
+}
+
+// A component that stands for the rest of the game: text methods the host must not reach.
+class DirectorProbe : public Behaviour {
+    IR_COMPONENT(DirectorProbe)
+public:
+    int wins = 0;
+    void GameWinDelay(const std::string&) { ++wins; }
+    static void reflect(Reflector<DirectorProbe>& r) { r.method("GameWinDelay", &DirectorProbe::GameWinDelay); }
+};
+
+TEST_F(RewardReceiverTest, TheHostReachesOnlyTheReceiversOwnHostMethods) {
+    registerClass<DirectorProbe>();
+    auto& director = world.createObject("GameManager").addComponent<DirectorProbe>();
+    auto& receiver = addReceiver("AndroidMsgReceiver");
+    auto& besideReceiver = receiver.object().addComponent<DirectorProbe>();
+    int handed = 0;
+    receiver.rewardAct = [&](int v) { handed += v; };
+    deliverHostMessage("GameManager", "GameWinDelay", "");
+    deliverHostMessage("AndroidMsgReceiver", "GameWinDelay", "");
+    deliverHostMessage("AndroidMsgReceiver", "CustomReward", "m5");
+    step();
+    EXPECT_EQ(director.wins, 0);
+    EXPECT_EQ(besideReceiver.wins, 0);
+    EXPECT_EQ(handed, 5);
+    EXPECT_TRUE(logs.contains("2 to no method the host may call"));
+    // The game's own messages by name still reach every method.
+    world.queueMessage("GameManager", "GameWinDelay", "");
+    step();
+    EXPECT_EQ(director.wins, 1);
+}
+
+TEST_F(RewardReceiverTest, AFloodOfRefusedMessagesLogsOneLinePerSecond) {
+    registerClass<DirectorProbe>();
+    auto& director = world.createObject("GameManager").addComponent<DirectorProbe>();
+    // Nine frames of 1/8 s, each after 1000 refused messages: the first frame's drops are logged
+    // at once, the next eight frames' together when a second has passed.
+    for (int frame = 0; frame < 9; ++frame) {
+        for (int i = 0; i < 1000; ++i) deliverHostMessage("GameManager", "GameWinDelay", "");
+        world.step(0.125);
+    }
+    EXPECT_EQ(director.wins, 0);
+    EXPECT_EQ(logs.count(LogLevel::Error, "host messages dropped"), 2);
+    EXPECT_TRUE(logs.contains("host messages dropped: 1000 ("));
+    EXPECT_TRUE(logs.contains("host messages dropped: 8000 ("));
 }
 
 TEST_F(RewardReceiverTest, AHostMessageToAMethodTakingANumberIsRefused) {
@@ -136,7 +183,7 @@ TEST_F(RewardReceiverTest, AHostMessageToAMethodTakingANumberIsRefused) {
     deliverHostMessage("AndroidMsgReceiver", "ClickPauseBtn", "true");
     step();
     EXPECT_TRUE(events.texts("host").empty());
-    EXPECT_EQ(logs.count(LogLevel::Error, "unknown method"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Error, "1 to no method the host may call"), 1);
 }
 
 TEST_F(RewardReceiverTest, MessagesFromManyThreadsAllArriveOnTheMainThread) {
@@ -161,8 +208,8 @@ TEST_F(RewardReceiverTest, MessagesFromManyThreadsAllArriveOnTheMainThread) {
 TEST_F(RewardReceiverTest, AFloodOfHostMessagesIsBounded) {
     addReceiver("AndroidMsgReceiver");
     for (int i = 0; i < 5000; ++i) deliverHostMessage("AndroidMsgReceiver", "CustomReward", "m0");
-    EXPECT_GE(logs.count(LogLevel::Error, "too many pending"), 1);
     step();
+    EXPECT_EQ(logs.count(LogLevel::Error, "904 over the pending limit"), 1);
     EXPECT_EQ(takeHostMessages().size(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // Procedural shapes face outwards and fit their documented sizes; the glTF reader loads embedded,
-// binary and adjacent buffers, converts the axes, and refuses broken or escaping files.
+// binary and adjacent buffers, converts the axes, reads materials, and refuses broken or escaping
+// files (damaged material fields by where they are).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -157,6 +158,22 @@ TEST_F(GltfFiles, BrokenFilesAreRefusedWithAReason) {
         {"wrong version", edited([](auto& j) { j["asset"]["version"] = "1.0"; })},
         {"wrong field type", edited([](auto& j) { j["accessors"][0]["count"] = "three"; })},
         {"huge count without data", edited([](auto& j) { j["accessors"][0].erase("bufferView"); j["accessors"][0]["count"] = 900000000; })},
+        // Hostile numbers: none may reach the bounds arithmetic unchecked.
+        {"stride of 2^63", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = uint64_t(1) << 63; })},
+        {"negative stride", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = -4; })},
+        {"stride shorter than an element", edited([](auto& j) { j["bufferViews"][0]["byteStride"] = 4; })},
+        {"negative offset", edited([](auto& j) { j["accessors"][0]["byteOffset"] = -12; })},
+        {"count beyond any int", edited([](auto& j) { j["accessors"][0]["count"] = 1e30; })},
+        {"fractional index", edited([](auto& j) { j["meshes"][0]["primitives"][0]["indices"] = 0.5; })},
+        {"64 nodes each naming the next twice", edited([](auto& j) {
+             j["nodes"] = nlohmann::json::array();
+             for (int i = 0; i < 63; ++i) j["nodes"].push_back({{"children", {i + 1, i + 1}}});
+             j["nodes"].push_back({{"mesh", 0}});
+         })},
+        {"node with two parents", edited([](auto& j) {
+             j["scenes"][0]["nodes"] = {1, 2};
+             j["nodes"] = {{{"mesh", 0}}, {{"children", {0}}}, {{"children", {0}}}};
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +181,96 @@ TEST_F(GltfFiles, BrokenFilesAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(parseGltf(c.bytes(), dir / "models", m, error));
         EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(m.vertices.empty());
+    }
+}
+
+// The triangle twice: the first node with its red material, a second node (one up) with a glowing,
+// textured material; UVs for both.
+nlohmann::json twoMaterialModel(const TriangleModel& model) {
+    nlohmann::json j = model.json;
+    j["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64(model.bin);
+    j["scenes"][0]["nodes"] = {0, 1};
+    j["nodes"].push_back({{"mesh", 1}, {"translation", {0, 3, 0}}});
+    nlohmann::json prim = j["meshes"][0]["primitives"][0];
+    prim["material"] = 1;
+    j["meshes"].push_back({{"primitives", nlohmann::json::array({prim})}});
+    j["materials"].push_back({{"emissiveFactor", {0, 0.5, 1}},
+                              {"pbrMetallicRoughness", {{"baseColorFactor", {0.5, 0.5, 0.5, 1}},
+                                                        {"baseColorTexture", {{"index", 0}}}}}});
+    j["textures"] = {{{"source", 0}}};
+    j["images"] = {{{"uri", "skins/paint.png"}}};
+    return j;
+}
+
+TEST_F(GltfFiles, MaterialsGiveColourGlowAndOneTexture) {
+    TriangleModel model;
+    fs::create_directories(dir / "models/skins");
+    write("models/skins/paint.png", "png");
+    write("models/two.gltf", twoMaterialModel(model).dump());
+    MeshData m;
+    std::string error;
+    ASSERT_TRUE(loadGltf(dir / "models/two.gltf", m, error)) << error;
+    ASSERT_EQ(m.vertices.size(), 6u);
+    EXPECT_EQ(m.vertices[0].colour, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(m.vertices[0].emissive, glm::vec3(0));
+    EXPECT_EQ(m.vertices[3].colour, glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(m.vertices[3].emissive, glm::vec3(0, 0.5f, 1));
+    EXPECT_EQ(m.vertices[4].position, glm::vec3(1, 3, 0));
+    EXPECT_EQ(m.texture, "skins/paint.png");
+
+    MeshLibrary lib;
+    int id = lib.find("models/two.gltf");
+    ASSERT_GE(id, 0);
+    ASSERT_GE(lib.meshTexture(id), 0);
+    EXPECT_EQ(lib.texturePath(lib.meshTexture(id)), "models/skins/paint.png");
+    EXPECT_EQ(lib.meshTexture(lib.find("box")), -1);
+}
+
+TEST_F(GltfFiles, DamagedMaterialFieldsAreRefusedWhereTheyAre) {
+    TriangleModel model;
+    fs::create_directories(dir / "models/skins");
+    write("models/skins/paint.png", "png");
+    write("models/other.png", "png");
+    write("secret.png", "png");
+    struct Case {
+        const char* where;  // what the error must name
+        std::function<void(nlohmann::json&)> edit;
+    };
+    auto pbr = [](nlohmann::json& j) -> nlohmann::json& { return j["materials"][1]["pbrMetallicRoughness"]; };
+    const Case cases[] = {
+        {"materials[1].pbrMetallicRoughness.baseColorFactor", [&](auto& j) { pbr(j)["baseColorFactor"] = {1, 0, 0}; }},
+        {"materials[1].pbrMetallicRoughness.baseColorFactor", [&](auto& j) { pbr(j)["baseColorFactor"] = {1, 0, 0, "1"}; }},
+        {"materials[1].pbrMetallicRoughness.baseColorFactor", [&](auto& j) { pbr(j)["baseColorFactor"] = {2, 0, 0, 1}; }},
+        {"materials[1].emissiveFactor", [](auto& j) { j["materials"][1]["emissiveFactor"] = {0, -1, 0}; }},
+        {"materials[1].emissiveFactor", [](auto& j) { j["materials"][1]["emissiveFactor"] = "bright"; }},
+        {"materials[1].pbrMetallicRoughness:", [&](auto& j) { pbr(j) = 7; }},
+        {"meshes[1].primitives[0].material", [](auto& j) { j["meshes"][1]["primitives"][0]["material"] = 5; }},
+        {"meshes[1].primitives[0].material", [](auto& j) { j["meshes"][1]["primitives"][0]["material"] = -1; }},
+        {"baseColorTexture: needs an index", [&](auto& j) { pbr(j)["baseColorTexture"] = nlohmann::json::object(); }},
+        {"baseColorTexture.index", [&](auto& j) { pbr(j)["baseColorTexture"]["index"] = 3; }},
+        {"baseColorTexture.texCoord", [&](auto& j) { pbr(j)["baseColorTexture"]["texCoord"] = 1; }},
+        {"textures[0].source", [](auto& j) { j["textures"][0]["source"] = 4; }},
+        {"textures[0]: needs a source", [](auto& j) { j["textures"][0].erase("source"); }},
+        {"images[0]: needs the URI", [](auto& j) { j["images"][0] = {{"bufferView", 0}, {"mimeType", "image/png"}}; }},
+        {"images[0] URI '../../secret.png' leaves", [](auto& j) { j["images"][0]["uri"] = "../../secret.png"; }},
+        {"images[0] URI '/etc/hostname' must be a file beside", [](auto& j) { j["images"][0]["uri"] = "/etc/hostname"; }},
+        {"images[0]: the model already draws with 'other.png'", [&](auto& j) {
+             j["images"].push_back({{"uri", "other.png"}});
+             j["textures"].push_back({{"source", 1}});
+             j["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 1}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        nlohmann::json j = twoMaterialModel(model);
+        c.edit(j);
+        write("models/damaged.gltf", j.dump());
+        MeshData m;
+        std::string error;
+        EXPECT_FALSE(loadGltf(dir / "models/damaged.gltf", m, error));
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("damaged.gltf: ", 0), 0u) << error;
         EXPECT_TRUE(m.vertices.empty());
     }
 }

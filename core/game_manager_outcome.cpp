@@ -1,0 +1,72 @@
+// The mission's outcome: the game-over sequence for both outcomes, the star reward, the unlock
+// and the next level. The director decides; the mission screens show (core/mission_screens.h).
+#include "core/game_manager.h"
+
+#include <cmath>
+
+#include "core/level_timer.h"
+#include "core/star_reward.h"
+#include "core/vocabulary.h"
+#include "host/send_msg_android_util.h"
+#include "platform/log/events.h"
+#include "platform/log/log.h"
+#include "platform/loop/world.h"
+
+using namespace ir;
+using host::SendMsgAndroidUtil;
+
+namespace core {
+
+// Silence, stop and mark the mission at once; the player meets the outcome 0.2 s later.
+Sequence GameManager::GameOver(bool won, float delay) {
+    // A mission has one outcome: a loss reported after a win (or a second loss) must not show
+    // a second screen, store or report anything.
+    if (m_outcomeDecided) {
+        logWarning(std::string("game over already under way; ") + (won ? "win" : "loss") + " report ignored");
+        co_return;
+    }
+    m_outcomeDecided = true;
+    emitEvent("gameover", won ? "win" : "lose");
+    uiMan->StopAllAudios();
+    uiMan->StopOtherVehiclesSounds();
+    TimerScript->stop = true;
+    gameOver = true;
+    co_await waitSeconds(delay);
+    uiMan->SetShootUp();
+    uiMan->showOutcome(won);
+    if (won) {
+        storeStarReward();
+        UnlockLevel();
+    }
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->GameOver(std::string(won ? "GameWin" : "GameFail"));
+}
+
+// The timer stopped when the outcome was decided, so this is the time left at the last objective.
+void GameManager::storeStarReward() {
+    const float stars = starFraction(TimerScript->timeLeft, levelStats->levelTime);
+    if (!std::isfinite(stars)) {
+        logError("level " + std::to_string(levelno) + " has no time limit; star reward not stored");
+        return;
+    }
+    progress::writeFloat(starKey(levelno), stars);
+    progress::writeThrough();
+}
+
+void GameManager::UnlockLevel() {
+    int selected = progress::readInt(keys::OpenSelectedLevel);
+    if (selected == kLastLevel) {
+        uiMan->showFinalReward();
+        return;
+    }
+    if (progress::readInt(keys::UnlockedLevels) == selected)
+        progress::writeInt(keys::UnlockedLevels, selected + 1);
+}
+
+bool GameManager::selectNextLevel() {
+    int n = progress::readInt(keys::OpenSelectedLevel);
+    if (n + 1 >= kNextLevelBound) return false;
+    progress::writeInt(keys::OpenSelectedLevel, n + 1);
+    return true;
+}
+
+}  // namespace core
