@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 
@@ -52,7 +53,8 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
             a.kind = InputAction::Kind::FrameTime;
             if (rest.size() != 1) return bad("dt needs a frame (fN) and a frame time in seconds");
             a.value = std::strtof(rest[0].c_str(), &end);
-            if (!a.frame || end != rest[0].c_str() + rest[0].size() || !(a.value > 0 && a.value <= 1))
+            if (!a.frame || end != rest[0].c_str() + rest[0].size() ||
+                !(a.value >= float(kMinFrameTime) && a.value <= float(kMaxFrameTime)))
                 return bad("dt needs a frame (fN) and a frame time in seconds");
             out.push_back(std::move(a));
             continue;

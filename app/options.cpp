@@ -77,8 +77,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.level = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !parseNumber(v, s) || s < 0)
-                return fail(a, "expects seconds of game time (0 or more), got '" + v + "'");
+            if (!value(v) || !parseNumber(v, s) || s < 0 || s > kMaxRunSeconds)
+                return fail(a, "expects seconds of game time from 0 to 86400 (one day), got '" + v + "'");
             o.seconds = s;
         } else if (a == "--frames") {
             int64_t n = 0;
@@ -87,8 +87,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--frame-time") {
             double s = 0;
-            if (!value(v) || !parseNumber(v, s) || !(s > 0) || s > 1)
-                return fail(a, "expects a frame time in seconds (above 0, at most 1), got '" + v + "'");
+            if (!value(v) || !parseNumber(v, s) || !(s >= kMinFrameTime) || s > kMaxFrameTime)
+                return fail(a, "expects a frame time in seconds from 0.0001 to 1, got '" + v + "'");
             o.frameTime = s;
         } else if (a == "--seed") {
             uint64_t n = 0;
@@ -106,6 +106,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return fail(a, "unknown option (see --help)");
         }
     }
+    if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
+        return fail("--frames", "runs at most one day of frames (frames x frame time), got " +
+                                    std::to_string(*o.frames) + " frames");
+    // A headless run draws nothing, so there is no frame to save.
+    if (!o.screenshot.empty() && (o.headless || !o.replayFile.empty()))
+        return fail("--screenshot", "saves the last frame of a window; not with --headless or --replay");
     return r;
 }
 
@@ -119,9 +125,11 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --headless             no window and no audio device; fixed frame time
   --scene NAME           start in scene NAME instead of the first of the build list
   --level N              store N (0..11) under "OpenSelectedLevel" and start "GamePlay"
-  --seconds S            stop after S seconds of game time
-  --frames N             stop after N frames
-  --frame-time SECONDS   headless frame time (default 1/60)
+  --seconds S            stop after S seconds of game time (at most one day); headless,
+                         also after S seconds of frames (frame count x frame time), so a
+                         run that stays paused ends too
+  --frames N             stop after N frames (at most one day of frames)
+  --frame-time SECONDS   headless frame time, 0.0001 to 1 (default 1/60)
   --seed N               seed of the game's random numbers (default 1)
   --save-dir DIR         keep saved progress in DIR/progress.db
                          (default $XDG_DATA_HOME/ironshift, else ~/.local/share/ironshift)
@@ -132,14 +140,15 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --input FILE           play a scripted input timeline (format in the README)
   --record FILE          write this session's inputs and clicks (frame-exact), seed and
                          final state hash, to replay later
-  --replay FILE          play a recording headless with its seed, level and frame times;
-                         prints "state <hash>" and exits 4 if the final state differs
+  --replay FILE          play a finished recording headless with its seed, level and frame
+                         times; prints "state <hash>" and exits 4 if the final state differs
   --check                validate all content; located errors and exit status 2 when bad
   --autopilot            the autopilot plays the mission through the player's controls
   --bench                at the end, print frame costs per scene (median, 99th percentile,
                          max), scene load times, the main menu's first frame after the
                          start and the peak resident memory, as "bench ..." lines
-  --screenshot FILE      windowed: save the last frame drawn as a PNG when the run ends
+  --screenshot FILE      windowed (with --seconds or --frames): save the last frame drawn
+                         as a PNG when the run ends; a usage error with --headless
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
   --offline              the network reads unreachable
   --print-leaderboard    print the scores reported to the leaderboard, and exit
@@ -148,7 +157,7 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --version              the version
 
 Headless, without --seconds or --frames, the run ends 5 s after the game is won or lost,
-or after one hour of game time.
+or after one hour of game time or of frames, whichever comes first.
 
 Exit status: 0 normal end (or a won mission), 3 a lost mission, 2 usage or content error,
 4 a replay that ended in another state than its recording, 1 an internal failure.

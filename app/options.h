@@ -8,11 +8,17 @@
 
 namespace ironshift {
 
+// Bounds every run keeps, so none runs for ever: a frame lasts from 0.1 ms to 1 s, and a run
+// at most one day of game time or of frames (their count times their length).
+inline constexpr double kMinFrameTime = 1e-4;
+inline constexpr double kMaxFrameTime = 1;
+inline constexpr double kMaxRunSeconds = 24 * 3600;
+
 struct Options {
     bool headless = false;
     std::string scene;              // --scene NAME
     std::optional<int> level;       // --level N
-    std::optional<double> seconds;  // --seconds S (game time)
+    std::optional<double> seconds;  // --seconds S (game time; headless also frames x frame time)
     std::optional<int64_t> frames;  // --frames N
     double frameTime = 1.0 / 60.0;  // --frame-time SECONDS (headless)
     uint64_t seed = 1;

@@ -2,10 +2,12 @@
 // it takes effect, so a headless replay at the same frame time reproduces the run.
 #include "app/recording.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <sstream>
 
+#include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #if IR_HAS_UI
@@ -15,34 +17,45 @@
 namespace ironshift {
 using namespace ir;
 
+// A header setting whose value does not read as its kind, or lies outside its bounds, is an
+// error: a replay must not quietly run with other settings than the recorded ones.
 RecordingHeader readRecordingHeader(const std::string& text) {
     RecordingHeader h;
     std::istringstream in(text);
     std::string line;
+    int number = 0;
     while (std::getline(in, line)) {
+        ++number;
         if (line.rfind("# ", 0) != 0) continue;
         std::istringstream words(line.substr(2));
         std::string key, value;
         words >> key >> value;
         if (value.empty()) continue;
         char* end = nullptr;
+        errno = 0;
+        bool good = true;
         if (key == "seed") {
             uint64_t v = std::strtoull(value.c_str(), &end, 10);
-            if (*end == 0) h.seed = v;
+            good = *end == 0 && errno == 0 && value[0] != '-';
+            if (good) h.seed = v;
         } else if (key == "frame-time") {
             double v = std::strtod(value.c_str(), &end);
-            if (*end == 0 && v > 0 && v <= 1) h.frameTime = v;
+            good = *end == 0 && v >= kMinFrameTime && v <= kMaxFrameTime;
+            if (good) h.frameTime = v;
         } else if (key == "level") {
             long v = std::strtol(value.c_str(), &end, 10);
-            if (*end == 0 && v >= 0 && v <= 11) h.level = int(v);
+            good = *end == 0 && v >= 0 && v <= 11;
+            if (good) h.level = int(v);
         } else if (key == "frames") {
             long long v = std::strtoll(value.c_str(), &end, 10);
-            if (*end == 0 && v >= 0) h.frames = v;
+            good = *end == 0 && errno == 0 && v >= 0;
+            if (good) h.frames = v;
         } else if (key == "scene") {
             h.scene = value;
         } else if (key == "state") {
             h.state = value;
         }
+        if (!good && h.error.empty()) h.error = "line " + std::to_string(number) + ": '" + line + "' is not a usable " + key;
     }
     return h;
 }

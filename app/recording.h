@@ -28,6 +28,7 @@ struct RecordingHeader {
     std::string scene;
     std::optional<int64_t> frames;  // how many frames the recorded run lasted
     std::string state;  // the recorded final state hash, if the recording was finished
+    std::string error;  // the first setting that is not a value of its kind, or out of bounds
 };
 
 // Reads the header comments (and the final state line) of a recording.

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExitReplayDiffers = 4;
-constexpr double kHeadlessLimit = 3600;  // game seconds, when no limit is given
+constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
 
 void printPrefs() {
@@ -96,15 +96,22 @@ std::string startScene(const Options& o, const SceneManager& mgr) {
 
 struct Outcome {
     std::string result;  // "win", "lose" or empty
-    double at = 0;
+    double at = 0;       // game time of the outcome
+    double ranAt = 0;    // seconds of frames run at the outcome
 };
 
+// A limit in seconds is reached by game time or by the frames run (their count times their
+// length): game time stands still while paused, and a run must end all the same.
 bool limitReached(const Options& o, const World& world, uint64_t frames, const Outcome& outcome) {
+    const double game = world.time().time, ran = world.time().unscaledTime;
+    auto past = [&](double since, double sinceRan, double seconds) {
+        return game - since + 1e-9 >= seconds || ran - sinceRan + 1e-9 >= seconds;
+    };
     if (o.frames && int64_t(frames) >= *o.frames) return true;
-    if (o.seconds) return world.time().time + 1e-9 >= *o.seconds;
+    if (o.seconds) return past(0, 0, *o.seconds);
     if (o.frames) return false;
-    if (!outcome.result.empty()) return world.time().time >= outcome.at + kAfterOutcome;
-    return world.time().time >= kHeadlessLimit;
+    if (!outcome.result.empty() && past(outcome.at, outcome.ranAt, kAfterOutcome)) return true;
+    return past(0, 0, kHeadlessLimit);
 }
 
 // One frame, timed for --bench when `stats` is given.
@@ -194,15 +201,22 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
 
 // A replay runs headless with the recording's seed, frame time and start, unless the command
 // line says otherwise, and plays the recording as its input.
+// Only a finished recording can be replayed: one that says where it ends (its state line), so
+// a folder, a device or an unrelated file is a usage error rather than a run that checks nothing.
 bool applyReplay(Options& o, RecordingHeader& header) {
-    std::ifstream in(o.replayFile);
-    if (!in) {
-        std::fprintf(stderr, "ironshift: --replay: cannot read '%s'\n", o.replayFile.c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "ironshift: --replay: '%s' %s\n", o.replayFile.c_str(), why.c_str());
         return false;
-    }
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(o.replayFile, ec)) return refuse("is not a recording file");
+    std::ifstream in(o.replayFile);
+    if (!in) return refuse("cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
     header = readRecordingHeader(ss.str());
+    if (!header.error.empty()) return refuse(header.error);
+    if (header.state.empty()) return refuse("is not a finished recording (no '# state' line to compare with)");
     if (header.seed) o.seed = *header.seed;
     if (header.frameTime) o.frameTime = *header.frameTime;
     if (!o.level && o.scene.empty()) {
@@ -210,6 +224,8 @@ bool applyReplay(Options& o, RecordingHeader& header) {
         else o.scene = header.scene;
     }
     if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
+    if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
+        return refuse("lasts longer than one day of frames (" + std::to_string(*o.frames) + " frames)");
     o.inputFile = o.replayFile;
     o.headless = true;
     o.autopilot = false;  // the recording already holds what the autopilot did
@@ -290,6 +306,7 @@ int runSession(const Options& given) {
         if (kind == "gameover" && outcome.result.empty()) {
             outcome.result = std::string(text.substr(0, text.find(' ')));
             outcome.at = world.time().time;
+            outcome.ranAt = world.time().unscaledTime;
         }
         if (o.events)
             std::printf("%.3f %.*s %.*s\n", world.time().time, int(kind.size()), kind.data(),

@@ -60,7 +60,9 @@ void PlayerController::update() {
 
 void PlayerController::fireWeapons() {
     InputSystem& in = input(world());
-    const bool held = in.getButton(core::inputs::FireBullets);
+    // Nothing fires during the briefing or once the player is dead; a held stream stops.
+    const bool live = combat::director().playerInControl();
+    const bool held = live && in.getButton(core::inputs::FireBullets);
     if (held && !groundShooting) {
         groundShooting = true;
         anime->setBool(anim::Shoot, true);
@@ -74,7 +76,7 @@ void PlayerController::fireWeapons() {
     }
     const double now = world().time().time;
     // A press that comes too early is dropped, not queued.
-    if (in.getButtonDown(core::inputs::FireMissile))
+    if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
             shake(0.05f, 0.2f);
             Transform& spawn = bulletSpawnPoint->transform();

@@ -23,7 +23,8 @@ void ShipMovement::fixedUpdate() {
     if (!screens) throw MissingReference("the director has no mission screens");
     frwd = screens->shipfrwdValue;
     // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
-    shipMoving = frwd != 0 || in.getKey("up");
+    // The ship takes orders only while the player is in control (not in the briefing, not dead).
+    shipMoving = combat::director().playerInControl() && (frwd != 0 || in.getKey("up"));
     if (shipMoving) {
         const float dt = world().time().deltaTime;
         rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);

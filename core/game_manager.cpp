@@ -125,12 +125,15 @@ void GameManager::activatePlayer() {
     objVehicle = levelStats->objVehicles;
     activePlayer = objVehicle.at(objCount);
     activePlayer->setActive(true);
+    // The briefing comes first: the avatar takes orders once play starts (SetControllers).
+    setAvatarControl(*activePlayer, false);
     dummyTruck = &activeLevel->transform().child(0).child(0).object();
     if (levelStats->loadVehicle) dummyTruck->setActive(true);
     rig::setMinimapTarget(*miniMap, *activePlayer);
 }
 
 void GameManager::StartTimerNow() {
+    playStarted = true;
     TimerScript->StartTimer(TargetTime);
     uiMan->ResumeAllAudios();
     carAudio = true;
@@ -138,6 +141,11 @@ void GameManager::StartTimerNow() {
 
 void GameManager::updateObjective() {
     if (!updateOnce) return;
+    // Before play (a shot during the briefing) and after the death nothing is completed.
+    if (!playerInControl()) {
+        logWarning("objective report ignored: " + std::string(playStarted ? "the player is dead" : "play has not started"));
+        return;
+    }
     // Past the last objective there is nothing to close; ignoring keeps the won state.
     if (objCount >= int(objectives.size())) return;
     updateOnce = false;
@@ -163,6 +171,7 @@ void GameManager::updateObjective() {
 void GameManager::CheckDelayUpdate() { invoke(calls::UpdateSubObjective, 3.0f); }
 
 void GameManager::UpdateSubObjective() {
+    if (!playerInControl()) return;
     Transform& marker = activeObjective->transform();
     if (marker.childCount() >= 1) {
         marker.child(0).object().setActive(true);
@@ -175,7 +184,9 @@ void GameManager::UpdateSubObjective() {
 
 void GameManager::GameWinDelay() { startSequence(GameOver(true, 0.2f)); }
 
-void GameManager::GroundShootingMode() { rig::activateShootingMode(*activePlayer); }
+void GameManager::GroundShootingMode() {
+    if (playerInControl()) rig::activateShootingMode(*activePlayer);
+}
 
 void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePlayer); }
 

@@ -51,8 +51,9 @@ public:
     bool updateOnce = true;  // arms updateObjective
     bool gamePaused = false; // read by enemies; nothing changes it
     bool transformedOnce = false;  // the next hand-over places the new avatar at the old one
+    bool playStarted = false;      // the mission dialog was closed (set by StartTimerNow)
     int objCount = 0;
-    int levelno = 0;
+    int levelno = 0;  // the level played: the saved index, read once and kept within the level list
     int parkCount = 0;
     float TargetTime = 0;
     float playerHealth = 100;
@@ -107,11 +108,18 @@ public:
     // Stores the level after this one as the level to open; false (nothing stored) at the bound.
     bool selectNextLevel();
     bool outcomeDecided() const { return m_outcomeDecided; }
+    // The player's avatar takes orders: play has started (the mission dialog was closed) and
+    // the player is alive. Objective reports and a win count only then; the avatars' own
+    // controls (weapons, the ship) ask this.
+    bool playerInControl() const { return playStarted && deadOnce; }
 
 private:
     void activateLevel();
     void activatePlayer();
     void setJoystick(ir::Handle<ir::Object>& joystick, bool on);
+    // The ready-made controls of the avatar's kind (walking, driving, flying) on or off.
+    void setAvatarControl(ir::Object& player, bool on);
+    void stopPlayerControls();
     ir::Object* vehicleAt(int index) const;  // objVehicle entry, nullptr past the end
 
     void storeStarReward();

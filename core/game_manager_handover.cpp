@@ -33,6 +33,7 @@ void GameManager::SetControllers() {
     case VehicleKind::Robot:
         controllers.at(0)->setActive(true);
         player.setActive(true);
+        rig::setCharacterControl(player, true);
         invoke(calls::DelayCharacterAppear, 0.5f);
         startSequence(EnableCam("character", 0));
         setJoystick(robotJoystick, true);
@@ -70,6 +71,30 @@ void GameManager::deActiveControllers() {
     for (auto& panel : controllers) panel->setActive(false);
     setJoystick(robotJoystick, false);
     setJoystick(planeJoystick, false);
+}
+
+void GameManager::setAvatarControl(Object& player, bool on) {
+    switch (vehicleKindOf(player)) {
+    case VehicleKind::Robot:
+        rig::setCharacterControl(player, on);
+        break;
+    case VehicleKind::Car:
+        rig::setCarControl(player, on);
+        break;
+    case VehicleKind::Aeroplane:
+        rig::setPlaneUserControl(player, on);
+        break;
+    case VehicleKind::Ship:  // reads playerInControl() itself
+    case VehicleKind::None:
+        break;
+    }
+}
+
+// The death: panels, joysticks, weapon buttons and the avatar's own controls, all at once.
+void GameManager::stopPlayerControls() {
+    deActiveControllers();
+    rig::releaseFireButtons(world());
+    setAvatarControl(*activePlayer, false);
 }
 
 void GameManager::DisablePlayerControls() {

@@ -15,6 +15,9 @@ void GameManager::ReducePlayerHealth(float damage) {
     if (playerHealth > 0 || !deadOnce) return;
     deadOnce = false;
     gameOver = true;
+    // From here the outcome is a loss: the avatar stops taking orders, later objective
+    // reports change nothing, and the fail sequence comes 3 s later.
+    stopPlayerControls();
     Object& player = *activePlayer;
     if (rig::hasPlayerController(player)) {
         rig::setAnimTrigger(player, anim::Dead);

@@ -25,6 +25,11 @@ Sequence GameManager::GameOver(bool won, float delay) {
         logWarning(std::string("game over already under way; ") + (won ? "win" : "loss") + " report ignored");
         co_return;
     }
+    // A win needs a player who has been playing and is alive: a dead player's mission is lost.
+    if (won && !playerInControl()) {
+        logWarning(std::string("win report ignored: ") + (playStarted ? "the player is dead" : "play has not started"));
+        co_return;
+    }
     m_outcomeDecided = true;
     emitEvent("gameover", won ? "win" : "lose");
     uiMan->StopAllAudios();
@@ -52,20 +57,19 @@ void GameManager::storeStarReward() {
     progress::writeThrough();
 }
 
+// The level played (levelno, clamped where the saved index was read) decides, not the saved
+// index, which an edited save can hold outside the level list.
 void GameManager::UnlockLevel() {
-    int selected = progress::readInt(keys::OpenSelectedLevel);
-    if (selected == kLastLevel) {
+    if (levelno == kLastLevel) {
         uiMan->showFinalReward();
         return;
     }
-    if (progress::readInt(keys::UnlockedLevels) == selected)
-        progress::writeInt(keys::UnlockedLevels, selected + 1);
+    if (progress::readInt(keys::UnlockedLevels) == levelno) progress::writeInt(keys::UnlockedLevels, levelno + 1);
 }
 
 bool GameManager::selectNextLevel() {
-    int n = progress::readInt(keys::OpenSelectedLevel);
-    if (n + 1 >= kNextLevelBound) return false;
-    progress::writeInt(keys::OpenSelectedLevel, n + 1);
+    if (levelno + 1 >= kNextLevelBound) return false;
+    progress::writeInt(keys::OpenSelectedLevel, levelno + 1);
     return true;
 }
 

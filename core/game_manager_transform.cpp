@@ -24,6 +24,7 @@ void GameManager::ReverseTransform(int transNum) {
         logError("ReverseTransform: no transformation " + std::to_string(transNum));
         return;
     }
+    if (!playerInControl()) return;
     DisableAllCamera();
     Object& model = *transformations.at(transNum);
     Object& player = *activePlayer;

@@ -67,6 +67,7 @@ void buildArena(World& w) {
     gm.uiMan = &ui;
     gm.TimerScript = &timer;
     gm.playerHealth = 1e9f;
+    gm.playStarted = true;
     Object& bar = w.createObject("HealthSlider");
     bar.addComponent<Slider>();
     gm.HealthSlider = &bar;

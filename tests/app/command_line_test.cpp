@@ -11,6 +11,7 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
+#include "app/recording.h"
 
 namespace ironshift {
 namespace {
@@ -36,10 +37,54 @@ TEST(CommandLine, BadValuesNameTheFlag) {
         {"--level", "12"}, {"--level", "x"}, {"--seconds", "-1"}, {"--frames", "1.5"},
         {"--frame-time", "0"}, {"--frame-time", "nan"}, {"--set-int", "A=1.5"}, {"--set-int", "=1"},
         {"--set-float", "B"}, {"--scene"}, {"--seed", "-3"}, {"--bogus"},
+        // Runs that would never end: a vanishing frame, more than a day of game time or frames.
+        {"--frame-time", "1e-300"}, {"--frame-time", "0.00001"}, {"--seconds", "1e9"},
+        {"--frames", "100000000000"},
     };
     for (auto& args : cases) {
         auto r = parseOptions(args);
         EXPECT_EQ(r.error.rfind(args[0] + ":", 0), 0u) << args[0] << " -> '" << r.error << "'";
+    }
+}
+
+// Flags that cannot go together name the one that has no meaning there; the bounds hold at
+// their edges.
+TEST(CommandLine, FlagsThatCannotGoTogetherAndTheBoundsEdges) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string flag;  // empty: the command line is good
+    } cases[] = {
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+        {{"--screenshot", "x.png", "--replay", "run.rec"}, "--screenshot"},
+        {{"--frame-time", "0.25", "--frames", "345600"}, ""},  // one day of frames
+        {{"--frame-time", "0.25", "--frames", "345601"}, "--frames"},
+        {{"--frame-time", "0.0001", "--seconds", "86400"}, ""},
+        {{"--screenshot", "x.png", "--frames", "3"}, ""},
+    };
+    for (auto& c : cases) {
+        auto r = parseOptions(c.args);
+        if (c.flag.empty()) EXPECT_EQ(r.error, "") << c.args[0];
+        else EXPECT_EQ(r.error.rfind(c.flag + ":", 0), 0u) << c.args[0] << " -> '" << r.error << "'";
+    }
+}
+
+// A replay must run with the recorded settings, so one it cannot read is an error, not skipped.
+TEST(RecordingHeader, SettingsThatDoNotReadOrLieOutOfBoundsAreErrors) {
+    const std::string good = "# ironshift recording\n# seed 7\n# frame-time 0.02\n# level 3\nf2 press A\n"
+                             "# frames 1800\n# state 5f0e3a9c1d2b4e77\n";
+    RecordingHeader h = readRecordingHeader(good);
+    EXPECT_EQ(h.error, "");
+    EXPECT_EQ(*h.seed, 7u);
+    EXPECT_EQ(*h.frameTime, 0.02);
+    EXPECT_EQ(*h.level, 3);
+    EXPECT_EQ(*h.frames, 1800);
+    EXPECT_EQ(h.state, "5f0e3a9c1d2b4e77");
+    for (const char* bad : {"# frames 1e11", "# frames -5", "# frames 99999999999999999999", "# frame-time 1e-300",
+                            "# frame-time 2", "# seed -3", "# seed x", "# level 12"}) {
+        RecordingHeader b = readRecordingHeader("# ironshift recording\n" + std::string(bad) + "\n# state 1\n");
+        EXPECT_EQ(b.error, "line 2: '" + std::string(bad) + "' is not a usable " +
+                               std::string(bad).substr(2, std::string(bad).find(' ', 2) - 2))
+            << bad;
     }
 }
 
@@ -68,16 +113,18 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
                {"1 press", "line 1: 'press' needs a name"},
                {"1 axis Mouse X", "line 1: axis value 'X' is not a number"},
                {"1 axis Horizontal", "line 1: axis needs a name and a value"},
-               {"-1 press A", "line 1: '-1' is not a game time"}};
+               {"-1 press A", "line 1: '-1' is not a game time"},
+               {"f1 dt 1e-30", "line 1: dt needs a frame (fN) and a frame time in seconds"}};
     for (auto& c : bad) {
         EXPECT_FALSE(parseInputScript(c.text, a, err)) << c.text;
         EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
     }
 }
 
-// Runs the real executable; returns its exit status and stdout.
-int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(IRONSHIFT_EXE) + " " + args + " 2>/dev/null";
+// Runs the real executable (or, with `prefixed` false, the command as given); returns its exit
+// status and stdout.
+int run(const std::string& args, std::string* out = nullptr, bool prefixed = true) {
+    std::string cmd = (prefixed ? std::string(IRONSHIFT_EXE) + " " : std::string()) + args + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
     std::string text;
     std::array<char, 512> buf;
@@ -85,6 +132,42 @@ int run(const std::string& args, std::string* out = nullptr) {
     int status = pclose(p.release());
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs that would never end or check nothing are usage errors; a scripted pause that keeps
+// game time still ends after --seconds of frames. Every run is bounded by `timeout`, so a run
+// that does not end fails here instead of hanging the test.
+TEST(Executable, EveryRunEndsAndOneThatChecksNothingIsAUsageError) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ironshift-ends-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        return (dir / name).string();
+    };
+    const std::string pause = write("pause.txt", "0.5 click /HUD/PauseButton\n");
+    const std::string endless = write("endless.rec", "# ironshift recording\n# level 1\n# frames 1e11\n# state 1\n");
+    const std::string unfinished = write("unfinished.rec", "# ironshift recording\n# level 1\nf1 press A\n");
+    const std::string save = " --save-dir " + (dir / "save").string();
+    struct Case {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"--headless --level 1 --seconds 3 --input " + pause, 0},
+        {"--headless --level 1 --screenshot " + (dir / "x.png").string() + " --frames 2", 2},
+        {"--headless --level 1 --frame-time 1e-300", 2},
+        {"--replay /dev/null", 2},
+        {"--replay " + dir.string(), 2},
+        {"--replay " + endless, 2},
+        {"--replay " + unfinished, 2},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run("timeout 120 " + std::string(IRONSHIFT_EXE) + save + " " + c.args, nullptr, false), c.status)
+            << c.args;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    fs::remove_all(dir);
 }
 
 TEST(Executable, SavedValuesRoundTripAndUsageErrorsExitTwo) {

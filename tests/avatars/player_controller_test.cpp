@@ -103,6 +103,32 @@ INSTANTIATE_TEST_SUITE_P(Presses, RobotMissiles,
                                            MissileCase{{2.5, 6.6}, 2},        // 4.1 s apart: both
                                            MissileCase{{2.5, 3.0, 6.6}, 2}));  // early presses are dropped
 
+// The weapons take orders only in play: not during the briefing, and not once the player is
+// dead, when a stream that was running stops although the button is still held.
+TEST_F(Robot, TheWeaponsHoldFireBeforePlayAndStopAtTheDeath) {
+    auto& pc = robot();
+    gm().playStarted = false;
+    gm().activePlayer = &pc.object();
+    runFor(2.5);
+    press("FireMissile");
+    input(world).setButtonDown("FireBullets");
+    step(10);
+    EXPECT_EQ(count("Missile"), 0);
+    EXPECT_FALSE(pc.bullets->isPlaying());
+    gm().playStarted = true;
+    step();
+    EXPECT_TRUE(pc.bullets->isPlaying());
+    gm().ReducePlayerHealth(1000);
+    input(world).setButtonDown("FireBullets");  // the finger is still on the button
+    step();
+    EXPECT_FALSE(pc.bullets->isEmitting());
+    EXPECT_FALSE(anim->getBool("Shoot"));
+    runFor(3);
+    press("FireMissile");
+    step();
+    EXPECT_EQ(count("Missile"), 0);
+}
+
 TEST_F(Robot, HeldFireRunsTheStreamOnceAndRepeatsSoundAndShakeEveryPoint4Seconds) {
     auto& pc = robot();
     step();

@@ -192,6 +192,7 @@ private:
         manager.playerHealth = 100;
         manager.robotJoystick = &joystick("RobotJoystick");
         manager.planeJoystick = &joystick("PlaneJoystick");
+        manager.playStarted = true;  // the scenes of these tests are in play from their first frame
         objectives(3);
     }
 };

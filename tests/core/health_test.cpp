@@ -2,9 +2,12 @@
 // the fail sequence 3.2 s after the killing hit, and the R key.
 #include "tests/core/mission_fixture.h"
 
+#include "core/vocabulary.h"
 #include "platform/anim/anim.h"
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/third_person.h"
 
 using namespace mission_test;
 
@@ -95,4 +98,53 @@ TEST_F(MissionTest, ADeathAfterAWinRunsTheDeathButNotASecondOutcome) {
     EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"win"});
     EXPECT_FALSE(named("FailScreen").activeSelf());
     EXPECT_TRUE(logs.contains("report ignored"));
+}
+
+// Once health reaches 0 the mission is lost: the avatar stops taking orders at once, and no
+// report after the death (the last objective, a ring's delayed check, a win sent by name)
+// turns the loss into a win; the fail sequence still comes 3 s later.
+TEST_F(MissionTest, TheDeathStopsTheControlsAtOnceAndNothingAfterItWins) {
+    struct Case {
+        const char* after;
+        int level, objectives;
+    };
+    for (Case c : {Case{"objective reports", 1, 3}, Case{"a ring's check", 2, 2}, Case{"a win by name", 1, 3}}) {
+        SCOPED_TRACE(c.after);
+        openLevel(c.level);
+        startPlay();
+        ir::input(world).setButtonDown("FireBullets");
+        step();
+        events.clear();
+        gm().ReducePlayerHealth(100);
+        EXPECT_FALSE(named("panelRobot").activeSelf() || named("panelPlane").activeSelf());
+        if (c.level == 1) {
+            EXPECT_FALSE(levelChild(1, "Police_Robot").getComponent<ir::ThirdPersonUserControl>()->enabled());
+        }
+        step();
+        EXPECT_FALSE(ir::input(world).getButton("FireBullets"));
+        if (std::string(c.after) == "a win by name") gm().GameWinDelay();
+        else if (c.level == 2) gm().CheckDelayUpdate();
+        else
+            for (int i = 0; i < c.objectives; ++i) report();
+        runFor(3.5);
+        EXPECT_EQ(gm().objCount, 0);
+        EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+        EXPECT_EQ(events.texts("host"), std::vector<std::string>{"GameFail"});
+        EXPECT_TRUE(named("FailScreen").activeSelf());
+        EXPECT_FALSE(named("WinScreen").activeSelf());
+        EXPECT_FALSE(ir::prefs().hasKey(core::starKey(c.level)));
+        ir::prefs().deleteAll();
+    }
+}
+
+TEST_F(MissionTest, AKillingHitInACarTakesAwayTheWheel) {
+    openLevel(0);
+    startPlay();
+    report();  // robot -> car
+    step();
+    ir::CarController& car = *levelChild(0, "Ford_Mustang").getComponent<ir::CarController>();
+    ASSERT_TRUE(car.controlEnabled);
+    gm().ReducePlayerHealth(100);
+    EXPECT_FALSE(car.controlEnabled);
+    EXPECT_FALSE(named("panelCar").activeSelf());
 }

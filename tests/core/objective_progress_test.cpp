@@ -3,6 +3,7 @@
 #include "tests/core/mission_fixture.h"
 
 #include "platform/vehicles/minimap.h"
+#include "platform/vehicles/third_person.h"
 
 using namespace mission_test;
 
@@ -107,4 +108,27 @@ TEST_F(MissionTest, LevelForGaAndShootingModeReachTheActiveRobot) {
     startPlay();
     gm().GroundShootingMode();
     EXPECT_EQ(levelChild(1, "Police_Robot").getComponent<stand_ins::PlayerController>()->shootingModeCalls, 1);
+}
+
+// The briefing comes first: until the mission dialog is closed the avatar takes no orders and
+// no report completes anything, so no win (and no star from the countdown's default) can come
+// before play.
+TEST_F(MissionTest, BeforePlayNothingCompletesAndTheAvatarTakesNoOrders) {
+    openLevel(1);
+    ir::ThirdPersonUserControl& walking = *levelChild(1, "Police_Robot").getComponent<ir::ThirdPersonUserControl>();
+    EXPECT_FALSE(walking.enabled());
+    report();
+    report();
+    report();
+    gm().GameWinDelay();
+    runFor(1);
+    EXPECT_EQ(gm().objCount, 0);
+    EXPECT_TRUE(levelChild(1, "L1_obj0").activeSelf());
+    EXPECT_TRUE(events.texts("gameover").empty());
+    EXPECT_FALSE(ir::prefs().hasKey("LevelStarReward1"));
+    EXPECT_FALSE(named("WinScreen").activeSelf());
+    startPlay();
+    EXPECT_TRUE(walking.enabled());
+    report();
+    EXPECT_EQ(gm().objCount, 1);
 }

@@ -2,6 +2,8 @@
 // buttons that leave the mission behind the loading screen.
 #include "tests/core/mission_fixture.h"
 
+#include <limits>
+
 #include "core/vocabulary.h"
 
 using namespace mission_test;
@@ -39,27 +41,54 @@ TEST_F(GameOverTest, AWorseStarFractionOverwritesABetterOne) {
     EXPECT_NEAR(ir::prefs().getFloat("LevelStarReward0"), 0.5f, 0.01f);
 }
 
-// The unlock step reads the saved selection (which the menu and the next-level button keep
-// equal to the level played).
+// The unlock step looks at the level played. The test scene has three levels, so level 1's
+// content is played as the level of each case.
 TEST_F(GameOverTest, UnlockTable) {
     struct Case {
-        int selected, unlockedBefore, unlockedAfter;
+        int played, unlockedBefore, unlockedAfter;
         bool lastLevel;
     };
     for (Case c : {Case{5, 5, 6, false}, Case{3, 5, 5, false}, Case{0, 0, 1, false}, Case{10, 10, 11, false},
                    Case{11, 11, 11, true}}) {
         openLevel(1);
-        ir::prefs().setInt("OpenSelectedLevel", c.selected);
+        gm().levelno = c.played;
+        ir::prefs().setInt("OpenSelectedLevel", c.played);
         ir::prefs().setInt("UnlockedLevels", c.unlockedBefore);
         startPlay();
         report();
         report();
         report();
         runFor(0.25);
-        EXPECT_EQ(savedInt("UnlockedLevels"), c.unlockedAfter) << c.selected;
-        EXPECT_EQ(named("NextLevelButton").activeSelf(), !c.lastLevel) << c.selected;
-        EXPECT_EQ(named("RewardText").activeSelf(), c.lastLevel) << c.selected;
-        EXPECT_GT(ir::prefs().getFloat("LevelStarReward1"), 0.0f) << "the star is stored for the level played";
+        EXPECT_EQ(savedInt("UnlockedLevels"), c.unlockedAfter) << c.played;
+        EXPECT_EQ(named("NextLevelButton").activeSelf(), !c.lastLevel) << c.played;
+        EXPECT_EQ(named("RewardText").activeSelf(), c.lastLevel) << c.played;
+        EXPECT_GT(ir::prefs().getFloat(core::starKey(c.played)), 0.0f) << "the star is stored for the level played";
+        ir::prefs().deleteAll();
+    }
+}
+
+// An edited save can hold any index: the director plays level 0 for one outside the level list,
+// and the unlock, the star and the next level follow the level played, never the saved value.
+TEST_F(GameOverTest, ASavedIndexOutsideTheLevelsUnlocksAndAdvancesFromTheLevelPlayed) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int saved, unlockedBefore, unlockedAfter;
+    };
+    for (Case c : {Case{40, 40, 40}, Case{-1, 0, 1}, Case{kMax, kMax, kMax}, Case{kMax, 0, 1}}) {
+        SCOPED_TRACE(c.saved);
+        ir::prefs().setInt("UnlockedLevels", c.unlockedBefore);
+        openLevel(c.saved);
+        ASSERT_EQ(gm().levelno, 0);
+        startPlay();
+        report();
+        report();
+        runFor(0.25);
+        EXPECT_EQ(savedInt("UnlockedLevels"), c.unlockedAfter);
+        EXPECT_GT(ir::prefs().getFloat("LevelStarReward0"), 0.0f);
+        ui().NextLevel();
+        EXPECT_EQ(savedInt("OpenSelectedLevel"), 1);
+        ASSERT_TRUE(runUntilSceneLoaded());
+        EXPECT_EQ(gm().levelno, 1);
         ir::prefs().deleteAll();
     }
 }
@@ -117,6 +146,7 @@ TEST_F(GameOverTest, NextLevelStoresTheNextIndexAndReloadsTheGameplayScene) {
 
 TEST_F(GameOverTest, NextLevelAtTheBoundOnlyReports) {
     winLevel0After(1);
+    gm().levelno = 14;  // a level list longer than the button's bound
     ir::prefs().setInt("OpenSelectedLevel", 14);
     events.clear();
     ui().NextLevel();

@@ -51,6 +51,13 @@ def intro(target_pos, cam_pos):
         obj("introCam", "IntroCamera", active=False, pos=offset, comps=[c("Camera", depth=0.5, farClipPlane=1500)])])
 
 
+def car_shell(colour):
+    """A town car's looks: the generated saloon (its paint tinted `colour`) on four shared wheels."""
+    return [mesh("Shell", "models/car_saloon.glb", colour)] + [
+        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff")])
+        for i, (x, z) in enumerate([(-0.82, 1.35), (0.82, 1.35), (-0.82, -1.35), (0.82, -1.35)])]
+
+
 def traffic(id, colour, waypoints, speed=9):
     """A background car on waypoint volumes; it stops for good when the player touches it."""
     wps = [trigger("WP%d" % i, p, [6, 4, 6], tag="Waypoints", id="%s_wp%d" % (id, i)) for i, p in enumerate(waypoints)]
@@ -59,10 +66,7 @@ def traffic(id, colour, waypoints, speed=9):
         c("BoxCollider", size=[1.8, 1.4, 4.2], center=[0, 0.8, 0]),
         c("WayPoints", wayPoints=["@%s_wp%d" % (id, i) for i in range(1, len(waypoints))], speed=speed,
           rotationSpeed=0.6)],
-        children=[box("Chassis", colour, [0, 0.6, 0], [1.8, 0.6, 4.2]),
-                  box("Cabin", "#2a3b52", [0, 1.1, -0.2], [1.5, 0.5, 2.0])] +
-                 [mesh("Wheel%d" % i, "cylinder", "#1b1b1b", pos=[x, 0.36, z], rot=[0, 0, 90], scale=[0.72, 0.26, 0.72])
-                  for i, (x, z) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)])])
+        children=car_shell(colour))
     return obj(None, "Traffic_" + id, children=[car] + wps)
 
 
@@ -105,11 +109,7 @@ def city_blocks():
     for i, (x, z, yaw, colour) in enumerate(parked):
         kids.append(obj(None, "ParkedCar%d" % i, pos=[x, 0, z], rot=[0, yaw, 0],
                         comps=[c("BoxCollider", size=[1.8, 1.4, 4.2], center=[0, 0.75, 0])],
-                        children=[box("Chassis", colour, [0, 0.6, 0], [1.8, 0.55, 4.2]),
-                                  box("Cabin", "#2a3b52", [0, 1.08, -0.2], [1.5, 0.45, 2.0])] +
-                                 [mesh("Wheel%d" % k, "cylinder", "#1b1b1b", pos=[wx, 0.34, wz], rot=[0, 0, 90],
-                                       scale=[0.68, 0.24, 0.68])
-                                  for k, (wx, wz) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)])]))
+                        children=car_shell(colour)))
     kids.append(obj(None, "BusStop", pos=[-3.5, 0, 20], children=[
         box("Roof", "#3d6fb3", [0, 2.6, 0], [1.6, 0.12, 4]), box("Back", "#9ec3e6", [-0.7, 1.3, 0], [0.08, 2.4, 4]),
         box("Bench", "#6b4a2b", [-0.3, 0.5, 0], [0.5, 0.1, 3]),

@@ -94,7 +94,6 @@ def ring():
 def cargo_flyer():
     """The cargo plane as the player flies it: the aeroplane's controls under a heavy-lifter body,
     with the gear and ramp of the cargo plane model."""
-    grey = "#8d98a3"
     hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
     return obj("cargoFlyer", "CargoPlane", tag="Player", comps=[
         c("Rigidbody", mass=1500, angularDrag=0.8),
@@ -109,16 +108,9 @@ def cargo_flyer():
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         children=[
             obj(None, "CamTarget", pos=[0, 2.0, 0]),
-            obj(None, "Airframe", children=[
-                box("Fuselage", grey, [0, 2.2, 0], [2.4, 2.2, 11]),
-                mesh("Nose", "sphere", grey, pos=[0, 2.1, 5.4], scale=[2.3, 2.0, 2.0]),
-                box("Cockpit", "#2a3b52", [0, 2.9, 5.8], [1.6, 0.5, 0.8]),
-                box("Wing", grey, [0, 3.2, 0.5], [18, 0.3, 2.4]),
-                box("EngineL", "#5d6670", [-4, 2.7, 1], [0.8, 0.8, 1.8]),
-                box("EngineR", "#5d6670", [4, 2.7, 1], [0.8, 0.8, 1.8]),
-                box("Fin", grey, [0, 4.2, -4.8], [0.3, 3.2, 1.8]),
-                box("TailPlane", grey, [0, 5.6, -5.0], [6, 0.25, 1.5]),
-            ]),
+            # The heavy lifter's generated airframe at a little over half its size.
+            obj(None, "Airframe", children=[mesh("Body", "models/cargo_plane.glb", "#ffffff", pos=[0, 0.33, 0],
+                                                 scale=[0.55, 0.55, 0.55])]),
             obj(None, "Ramp", pos=[0, 1.2, -5.5], children=[box("Door", "#6c7680", [0, 0, -0.8], [2.2, 0.2, 1.6])]),
             obj(None, "Gear", children=[box("Main", "#222222", [0, 0.75, -0.4], [3.0, 0.3, 0.4])]),
             obj("cargoEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,

@@ -178,40 +178,36 @@ def inst_effect():
 # --- the robot ---------------------------------------------------------------------------------
 
 
-def limb(name, pos, size, colour, mesh_offset, children=None):
-    return obj(None, name, pos=pos, children=[box("Mesh", colour, mesh_offset, size)] + (children or []))
+def model(name, file, **kw):
+    """A generated model (tools/art) drawn in its own colours."""
+    return mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
+
+
+def limb(name, pos, file, children=None):
+    """A jointed part: the model's origin is the joint the clips turn."""
+    return obj(None, name, pos=pos, children=[model("Mesh", file)] + (children or []))
 
 
 def robot():
-    blue, white, dark = "#1f4fa8", "#eef1f5", "#2a2f38"
     # The upper body bends at the waist with the aim. The aiming pose writes the look's pitch
     # into the z angle of the Torso bone, so the bone's frame is turned a quarter round the
     # vertical (its z runs sideways and z tilts it forward and back); "Upper" turns the parts
     # back to face forward. The arms ride on it, so the raised right arm and its gun follow
     # the cross-hair up and down.
     upper = obj(None, "Upper", rot=[0, -90, 0], children=[
-        box("Chest", blue, [0, 0.3, 0], [0.72, 0.6, 0.42]),
-        box("Plate", white, [0, 0.34, 0.21], [0.44, 0.3, 0.04]),
-        box("Badge", "#f2c230", [0.12, 0.4, 0.235], [0.1, 0.1, 0.02], emissive="#806010"),
-        box("Pack", dark, [0, 0.3, -0.26], [0.5, 0.5, 0.14]),
-        obj(None, "Head", pos=[0, 0.76, 0], children=[
-            box("Skull", white, [0, 0, 0], [0.36, 0.3, 0.34]),
-            box("Visor", "#38e0ff", [0, 0.02, 0.17], [0.3, 0.09, 0.03], emissive="#1aa0c0"),
-            box("LightRed", "#ff2020", [-0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#c01010"),
-            box("LightBlue", "#2040ff", [0.08, 0.2, 0], [0.12, 0.08, 0.12], emissive="#1020c0")]),
-        limb("ArmL", [-0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0]),
+        model("Chest", "robot_chest"),
+        obj(None, "Head", pos=[0, 0.76, 0], children=[model("Helmet", "robot_head")]),
+        limb("ArmL", [-0.47, 0.54, 0], "robot_arm"),
         # The gun lies along the arm (its barrel is its z), on top of the forearm once the arm
         # is raised to aim.
-        limb("ArmR", [0.47, 0.54, 0], [0.18, 0.62, 0.2], white, [0, -0.3, 0], [
+        limb("ArmR", [0.47, 0.54, 0], "robot_arm", [
             obj("gun", "Gun", active=False, pos=[0, -0.55, 0.12], rot=[90, 0, 0], children=[
-                box("Barrel", dark, [0, 0, 0.15], [0.12, 0.12, 0.5])])]),
+                box("Barrel", "#2a2f38", [0, 0, 0.15], [0.12, 0.12, 0.5])])]),
     ])
     visual = obj(None, "Visual", children=[
-        box("Hips", dark, [0, 0.95, 0], [0.56, 0.24, 0.32]),
-        limb("LegL", [-0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
-             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
-        limb("LegR", [0.16, 0.9, 0], [0.22, 0.82, 0.26], blue, [0, -0.42, 0],
-             [box("Foot", dark, [0, -0.84, 0.06], [0.26, 0.1, 0.38])]),
+        model("Hips", "robot_hips"),
+        limb("LegL", [-0.16, 0.9, 0], "robot_leg"),
+        limb("LegR", [0.16, 0.9, 0], "robot_leg"),
         obj(None, "Torso", pos=[0, 1.08, 0], rot=TORSO_REST, children=[upper]),
     ])
     # The pivot pitches with the look camera in shooting mode and is level otherwise. The bullet
@@ -258,32 +254,15 @@ def robot():
 
 
 def wheel(name, pos):
-    return obj(None, name, pos=pos, children=[
-        mesh("Tyre", "cylinder", "#1b1b1b", rot=[0, 0, 90], scale=[0.72, 0.26, 0.72]),
-        mesh("Hub", "cylinder", "#c8c8c8", rot=[0, 0, 90], scale=[0.36, 0.28, 0.36])])
+    return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel")])
 
 
-def car(id, name, paint, trim, police):
-    lights = []
-    if police:
-        lights = [box("BarRed", "#ff2020", [-0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#d01010"),
-                  box("BarBlue", "#2040ff", [0.3, 1.38, -0.2], [0.5, 0.1, 0.22], emissive="#1020d0")]
+def car(id, name, body_model):
     body = obj(None, "Body", children=[
         obj(None, "Driver", children=[box("Head", "#eef1f5", [0, 1.1, -0.1], [0.3, 0.28, 0.3]),
                                       box("Visor", "#38e0ff", [0, 1.12, 0.06], [0.26, 0.08, 0.02],
                                           emissive="#1aa0c0")]),
-        box("Chassis", paint, [0, 0.62, 0], [1.84, 0.52, 4.3]),
-        box("Hood", paint, [0, 0.86, 1.35], [1.7, 0.1, 1.5]),
-        box("Cabin", trim, [0, 1.1, -0.25], [1.56, 0.48, 2.0]),
-        box("Glass", "#2a3b52", [0, 1.12, 0.77], [1.4, 0.36, 0.05]),
-        box("Spoiler", trim, [0, 1.0, -2.05], [1.7, 0.08, 0.3]),
-        box("BumperF", "#222222", [0, 0.45, 2.17], [1.86, 0.22, 0.1]),
-        box("BumperR", "#222222", [0, 0.45, -2.17], [1.86, 0.22, 0.1]),
-        box("HeadlightL", "#fff8d0", [-0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
-        box("HeadlightR", "#fff8d0", [0.65, 0.68, 2.16], [0.34, 0.12, 0.04], emissive="#fff0b0"),
-        box("TailL", "#ff3030", [-0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
-        box("TailR", "#ff3030", [0.65, 0.7, -2.16], [0.34, 0.1, 0.04], emissive="#b01010"),
-    ] + lights)
+        model("Shell", body_model)])
     arrow = obj("arrow", "Arrow", pos=[0, 2.3, 0], comps=[c("ArrowLookAt")], children=[
         mesh("Pointer", "wedge", "#ffd21a", scale=[0.5, 0.25, 1.0], rot=[0, 180, 0], emissive="#806000",
              shadows=False)])
@@ -315,7 +294,6 @@ def wake(id, pos):
 
 
 def ship():
-    hull, deck, cabin = "#c23b2e", "#e9e4d8", "#f4f4f4"
     return obj("ship", "Ship", tag="Player", comps=[
         c("Rigidbody", mass=4000, useGravity=False, drag=0.8, angularDrag=3, freezePositionY=True,
           freezeRotationX=True, freezeRotationZ=True, freezeRotationY=True),
@@ -327,14 +305,7 @@ def ship():
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         children=[
             obj("shipTarget", "CamTarget", pos=[0, 2, 0]),
-            obj(None, "Hull", children=[
-                box("Keel", hull, [0, 0, -0.5], [3.4, 1.4, 8.6]),
-                mesh("Bow", "wedge", hull, pos=[0, 0, 4.6], scale=[3.4, 1.4, 1.8], rot=[0, 180, 0]),
-                box("Deck", deck, [0, 0.75, -0.3], [3.2, 0.1, 9.0]),
-                box("Cabin", cabin, [0, 1.5, -1.8], [2.4, 1.4, 3.2]),
-                box("Windows", "#2a3b52", [0, 1.75, -0.19], [2.0, 0.4, 0.05]),
-                box("Funnel", "#222222", [0, 2.7, -2.6], [0.7, 1.2, 0.7]),
-                box("Stripe", "#ffffff", [0, 0.45, -0.5], [3.44, 0.12, 8.6])]),
+            obj(None, "Hull", children=[model("Boat", "ship")]),
             wake("wakeL", [-1.6, 0.2, -4.2]), wake("wakeR", [1.6, 0.2, -4.2]),
             wake("wakeL1", [-1.7, 0.2, 3.5]), wake("wakeR1", [1.7, 0.2, 3.5])])
 
@@ -348,7 +319,6 @@ def gear(name, pos):
 
 
 def aeroplane():
-    paint, trim = "#f3f3f0", "#d9372b"
     hubs = [("GearNose", [0, 0.35, 2.8]), ("GearL", [-1.4, 0.35, -0.4]), ("GearR", [1.4, 0.35, -0.4])]
     return obj("plane", "Aeroplane", tag="Player", comps=[
         c("Rigidbody", mass=1500, angularDrag=0.8, isKinematic=True),
@@ -362,16 +332,7 @@ def aeroplane():
             obj(None, "CamTarget", pos=[0, 1.6, 0]),
             obj(None, "Cockpit", active=False, children=[
                 mesh("Propeller", "box", "#222222", pos=[0, 1.5, 4.1], scale=[2.6, 0.18, 0.06])]),
-            obj(None, "Airframe", children=[
-                box("Fuselage", paint, [0, 1.5, 0], [1.3, 1.2, 7.6]),
-                mesh("Nose", "sphere", trim, pos=[0, 1.5, 3.9], scale=[1.2, 1.1, 1.0]),
-                box("Canopy", "#2a3b52", [0, 2.15, 1.2], [0.9, 0.4, 1.6]),
-                box("Wing", paint, [0, 1.6, 0.5], [10, 0.18, 1.7]),
-                box("WingTipL", trim, [-4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
-                box("WingTipR", trim, [4.9, 1.6, 0.5], [0.4, 0.2, 1.7]),
-                box("TailPlane", paint, [0, 1.7, -3.5], [3.8, 0.14, 1.0]),
-                box("Fin", trim, [0, 2.5, -3.5], [0.14, 1.6, 1.1]),
-                box("Strut", "#555555", [0, 0.9, 2.8], [0.12, 0.9, 0.12])]),
+            obj(None, "Airframe", children=[model("Body", "aeroplane")]),
             obj("planeEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,
                                                   playOnAwake=False, volume=0.5)]),
             obj("planeWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True,
@@ -380,23 +341,13 @@ def aeroplane():
 
 
 def cargo_plane():
-    grey = "#8d98a3"
     return obj("cargo", "CargoPlane", comps=[
         c("C17Controller", LocalAnimator="@cargo", RampDoors="@cargo", DemoStart=False),
         c("Animator", controller="anim/cargo_gear.controller.json"),
         c("ClipPlayer", clips=["anim/ramp_doors.clip.json"], playAutomatically=False),
         c("BoxCollider", size=[4, 4, 22], center=[0, 3.4, 0])],
         children=[
-            box("Fuselage", grey, [0, 3.4, 0], [4, 3.8, 22]),
-            mesh("Nose", "sphere", grey, pos=[0, 3.3, 11], scale=[3.9, 3.6, 3.2]),
-            box("Cockpit", "#2a3b52", [0, 4.7, 11.8], [2.4, 0.7, 1.0]),
-            box("Wing", grey, [0, 5.1, 1], [34, 0.4, 4.2]),
-            box("EngineL1", "#5d6670", [-6, 4.3, 2], [1.2, 1.2, 2.8]),
-            box("EngineL2", "#5d6670", [-11, 4.3, 1.8], [1.2, 1.2, 2.8]),
-            box("EngineR1", "#5d6670", [6, 4.3, 2], [1.2, 1.2, 2.8]),
-            box("EngineR2", "#5d6670", [11, 4.3, 1.8], [1.2, 1.2, 2.8]),
-            box("Fin", grey, [0, 8.2, -9.5], [0.4, 6.5, 3.2]),
-            box("TailPlane", grey, [0, 11.2, -10], [12, 0.35, 2.6]),
+            model("Airframe", "cargo_plane"),
             obj(None, "Ramp", pos=[0, 1.6, -11], children=[box("Door", "#6c7680", [0, 0, -1.4], [3.6, 0.25, 2.8])]),
             obj(None, "Gear", children=[box("Main", "#222222", [0, 0.7, 0], [4.6, 1.4, 3]),
                                         box("NoseGear", "#222222", [0, 0.7, 9], [0.8, 1.4, 0.8])]),
@@ -416,11 +367,11 @@ def turret():
         c("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=45),
         c("MinimapMarker", color=rgb("#ff3030"))],
         children=[
-            box("Base", "#4b5320", [0, 0.3, 0], [2.2, 0.6, 2.2]),
+            model("Base", "turret_base"),
             # The gun sits low so its level shots reach a car's body.
             obj(None, "Head", pos=[0, 0.6, 0], children=[
-                box("Dome", "#6b7430", [0, 0.45, 0], [1.5, 0.9, 1.5]),
-                obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[box("Tube", "#222222", [0, 0, 0.4], [0.25, 0.25, 1.4])]),
+                model("Dome", "turret_head"),
+                obj(None, "Barrel", pos=[0, 0.25, 0.9], children=[model("Tube", "turret_barrel")]),
                 obj("muzzlePoint", "Muzzle", pos=[0, 0.25, 2.0])]),
             health_bar("bar", 2.6, 30, 1.6)])
 
@@ -454,7 +405,7 @@ def enemy_anim_assets():
 
 
 def walking_robot():
-    red, dark = "#8e2b2b", "#2a2f38"
+    dark = "#2a2f38"
     return obj("walker", "WalkingRobot", tag="Enemy", comps=[
         c("NavMeshAgent", stoppingDistance=10),
         c("Rigidbody", isKinematic=True, mass=120),
@@ -469,11 +420,9 @@ def walking_robot():
           spine="@walkerSpine", isWalker=True, isOnGround=True, bulletRate=0.3, gunSound="audio/shot.wav")],
         children=[
             obj(None, "Visual", children=[
-                limb("LegL", [-0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
-                limb("LegR", [0.2, 0.95, 0], [0.26, 0.9, 0.3], dark, [0, -0.45, 0]),
-                box("Torso", red, [0, 1.35, 0], [0.9, 0.8, 0.55]),
-                box("Head", "#3b3f46", [0, 1.95, 0], [0.42, 0.36, 0.4]),
-                box("Eye", "#ff3030", [0, 1.98, 0.21], [0.32, 0.08, 0.03], emissive="#d01010"),
+                limb("LegL", [-0.2, 0.95, 0], "walker_leg"),
+                limb("LegR", [0.2, 0.95, 0], "walker_leg"),
+                model("Armour", "walker_body"),
                 obj(None, "Gun", pos=[0.5, 1.3, 0.5], children=[box("Barrel", dark, [0, 0, 0], [0.16, 0.16, 0.8])])]),
             obj("walkerSpine", "Spine", pos=[0, 1.2, 0]),
             obj("walkerGun", "GunTip", pos=[0.5, 1.0, 1.0]),
@@ -481,7 +430,7 @@ def walking_robot():
 
 
 def helicopter():
-    body, dark = "#4a5a3a", "#22262b"
+    dark = "#22262b"
     return obj("heli", "Helicopter", tag="EnemyTank", comps=[
         c("BoxCollider", size=[2.4, 2.4, 7], center=[0, 0, 0]),
         c("EnemyHeliShooter", rocket="template:enemy_missile", RocketReloadTime=4, WeaponsPivot=["@podL", "@podR"],
@@ -492,17 +441,10 @@ def helicopter():
         c("MinimapMarker", color=rgb("#ff3030"))],
         children=[
             obj(None, "Body", children=[
-                box("Cabin", body, [0, 0, 0.8], [2.2, 2.0, 3.6]),
-                box("Glass", "#2a3b52", [0, 0.3, 2.6], [1.8, 1.0, 0.1]),
-                box("Tail", body, [0, 0.3, -2.8], [0.5, 0.5, 4.0]),
-                box("Fin", body, [0, 0.9, -4.6], [0.15, 1.4, 0.8]),
-                box("SkidL", dark, [-1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
-                box("SkidR", dark, [1.0, -1.2, 0.6], [0.12, 0.12, 3.4]),
+                model("Cabin", "helicopter"),
                 obj("podL", "PodL", pos=[-1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
                 obj("podR", "PodR", pos=[1.5, -0.4, 1.2], children=[box("Pod", dark, [0, 0, 0], [0.4, 0.4, 1.4])]),
-                obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[
-                    box("BladeA", dark, [0, 0, 0], [10, 0.06, 0.35], shadows=False),
-                    box("BladeB", dark, [0, 0, 0], [0.35, 0.06, 10], shadows=False)])]),
+                obj(None, "Rotor", pos=[0, 1.3, 0.6], children=[model("Blades", "helicopter_rotor", shadows=False)])]),
             health_bar("heliBar", 2.6, 50, 2.0)])
 
 
@@ -533,8 +475,8 @@ def templates():
     write_template("enemy_missile", projectile("emissile", "EnemyMissile", "EnemyMissileMover", "#ff2010", 0.3, 35,
                                                20, True, {"collisionEffect": EXPLOSION}, lifetime=6))
     write_template("Police_Robot", robot())
-    write_template("Ford_Mustang", car("car", "Ford_Mustang", "#f4f4f4", "#111418", police=True))
-    write_template("Nissan_GTR", car("car", "Nissan_GTR", "#ff7a12", "#1c1c1c", police=False))
+    write_template("Ford_Mustang", car("car", "Ford_Mustang", "car_police"))
+    write_template("Nissan_GTR", car("car", "Nissan_GTR", "car_coupe"))
     write_template("ship", ship())
     write_template("aeroplane", aeroplane())
     write_template("cargo_plane", cargo_plane())

@@ -1,0 +1,129 @@
+# The cars: bodies lofted from cross-sections along their length (a low wide coupé, a long-bonnet
+# muscle car that also serves as the police car with its livery and light bar), wheel arches,
+# glass houses, lamps, and one wheel model (tyre and spoked rim) that all four wheels share.
+# Sizes match the cars' colliders and wheel positions: 1.84 m wide, 4.3 m long, wheels of
+# 0.36 m radius at x ±0.82, z ±1.35.
+import math
+from shapes import Model, box, stations, arc_band, ring
+
+WHEEL_Z = 1.35
+WHEEL_Y = 0.36
+
+
+def palette(paint, trim, stripe=None):
+    p = {
+        "paint": {"colour": paint + (1.0,)},
+        "trim": {"colour": trim + (1.0,)},
+        "glass": {"colour": (0.13, 0.19, 0.27, 1.0)},
+        "dark": {"colour": (0.07, 0.07, 0.08, 1.0)},
+        "chrome": {"colour": (0.75, 0.77, 0.8, 1.0)},
+        "head": {"colour": (1.0, 0.97, 0.85, 1.0), "emissive": (0.9, 0.85, 0.6)},
+        "tail": {"colour": (0.9, 0.1, 0.1, 1.0), "emissive": (0.6, 0.04, 0.04)},
+        "red": {"colour": (1.0, 0.15, 0.15, 1.0), "emissive": (0.9, 0.05, 0.05)},
+        "blue": {"colour": (0.15, 0.25, 1.0, 1.0), "emissive": (0.05, 0.12, 0.95)},
+    }
+    if stripe:
+        p["stripe"] = {"colour": stripe + (1.0,)}
+    return p
+
+
+def body(m, sections, livery=None):
+    """The lower body: (z, half width, bottom, top, squareness) stations; `livery(centre, normal)`
+    may name another material for a part of the surface."""
+    pick = livery or (lambda c, n: "paint")
+    rows = [(z, 0.0, (b + t) / 2, w, (t - b) / 2, e) for z, w, b, t, e in sections]
+    stations(m, pick, "z", rows, 20)
+
+
+def glasshouse(m, sections):
+    """Cabin from (z, half width at the belt, half width at the roof, belt, roof) stations: the
+    near-horizontal faces on top are the roof, the rest glass."""
+    rings = []
+    for z, wb, wt, yb, yt in sections:
+        rings.append([(-wb, yb, z), (-wt, yt, z), (wt, yt, z), (wb, yb, z)])
+    m.loft(rings, lambda c, n: "paint" if n[1] > 0.85 else "glass", smooth=False)
+
+
+def arches(m, side_x, half_width):
+    for z in (-WHEEL_Z, WHEEL_Z):
+        for s in (-1, 1):
+            arc_band(m, "dark", (s * (half_width - 0.02), WHEEL_Y, z), 0.4, 0.06, 0.09 * s, 0.0, math.pi, 10)
+
+
+def lamps(m, z_front, z_rear, y_front, y_rear, x, w=0.3, h=0.1):
+    for s in (-1, 1):
+        box(m, "head", (s * x - w / 2, y_front - h / 2, z_front - 0.05), (s * x + w / 2, y_front + h / 2, z_front + 0.02))
+        box(m, "tail", (s * x - w / 2, y_rear - h / 2, z_rear - 0.02), (s * x + w / 2, y_rear + h / 2, z_rear + 0.05))
+
+
+def coupe():
+    """Low and wide: a short nose, the cabin well forward with a fastback running to a ducktail
+    and a wing on struts."""
+    m = Model(palette((1.0, 0.45, 0.05), (0.11, 0.11, 0.11)))
+    body(m, [(-2.15, 0.82, 0.32, 0.78, 3.2), (-1.9, 0.9, 0.28, 0.86, 3.6), (-1.35, 0.92, 0.28, 0.88, 3.6),
+             (-0.6, 0.9, 0.26, 0.86, 3.6), (0.4, 0.9, 0.26, 0.84, 3.6), (1.35, 0.92, 0.28, 0.8, 3.6),
+             (1.85, 0.86, 0.3, 0.72, 3.2), (2.15, 0.74, 0.34, 0.6, 2.6)])
+    glasshouse(m, [(-1.75, 0.8, 0.7, 0.84, 0.9), (-1.1, 0.8, 0.62, 0.86, 1.2), (-0.3, 0.8, 0.6, 0.86, 1.3),
+                   (0.25, 0.8, 0.62, 0.86, 1.28), (0.95, 0.8, 0.74, 0.84, 0.88)])
+    box(m, "trim", (-0.85, 1.06, -2.15), (0.85, 1.1, -1.85))  # rear wing
+    for x in (-0.6, 0.6):
+        box(m, "trim", (x - 0.03, 0.84, -2.05), (x + 0.03, 1.07, -1.95))
+    box(m, "dark", (-0.6, 0.32, 2.12), (0.6, 0.5, 2.17))  # air intake
+    arches(m, 0.82, 0.92)
+    lamps(m, 2.12, -2.12, 0.62, 0.74, 0.6, 0.36, 0.08)
+    return m
+
+
+def muscle(kind):
+    """Long bonnet, the cabin set back, a short upright tail and a bulge on the bonnet. The police
+    car carries a dark livery band along its flanks and the light bar; the town saloon is plain
+    white, for the scene to tint."""
+    police = kind == "police"
+    paint = (0.95, 0.95, 0.95) if kind != "muscle" else (0.1, 0.3, 0.7)
+    m = Model(palette(paint, (0.07, 0.08, 0.09), (0.05, 0.1, 0.3) if police else (0.9, 0.9, 0.9)))
+    band = {"police": lambda c, n: "stripe" if abs(n[0]) > 0.6 and 0.46 < c[1] < 0.66 else "paint",
+            "muscle": lambda c, n: "stripe" if n[1] > 0.8 and abs(c[0]) < 0.18 else "paint"}.get(kind)
+    body(m, [(-2.15, 0.86, 0.34, 0.9, 4), (-1.95, 0.9, 0.3, 0.94, 4.5), (-1.35, 0.92, 0.3, 0.92, 4.5),
+             (-0.5, 0.9, 0.3, 0.9, 4.5), (0.6, 0.9, 0.3, 0.9, 4.5), (1.35, 0.92, 0.3, 0.88, 4.5),
+             (1.95, 0.9, 0.32, 0.84, 4), (2.15, 0.86, 0.36, 0.78, 3.5)], band)
+    box(m, "paint", (-0.3, 0.86, 0.5), (0.3, 0.95, 1.7))  # bonnet bulge
+    glasshouse(m, [(-1.55, 0.82, 0.7, 0.9, 0.96), (-1.3, 0.82, 0.68, 0.9, 1.3), (-0.2, 0.82, 0.68, 0.9, 1.33),
+                   (0.35, 0.82, 0.72, 0.9, 0.96)])
+    box(m, "dark", (-0.93, 0.3, 2.12), (0.93, 0.46, 2.22))  # bumpers
+    box(m, "dark", (-0.93, 0.3, -2.22), (0.93, 0.46, -2.12))
+    box(m, "dark", (-0.45, 0.55, 2.14), (0.45, 0.7, 2.17))  # grille
+    arches(m, 0.82, 0.92)
+    lamps(m, 2.15, -2.15, 0.64, 0.7, 0.66, 0.26, 0.12)
+    if police:
+        box(m, "trim", (-0.62, 1.33, -0.35), (0.62, 1.36, -0.05))
+        box(m, "red", (-0.6, 1.36, -0.33), (-0.02, 1.46, -0.07))
+        box(m, "blue", (0.02, 1.36, -0.33), (0.6, 1.46, -0.07))
+    return m
+
+
+def wheel():
+    """Tyre with rounded shoulders and a five-spoke rim, the axle along x, centred on the hub."""
+    m = Model(palette((0.8, 0.8, 0.8), (0.1, 0.1, 0.1)))
+    r, w = WHEEL_Y, 0.13
+    m.loft([ring("x", (x, 0, 0), rad, rad, 18) for x, rad in
+            ((-w, r * 0.7), (-w, r * 0.9), (-w * 0.8, r), (w * 0.8, r), (w, r * 0.9), (w, r * 0.7))],
+           "dark", caps=False)
+    for s in (-1, 1):
+        m.loft([ring("x", (s * w * 0.8, 0, 0), rad, rad, 18) for rad in (r * 0.7, r * 0.62)], "chrome",
+               caps=False, smooth=False)
+        m.loft([ring("x", (s * w * 0.6, 0, 0), r * 0.62, r * 0.62, 18), ring("x", (0, 0, 0), r * 0.6, r * 0.6, 18)],
+               "dark", caps=False)
+        for k in range(5):
+            t = 2 * math.pi * k / 5
+            for dy, dz in ((math.cos(t), math.sin(t)),):
+                c0, c1 = (0.04 * dy, 0.04 * dz), (r * 0.62 * dy, r * 0.62 * dz)
+                px, pz = -dz * 0.035, dy * 0.035
+                xa, xb = s * w * 0.62, s * w * 0.72
+                pts = [(c0[0] + px, c0[1] + pz), (c1[0] + px, c1[1] + pz), (c1[0] - px, c1[1] - pz), (c0[0] - px, c0[1] - pz)]
+                m.loft([[(x, y, z) for y, z in pts] for x in (xa, xb)], "chrome", smooth=False)
+        m.loft([ring("x", (s * x, 0, 0), 0.06, 0.06, 10) for x in (w * 0.6, w * 0.8)], "chrome", smooth=False)
+    return m
+
+
+MODELS = {"car_coupe": coupe, "car_saloon": lambda: muscle("saloon"), "car_police": lambda: muscle("police"),
+          "car_wheel": wheel}
