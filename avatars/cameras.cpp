@@ -38,7 +38,7 @@ void SmoothMouseLook::onEnable() {
     sensitivityAmt = sensitivity;
     Cursor::setVisible(false);
     dzAiming = true;
-    invoke(core::calls::EnableTouch, 1);
+    invoke(&SmoothMouseLook::EnableTouch, 1);
 }
 
 void SmoothMouseLook::onDisable() {

@@ -7,7 +7,6 @@
 
 using namespace ir;
 namespace anim = core::anim;
-namespace calls = core::calls;
 using combat::director;
 using combat::need;
 
@@ -89,10 +88,10 @@ void ActivateLanding::DisablePlaneControl() {
     Object& plane = director().activePlayer.require();
     need<AeroplaneUserControl>(plane).setEnabled(false);
     need<AeroplaneController>(plane).setEnabled(false);
-    invoke(calls::playLandingSound, 1);
-    invokeRepeating(calls::DecreasePlaneMusic, 0, 0.3f);
+    invoke(&ActivateLanding::playLandingSound, 1);
+    invokeRepeating(&ActivateLanding::DecreasePlaneMusic, 0, 0.3f);
     increaseDrag = true;
-    invoke(calls::Landed, 4);
+    invoke(&ActivateLanding::Landed, 4);
 }
 
 void ActivateLanding::update() {

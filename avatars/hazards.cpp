@@ -26,7 +26,7 @@ void WaterScript::onCollisionEnter(const Collision& collision) {
     if (!isLandAvatar(other) || !once) return;
     once = false;
     b = &Instantiate(blast.require(), other.transform().position(), other.transform().rotation());
-    invoke(core::calls::DestroyBlast, 2);
+    invoke(&WaterScript::DestroyBlast, 2);
 }
 
 void WaterScript::DestroyBlast() {
@@ -49,7 +49,7 @@ void Destroy::onCollisionEnter(const Collision& collision) {
 void EnterCar::onTriggerEnter(Collider& other) {
     if (!other.compareTag(core::tags::CharPlayer)) return;
     once = true;
-    invoke(core::calls::CallUpdate, 0.1f);  // every entry schedules its own call
+    invoke(&EnterCar::CallUpdate, 0.1f);  // every entry schedules its own call
 }
 
 void EnterCar::CallUpdate() {

@@ -118,7 +118,7 @@ void PlayerController::ActivateShootingMode() {
         shootingFlipFlop = false;
         shootingMode = true;
         handSwipeImg->setActive(true);
-        invoke(core::calls::HandSwipe, 4);
+        invoke(&PlayerController::HandSwipe, 4);
         anime->setLayerWeight(kAimLayer, 1);
         anime->setBool(anim::Aim, true);
         orbitX = transform().eulerAngles().y;
@@ -133,7 +133,7 @@ void PlayerController::ActivateShootingMode() {
     } else {
         shootingMode = false;
         shootingFlipFlop = true;
-        cancelInvoke(core::calls::HandSwipe);
+        cancelInvoke(&PlayerController::HandSwipe);
         handSwipeImg->setActive(false);
         anime->setLayerWeight(kAimLayer, 0);
         anime->setBool(anim::Aim, false);

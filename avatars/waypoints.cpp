@@ -68,7 +68,7 @@ void WayPoints::ChangeTarget() {
     if (currentTargetIndex >= int(wayPoints.size())) {
         currentTargetIndex = 0;
         setEnabled(false);
-        invoke(core::calls::DelayInClearList, 1);
+        invoke(&WayPoints::DelayInClearList, 1);
     }
     currentTarget = wayPoints.at(size_t(currentTargetIndex));
 }

@@ -9,7 +9,6 @@
 
 using namespace ir;
 namespace anim = core::anim;
-namespace calls = core::calls;
 
 namespace combat {
 
@@ -34,8 +33,8 @@ void EnemyRobotShooter::start() {
     Transform& route = director().enemyWayPoints->transform();
     wayPoint.wP.clear();
     for (Transform* t : route.children()) wayPoint.wP.push_back(&t->object());
-    invokeRepeating(calls::WalkingWayPoints, 2, 0.5f);
-    if (shooting) invokeRepeating(calls::DelayForReload, 7, 6);
+    invokeRepeating(&EnemyRobotShooter::WalkingWayPoints, 2, 0.5f);
+    if (shooting) invokeRepeating(&EnemyRobotShooter::DelayForReload, 7, 6);
 }
 
 Animator& EnemyRobotShooter::animator() const { return eRM->animator.require(); }
@@ -50,7 +49,7 @@ void EnemyRobotShooter::onTriggerEnter(Collider& other) {
     if (other.compareTag(core::tags::CharPlayer)) {
         isTarget = true;
         playerTarget = &other.object();
-        invokeRepeating(calls::CheckIfTargetChanged, 3, 3);  // each entry starts one more
+        invokeRepeating(&EnemyRobotShooter::CheckIfTargetChanged, 3, 3);  // each entry starts one more
         Rigidbody* body = other.attachedRigidbody();
         if (hasComponentNamed(other.object(), core::classes::PlayerController) ||
             (body && hasComponentNamed(body->object(), core::classes::PlayerController)))
@@ -182,7 +181,7 @@ void EnemyRobotShooter::EnemyShoot() {
     _audioSource->playOneShot(gunSound);
 }
 
-void EnemyRobotShooter::DelayForReload() { invoke(calls::Reload, randomFloat(1, 4)); }
+void EnemyRobotShooter::DelayForReload() { invoke(&EnemyRobotShooter::Reload, randomFloat(1, 4)); }
 
 void EnemyRobotShooter::Reload() {
     Animator& a = animator();
@@ -190,7 +189,7 @@ void EnemyRobotShooter::Reload() {
     shooting = false;
     a.setBool(anim::Shoot, false);
     a.setBool(anim::Reload, true);
-    invoke(calls::ResetReloading, 3);
+    invoke(&EnemyRobotShooter::ResetReloading, 3);
 }
 
 void EnemyRobotShooter::ResetReloading() {
@@ -287,7 +286,7 @@ void EnemyFireGroundedRobot::ReduceEnemyHealth(float damage) {
     director().CheckDelayUpdate();
     rb->setKinematic(false);
     hideMinimapMarker(object());
-    if (anim) invoke(calls::DisableComplete, 2.5f);
+    if (anim) invoke(&EnemyFireGroundedRobot::DisableComplete, 2.5f);
 }
 
 void EnemyFireGroundedRobot::DisableComplete() { Destroy(object()); }

@@ -168,7 +168,7 @@ void GameManager::updateObjective() {
     }
 }
 
-void GameManager::CheckDelayUpdate() { invoke(calls::UpdateSubObjective, 3.0f); }
+void GameManager::CheckDelayUpdate() { invoke(&GameManager::UpdateSubObjective, 3.0f); }
 
 void GameManager::UpdateSubObjective() {
     if (!playerInControl()) return;

@@ -34,7 +34,7 @@ void GameManager::SetControllers() {
         controllers.at(0)->setActive(true);
         player.setActive(true);
         rig::setCharacterControl(player, true);
-        invoke(calls::DelayCharacterAppear, 0.5f);
+        invoke(&GameManager::DelayCharacterAppear, 0.5f);
         startSequence(EnableCam("character", 0));
         setJoystick(robotJoystick, true);
         break;

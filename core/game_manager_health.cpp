@@ -25,7 +25,7 @@ void GameManager::ReducePlayerHealth(float damage) {
         Object& explosion = Instantiate(*blast, player.transform().position(), player.transform().rotation());
         Destroy(explosion, 2.0f);
     }
-    invoke(calls::GameLoseDelay, 3.0f);
+    invoke(&GameManager::GameLoseDelay, 3.0f);
 }
 
 void GameManager::GameLoseDelay() { startSequence(GameOver(false, 0.2f)); }

@@ -16,14 +16,14 @@ void TransformationScript::reflect(Reflector<TransformationScript>& r) {
         .method("Call", &TransformationScript::Call);
 }
 
-void TransformationScript::StopCarTransformation() { invoke(calls::Call, 0.5f); }
+void TransformationScript::StopCarTransformation() { invoke(&TransformationScript::Call, 0.5f); }
 
 void TransformationScript::StopBikeTransformation() {
     GameManager* director = GameManager::instance.get();
     if (!director) return;  // the menu showcase
     // A robot turning into a car holds 0.5 s; a car turning back into the robot holds 4 s.
     bool robotToCar = rig::hasPlayerController(*director->activePlayer);
-    invoke(calls::Call, robotToCar ? 0.5f : 4.0f);
+    invoke(&TransformationScript::Call, robotToCar ? 0.5f : 4.0f);
 }
 
 void TransformationScript::Call() {

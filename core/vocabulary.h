@@ -1,7 +1,8 @@
 // The fixed strings through which the game's components find each other, the scene's content
 // and the player's progress: saved-progress keys, tags, compared object names, scene names,
-// animator parameters, names of delayed calls and virtual input names. Every comparison is
-// exact (case matters, no trimming), so every component spells them from here.
+// animator parameters and virtual input names. Every comparison is exact (case matters, no
+// trimming), so every component spells them from here. Delayed calls name their method by
+// member instead (invoke(&Class::Method, delay)), so the compiler checks those.
 #pragma once
 #include <string>
 #include <string_view>
@@ -89,34 +90,6 @@ inline constexpr std::string_view Electricuted = "Electricuted";  // bool, only 
 inline constexpr std::string_view Move = "Move";                  // float
 inline constexpr std::string_view RampDoorsOpen = "RampDoorsOpen";  // legacy clip
 }  // namespace anim
-
-// Names of methods called after a delay, repeatedly, or cancelled; each must be declared under
-// exactly this name on the component named beside it.
-namespace calls {
-inline constexpr std::string_view DelayCharacterAppear = "DelayCharacterAppear";  // GameManager
-inline constexpr std::string_view UpdateSubObjective = "UpdateSubObjective";      // GameManager
-inline constexpr std::string_view GameLoseDelay = "GameLoseDelay";                // GameManager
-inline constexpr std::string_view Call = "Call";                            // TransformationScript
-inline constexpr std::string_view Park = "Park";                            // CheckParkingSpot
-inline constexpr std::string_view NewObjective = "NewObjective";            // CheckParkingSpot
-inline constexpr std::string_view CheckRefeul = "CheckRefeul";              // RefeulingAnim
-inline constexpr std::string_view CallUpdate = "CallUpdate";                // EnterCar
-inline constexpr std::string_view DestroyBlast = "DestroyBlast";            // WaterScript
-inline constexpr std::string_view playLandingSound = "playLandingSound";    // ActivateLanding
-inline constexpr std::string_view Landed = "Landed";                        // ActivateLanding
-inline constexpr std::string_view DecreasePlaneMusic = "DecreasePlaneMusic";  // ActivateLanding
-inline constexpr std::string_view HandSwipe = "HandSwipe";                  // PlayerController
-inline constexpr std::string_view EnableTouch = "EnableTouch";              // SmoothMouseLook
-inline constexpr std::string_view DelayInClearList = "DelayInClearList";    // WayPoints
-inline constexpr std::string_view CheckDestinationDistance = "CheckDestinationDistance";  // TriggerDetector
-inline constexpr std::string_view CallGameOver = "CallGameOver";            // TriggerDetector
-inline constexpr std::string_view DisableComplete = "DisableComplete";      // EnemyFireGroundedRobot
-inline constexpr std::string_view WalkingWayPoints = "WalkingWayPoints";    // EnemyRobotShooter
-inline constexpr std::string_view DelayForReload = "DelayForReload";        // EnemyRobotShooter
-inline constexpr std::string_view CheckIfTargetChanged = "CheckIfTargetChanged";  // EnemyRobotShooter
-inline constexpr std::string_view Reload = "Reload";                        // EnemyRobotShooter
-inline constexpr std::string_view ResetReloading = "ResetReloading";        // EnemyRobotShooter
-}  // namespace calls
 
 // Virtual input names fed by the on-screen controls.
 namespace inputs {

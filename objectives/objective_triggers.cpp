@@ -11,7 +11,6 @@
 
 using namespace ir;
 namespace tags = core::tags;
-namespace calls = core::calls;
 using combat::director;
 using combat::reportObjective;
 
@@ -38,7 +37,7 @@ void freezeVehicle(Object& vehicle) {
 void CheckParkingSpot::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player)) {
         OnSpot = true;
-        invoke(calls::Park, 2);  // every entry schedules its own check
+        invoke(&CheckParkingSpot::Park, 2);  // every entry schedules its own check
     }
     if (other.compareTag(tags::CharPlayer)) reportObjective();  // the robot parks at once
 }
@@ -62,7 +61,7 @@ void CheckParkingSpot::Park() {
     }
     if (auto* sound = vehicle.getComponent<avatars::VehicleSoundController>())
         sound->directionalArrow->setActive(false);
-    invoke(calls::NewObjective, 0.6f);
+    invoke(&CheckParkingSpot::NewObjective, 0.6f);
 }
 
 void CheckParkingSpot::NewObjective() {
@@ -85,7 +84,7 @@ void RefeulingAnim::onTriggerEnter(Collider& other) {
     if (!other.compareTag(tags::Player)) return;
     OnSpot = true;
     logInfo("Checking");
-    invoke(calls::CheckRefeul, 2);
+    invoke(&RefeulingAnim::CheckRefeul, 2);
 }
 
 void RefeulingAnim::CheckRefeul() {

@@ -12,7 +12,6 @@
 
 using namespace ir;
 namespace tags = core::tags;
-namespace calls = core::calls;
 using combat::director;
 
 namespace objectives {
@@ -41,7 +40,7 @@ Handle<Object>* zoneButton(core::GameManager& gm, const Object& zone, const Obje
 
 void TriggerDetector::start() {
     rb = getComponent<Rigidbody>();
-    invokeRepeating(calls::CheckDestinationDistance, 5, 3);
+    invokeRepeating(&TriggerDetector::CheckDestinationDistance, 5, 3);
 }
 
 void TriggerDetector::fixedUpdate() {
@@ -87,7 +86,7 @@ void TriggerDetector::Blast() {
     if (auto* sound = getComponent<AudioSource>()) sound->setEnabled(false);
     for (Transform* child : std::vector<Transform*>(transform().children()))
         child->object().setActive(false);
-    invoke(calls::CallGameOver, 3);
+    invoke(&TriggerDetector::CallGameOver, 3);
 }
 
 void TriggerDetector::CallGameOver() { director().GameLoseDelay(); }

@@ -384,6 +384,14 @@ void Behaviour::invokeRepeating(std::string_view method, float first, float inte
 void Behaviour::cancelInvoke() { world().cancelInvokes(*this); }
 void Behaviour::cancelInvoke(std::string_view method) { world().cancelInvokes(*this, method); }
 bool Behaviour::isInvoking(std::string_view method) const { return world().isInvoking(*this, method); }
+std::string_view Behaviour::declaredName(const std::type_info& memberType, const void* member) const {
+    for (const MethodInfo& m : classInfo().methods)
+        if (m.arg == ArgKind::None && m.memberType && *m.memberType == memberType && m.isMember(member))
+            return m.name;
+    logError(object().path() + " (" + std::string(className()) +
+             "): a delayed call names a method the class declares under no name");
+    return {};
+}
 SequenceRef Behaviour::startSequence(Sequence sequence) {
     return world().startSequence(*this, std::move(sequence));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/object/handle.h"
@@ -260,6 +261,26 @@ public:
     void cancelInvoke();
     void cancelInvoke(std::string_view method);
     bool isInvoking(std::string_view method) const;
+    // The same, naming the method by its member, so the compiler checks the spelling:
+    // invoke(&Ship::Dock, 2). The call goes by the name the class declares for that member in
+    // reflect(); a member declared under no name logs an error and schedules nothing.
+    template <class C>
+    void invoke(void (C::*method)(), float delay) {
+        if (auto name = declaredName(typeid(method), &method); !name.empty()) invoke(name, delay);
+    }
+    template <class C>
+    void invokeRepeating(void (C::*method)(), float first, float interval) {
+        if (auto name = declaredName(typeid(method), &method); !name.empty()) invokeRepeating(name, first, interval);
+    }
+    template <class C>
+    void cancelInvoke(void (C::*method)()) {
+        if (auto name = declaredName(typeid(method), &method); !name.empty()) cancelInvoke(name);
+    }
+    template <class C>
+    bool isInvoking(void (C::*method)()) const {
+        auto name = declaredName(typeid(method), &method);
+        return !name.empty() && isInvoking(name);
+    }
 
     // Runs the sequence's body up to its first wait, now. Logs an error and runs nothing when
     // the object is inactive.
@@ -271,6 +292,9 @@ public:
 private:
     friend class World;
     friend class Object;
+    // The name this component's class declares for a member without an argument; empty (and an
+    // error logged) when it declares none.
+    std::string_view declaredName(const std::type_info& memberType, const void* member) const;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

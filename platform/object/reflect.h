@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Value&)> call;
+    // The member it calls, so code naming the member finds the declared name
+    // (Behaviour::invoke(&Class::Method, delay)): the member pointer's type and a test for it.
+    const std::type_info* memberType = nullptr;
+    std::function<bool(const void* member)> isMember;
     bool fromHost = false;  // the host layer may call it by message (Reflector::hostMethod)
 };
 
@@ -155,18 +160,24 @@ public:
         return *this;
     }
 
-    Reflector& method(std::string name, void (T::*fn)()) {
-        return addMethod(std::move(name), ArgKind::None,
-                         [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+    // C is the class that declares the member (T or a base), as &T::Method names it.
+    template <class C>
+    Reflector& method(std::string name, void (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        addMethod(std::move(name), ArgKind::None,
+                  [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+        return remember(fn);
     }
-    template <class A>
-    Reflector& method(std::string name, void (T::*fn)(A)) {
+    template <class C, class A>
+    Reflector& method(std::string name, void (C::*fn)(A)) {
+        static_assert(std::is_base_of_v<C, T>);
         using Arg = std::remove_cvref_t<A>;
-        return addMethod(std::move(name), kindOf<Arg>(), [fn](Component& c, const Value& v) {
+        addMethod(std::move(name), kindOf<Arg>(), [fn](Component& c, const Value& v) {
             Arg a{};
             if (!valueAs(v, a)) throw std::invalid_argument("wrong argument type");
             (static_cast<T&>(c).*fn)(a);
         });
+        return remember(fn);
     }
 
     // A text method that the host layer may also call by message. Host messages reach no other
@@ -189,16 +200,27 @@ private:
         else if constexpr (std::is_same_v<A, Handle<Object>>) return ArgKind::Object;
         else static_assert(sizeof(A) == 0, "methods by name take int, float, bool, text or object");
     }
-    Reflector& addMethod(std::string name, ArgKind kind,
-                         std::function<void(Component&, const Value&)> call) {
-        if (!m_methods) return *this;
+    void addMethod(std::string name, ArgKind kind, std::function<void(Component&, const Value&)> call) {
+        if (!m_methods) return;
         for (auto& m : *m_methods)
             if (m.name == name && m.arg == kind) {
-                m.arg = kind;
                 m.call = std::move(call);
-                return *this;
+                m_last = &m;
+                return;
             }
-        m_methods->push_back({std::move(name), kind, std::move(call)});
+        MethodInfo m;
+        m.name = std::move(name);
+        m.arg = kind;
+        m.call = std::move(call);
+        m_methods->push_back(std::move(m));
+        m_last = &m_methods->back();
+    }
+    template <class M>
+    Reflector& remember(M fn) {
+        if (!m_last) return *this;
+        m_last->memberType = &typeid(M);
+        m_last->isMember = [fn](const void* member) { return *static_cast<const M*>(member) == fn; };
+        m_last = nullptr;
         return *this;
     }
     void replaceOrAdd(FieldInfo f) {
@@ -211,6 +233,7 @@ private:
     }
     std::vector<FieldInfo>& m_fields;
     std::vector<MethodInfo>* m_methods;
+    MethodInfo* m_last = nullptr;  // the entry addMethod just wrote
 };
 
 // The class info of T, built on first use and registered by name.

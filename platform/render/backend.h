@@ -18,6 +18,9 @@ struct InstanceData {
     glm::mat4 model{1};
     glm::vec4 colour{1};
     glm::vec4 emissive{0};
+    // Texture coordinates: x, y scale the model's (w = 0), or are the metres one repeat of the
+    // texture covers when they come from the world position (w = 1).
+    glm::vec4 uv{1, 1, 0, 0};
 };
 
 // Every instance of one mesh with one texture, drawn with one instanced call.

@@ -48,6 +48,8 @@ void MeshFilter::reflect(Reflector<MeshFilter>& r) { r.field("mesh", &MeshFilter
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
     r.field("colour", &MeshRenderer::colour)
         .field("texture", &MeshRenderer::texture)
+        .field("textureScale", &MeshRenderer::textureScale)
+        .field("worldTexture", &MeshRenderer::worldTexture)
         .field("emissive", &MeshRenderer::emissive)
         .field("castShadows", &MeshRenderer::castShadows);
 }

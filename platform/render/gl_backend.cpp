@@ -302,7 +302,7 @@ GpuMesh* GlBackend::mesh(int id, MeshLibrary& lib) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d->indices.size() * 4), d->indices.data(), GL_STATIC_DRAW);
     g.indexCount = GLsizei(d->indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-    for (GLuint a = 4; a <= 9; ++a) {
+    for (GLuint a : {4, 5, 6, 7, 8, 9, 11}) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -356,6 +356,8 @@ void GlBackend::setInstanceAttributes(GLsizeiptr offset) {
     for (GLuint a = 0; a < 6; ++a)
         glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(offset + GLsizeiptr(a * sizeof(glm::vec4))));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(offset + GLsizeiptr(offsetof(InstanceData, uv))));
 }
 
 void GlBackend::drawBatch(const Batch& b, GLsizeiptr offset, MeshLibrary& lib, bool textured, RenderStats& stats) {

@@ -33,6 +33,7 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColour;
 layout(location = 9) in vec4 iEmissive;
 layout(location = 10) in vec3 aEmissive;  // a model's own glow (lamps), added to the renderer's
+layout(location = 11) in vec4 iUv;        // see InstanceData::uv
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 // Lighting is per vertex (the game's shapes are low-poly and flat-shaded); only the shadow and
@@ -60,7 +61,11 @@ void main() {
     vSunlit = colour.rgb * uLightColour * max(dot(n, uLightDir), 0.0);
 #ifdef TEXTURED
     vUnlit = vec4(colour.rgb * ambientAt(n), colour.a);
-    vUv = aUv;
+    // World-space coordinates tile a texture at a fixed size in metres over ground and walls
+    // alike, whatever their scale: the plane the surface faces most.
+    vec3 an = abs(n);
+    vec2 planar = an.y > max(an.x, an.z) ? w.xz : (an.x > an.z ? w.zy : w.xy);
+    vUv = iUv.w > 0.5 ? planar / iUv.xy : aUv * iUv.xy;
     vEmissive = iEmissive.rgb + aEmissive;
 #else
     vUnlit = vec4(colour.rgb * ambientAt(n) + iEmissive.rgb + aEmissive, colour.a);

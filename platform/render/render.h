@@ -66,12 +66,17 @@ public:
 
 // Draws its object's MeshFilter mesh with a simple lit material: colour (multiplied with the
 // texture and any vertex colours from the model), an optional texture (a PNG or JPEG under the
-// content root), and an emissive colour added after lighting (lamps, markers, muzzle flashes).
+// content root; without one, the model's own), and an emissive colour added after lighting
+// (lamps, markers, muzzle flashes). The texture lies on the mesh's own coordinates scaled by
+// `textureScale`, or, with `worldTexture`, on the world plane each face faces most, one repeat
+// per `textureScale` metres: ground, roads and walls keep their texel size at any size.
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:
     Color colour{1, 1, 1, 1};
     std::string texture;
+    glm::vec2 textureScale{1, 1};
+    bool worldTexture = false;
     Color emissive{0, 0, 0, 1};
     bool castShadows = true;
 

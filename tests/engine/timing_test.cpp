@@ -12,7 +12,10 @@ namespace {
 class Timed : public Probe {
     IR_COMPONENT(Timed)
 public:
-    static void reflect(Reflector<Timed>& r) { r.base<Probe>(); }
+    static void reflect(Reflector<Timed>& r) { r.base<Probe>().method("Tock", &Timed::Tock); }
+    int tocks = 0;
+    void Tock() { ++tocks; }
+    void Undeclared() {}
     Sequence Blink(float gap) {
         note("blink 1");
         co_await waitSeconds(gap);
@@ -73,6 +76,22 @@ TEST_F(Timing, InvokeRunsLaterNeverSynchronously) {
     EXPECT_EQ(t->ticks, 1);
     step(1);
     EXPECT_EQ(t->ticks, 2);
+}
+
+TEST_F(Timing, CallsNamedByMemberGoByTheDeclaredName) {
+    t->invoke(&Timed::Tock, 0);
+    t->invokeRepeating(&Timed::Tick, 0.1f, 0.1f);  // declared by the base class
+    EXPECT_TRUE(t->isInvoking("Tock"));
+    EXPECT_TRUE(t->isInvoking(&Probe::Tick));
+    runFor(0.25);
+    EXPECT_EQ(t->tocks, 1);
+    EXPECT_EQ(t->ticks, 2);
+    t->cancelInvoke(&Timed::Tick);
+    EXPECT_FALSE(t->isInvoking("Tick"));
+    t->invoke(&Timed::Undeclared, 0);
+    EXPECT_FALSE(t->isInvoking(&Timed::Undeclared));
+    EXPECT_EQ(world.pendingInvokeCount(), 0u);
+    EXPECT_EQ(logs.count(LogLevel::Error, "declares under no name"), 2);
 }
 
 TEST_F(Timing, RepeatingCallsCountCancelAndSurviveDisable) {

@@ -1,1 +1,99 @@
-TEXTURES = {}
+# The generated textures: detail maps that the scene's colours tint (mostly light greys, so a
+# level keeps its palette), tileable, from integer-hashed value noise so every run writes the
+# same pixels. Sizes in pixels; what one repeat covers in metres is set where they are used.
+import math
+
+SIZE = 128
+
+
+def _hash(x, y, seed):
+    h = (x * 374761393 + y * 668265263 + seed * 2147483647) & 0xffffffff
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xffffffff
+    return ((h ^ (h >> 16)) & 0xffff) / 65535.0
+
+
+def noise(x, y, cells, seed):
+    """Smooth value noise in 0..1 that repeats every `cells` lattice cells (x, y in cells)."""
+    x0, y0 = int(math.floor(x)), int(math.floor(y))
+    fx, fy = x - x0, y - y0
+    fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+    v = [[_hash((x0 + i) % cells, (y0 + j) % cells, seed) for i in (0, 1)] for j in (0, 1)]
+    top = v[0][0] + (v[0][1] - v[0][0]) * fx
+    bottom = v[1][0] + (v[1][1] - v[1][0]) * fx
+    return top + (bottom - top) * fy
+
+
+def fbm(u, v, seed, octaves=4, base=4):
+    total, amp, norm = 0.0, 1.0, 0.0
+    for o in range(octaves):
+        cells = base << o
+        total += amp * noise(u * cells, v * cells, cells, seed + o)
+        norm += amp
+        amp *= 0.5
+    return total / norm
+
+
+def image(fn, size=SIZE):
+    out = bytearray()
+    for y in range(size):
+        for x in range(size):
+            r, g, b = fn(x / size, y / size)
+            out += bytes((_byte(r), _byte(g), _byte(b), 255))
+    return out
+
+
+def _byte(v):
+    return max(0, min(255, int(round(v * 255))))
+
+
+def grass(u, v):
+    n = fbm(u, v, 11, 5)
+    patch = fbm(u, v, 23, 2, 2)
+    k = 0.78 + 0.3 * n
+    if patch > 0.68:  # dry, earthy patches
+        d = min(1.0, (patch - 0.68) * 8)
+        return (k * (1 + 0.35 * d), k * (1 - 0.1 * d), k * (1 - 0.35 * d))
+    return (k * 0.95, k, k * 0.9)
+
+
+def asphalt(u, v):
+    n = fbm(u, v, 31, 4, 8)
+    grain = _hash(int(u * SIZE), int(v * SIZE), 5)
+    wear = fbm(u, v, 37, 2, 2)
+    k = 0.78 + 0.22 * n + 0.12 * (grain - 0.5)
+    if wear > 0.7:
+        k *= 0.85
+    return (k, k, k * 1.02)
+
+
+def concrete(u, v):
+    n = fbm(u, v, 41, 4, 4)
+    k = 0.84 + 0.16 * n + 0.05 * (_hash(int(u * SIZE), int(v * SIZE), 9) - 0.5)
+    if min(u % 0.5, v % 0.5) < 0.012:  # slab joints
+        k *= 0.7
+    return (k, k, k)
+
+
+def facade(u, v):
+    """One bay of a floor: wall, a window with its frame and sill; v runs upwards."""
+    n = 0.92 + 0.08 * fbm(u, v, 53, 3, 4)
+    if 0.18 < u < 0.82 and 0.3 < v < 0.82:
+        if 0.2 < u < 0.8 and 0.32 < v < 0.8:
+            sky = 0.25 + 0.35 * max(0.0, v - 0.32) + (0.2 if (u + v) % 0.5 < 0.12 else 0.0)
+            mullion = abs(u - 0.5) < 0.015
+            return (0.12, 0.14, 0.18) if mullion else (0.2 * sky + 0.05, 0.3 * sky + 0.08, 0.55 * sky + 0.15)
+        return (0.55, 0.56, 0.58)
+    if 0.26 < v < 0.3 and 0.15 < u < 0.85:
+        return (0.7 * n, 0.7 * n, 0.7 * n)
+    if v < 0.05:
+        return (0.8 * n, 0.8 * n, 0.8 * n)
+    return (n, n, n)
+
+
+def _flip(fn):
+    # PNG rows run top to bottom; v runs bottom to top.
+    return lambda u, v: fn(u, 1.0 - v)
+
+
+TEXTURES = {name: (SIZE, SIZE, (lambda f=fn: image(_flip(f))))
+            for name, fn in (("grass", grass), ("asphalt", asphalt), ("concrete", concrete), ("facade", facade))}

@@ -64,8 +64,14 @@ def rgb(hexcode, a=1.0):
 # --- visible geometry ---------------------------------------------------------------------------
 
 def mesh(name, shape, colour, pos=None, scale=None, rot=None, emissive=None, shadows=True, children=None,
-         id=None, active=True):
+         id=None, active=True, texture=None, tile=None):
+    """`texture`: a generated texture (content/textures/NAME.png) laid on the world, one repeat per
+    `tile` metres (a number, or across and up for walls)."""
     r = c("MeshRenderer", colour=rgb(colour) if isinstance(colour, str) else colour)
+    if texture:
+        t = tile or 4
+        r.update(texture="textures/%s.png" % texture, worldTexture=True,
+                 textureScale=list(t) if isinstance(t, (list, tuple)) else [t, t])
     if emissive:
         r["emissive"] = rgb(emissive) if isinstance(emissive, str) else emissive
     if not shadows:
@@ -89,11 +95,12 @@ def solid_box(name, colour, pos, size, rot=None, tag=None, comps=None, id=None, 
     return o
 
 
-def ground(name, colour, size, pos=(0, 0, 0)):
+def ground(name, colour, size, pos=(0, 0, 0), texture="grass"):
     """Flat walkable ground: a static triangle mesh (the navigation mesh bakes from it) with a plane to see."""
     return obj(None, name, pos=pos, scale=[size[0] / 10.0, 1, size[1] / 10.0],
                comps=[c("MeshCollider", shape="plane")],
-               children=[mesh("Surface", "plane", colour, scale=[10, 1, 10], shadows=False)])
+               children=[mesh("Surface", "plane", colour, scale=[10, 1, 10], shadows=False, texture=texture,
+                              tile=8 if texture == "grass" else 4)])
 
 
 def trigger(name, pos, size, comps=None, tag=None, id=None, active=True, children=None, rot=None):

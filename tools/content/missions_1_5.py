@@ -97,7 +97,7 @@ def level2():
         parking_marker("obj2", [70, 0, 76], size=[4, 3, 4]),
         inst("Police_Robot", id="robot", pos=[0, 0.05, 0]),
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 16], active=False),
-        ground("Yard", "#9b9b8f", [300, 300]),
+        ground("Yard", "#9b9b8f", [300, 300], texture="concrete"),
         road("YardRoad", (0, -10), (0, 66)),
         road("YardRoadEast", (-5, 62), (75, 62)),
         obj(None, "Yard", children=yard),

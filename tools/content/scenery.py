@@ -15,7 +15,11 @@ def road(name, start, end, width=10, dashes=True):
     length = abs(z1 - z0) if along_z else abs(x1 - x0)
     cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
     size = [width, 0.04, length] if along_z else [length, 0.04, width]
-    children = [box("Asphalt", ASPHALT, [0, 0.02, 0], size, shadows=False)]
+    children = [box("Asphalt", ASPHALT, [0, 0.02, 0], size, shadows=False, texture="asphalt", tile=6)]
+    for side in (-1, 1):  # edge lines
+        off = side * (width / 2 - 0.5)
+        children.append(box("Edge", LINE, [0, 0.05, off] if not along_z else [off, 0.05, 0],
+                            [length, 0.02, 0.18] if not along_z else [0.18, 0.02, length], shadows=False))
     if dashes:
         n = int(length // 8)
         for i in range(n):
@@ -30,13 +34,9 @@ def building(name, x, z, w, d, h, colour=None, seed=0):
     rnd = random.Random(seed)
     colour = colour or BUILDING_COLOURS[rnd.randrange(len(BUILDING_COLOURS))]
     children = [box("Roof", "#6b6f78", [0, h / 2 + 0.15, 0], [w + 0.3, 0.3, d + 0.3])]
-    floors = max(1, int(h // 3.5))
-    for f in range(floors):
-        y = -h / 2 + 2 + f * 3.5
-        children.append(box("WindowsF%d" % f, "#33465e", [0, y, 0], [w + 0.06, 1.2, d * 0.8], shadows=False))
-        children.append(box("WindowsS%d" % f, "#33465e", [0, y, 0], [w * 0.8, 1.2, d + 0.06], shadows=False))
+    # The façade texture is one bay of one floor: a window every 4 m, a floor every 3.5 m.
     return obj(None, name, pos=[x, h / 2, z], comps=[c("BoxCollider", size=[w, h, d])],
-               children=[box("Walls", colour, [0, 0, 0], [w, h, d])] + children)
+               children=[box("Walls", colour, [0, 0, 0], [w, h, d], texture="facade", tile=[4, 3.5])] + children)
 
 
 def tree(name, x, z, scale=1.0):
@@ -105,7 +105,7 @@ def hill(name, x, z, w, h, d, colour="#6f9a55"):
 
 def runway(name, x, z0, z1, width=30):
     length = z1 - z0
-    kids = [box("Tarmac", "#45484e", [0, 0.03, 0], [width, 0.06, length], shadows=False),
+    kids = [box("Tarmac", "#45484e", [0, 0.03, 0], [width, 0.06, length], shadows=False, texture="asphalt", tile=8),
             box("EdgeL", LINE, [-width / 2 + 0.6, 0.07, 0], [0.4, 0.02, length], shadows=False),
             box("EdgeR", LINE, [width / 2 - 0.6, 0.07, 0], [0.4, 0.02, length], shadows=False)]
     for i in range(int(length // 30)):
