@@ -25,7 +25,9 @@
 #endif
 #if IR_HAS_RENDER
 #include "platform/render/register.h"
+#include "platform/render/render.h"
 #endif
+#include "platform/store/store.h"
 #if IR_HAS_VEHICLES
 #include "platform/vehicles/register.h"
 #endif
@@ -134,6 +136,9 @@ void installEngine(World& world, const EngineSetup& setup) {
 #endif
 #if IR_HAS_RENDER
     installRender(world, setup.headless);
+    // A session whose progress cannot be saved says so on screen, not only in the log.
+    if (!prefs().memoryReason().empty())
+        if (auto* r = world.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
 #endif
     (void)setup;
 }

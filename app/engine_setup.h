@@ -10,8 +10,13 @@ void registerAllClasses();
 struct EngineSetup {
     bool headless = true;
 };
+// Shown at the top of the screen for a session whose saved progress runs in memory.
+inline constexpr std::string_view kUnsavedProgressNotice =
+    "Progress cannot be saved: this session keeps it in memory only";
+
 // Installs (in this order) UI events, scenes, physics, navigation, animation, particles,
-// audio, platform services and rendering. The input system is already there.
+// audio, platform services and rendering. The input system is already there. When the saved
+// progress runs in memory, the renderer shows kUnsavedProgressNotice.
 void installEngine(ir::World& world, const EngineSetup& setup);
 
 // Clicks a UI button the way a finger would; false when the object has no button.

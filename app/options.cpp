@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ironshift {
 namespace {
@@ -16,6 +17,8 @@ bool parseNumber(const std::string& text, T& out) {
         errno = 0;
         double v = std::strtod(text.c_str(), &stop);
         if (text.empty() || stop != end || errno == ERANGE || !std::isfinite(v)) return false;
+        // Checked against the narrower type too: 1e39 is a finite double but no float.
+        if (std::abs(v) > double(std::numeric_limits<T>::max())) return false;
         out = T(v);
         return true;
     } else {

@@ -64,7 +64,9 @@ void GameManager::UnlockLevel() {
         uiMan->showFinalReward();
         return;
     }
-    if (progress::readInt(keys::UnlockedLevels) == levelno) progress::writeInt(keys::UnlockedLevels, levelno + 1);
+    // Compared with the stored value as it is now: another running copy may have unlocked more
+    // since this one started, and that must not be undone.
+    progress::replaceInt(keys::UnlockedLevels, levelno, levelno + 1);
 }
 
 bool GameManager::selectNextLevel() {

@@ -13,6 +13,7 @@ float readFloat(std::string_view key) { return ir::prefs().getFloat(key); }
 void writeInt(std::string_view key, int value) { ir::prefs().setInt(key, value); }
 void writeFloat(std::string_view key, float value) { ir::prefs().setFloat(key, value); }
 void writeThrough() { ir::prefs().writeThrough(); }
+bool replaceInt(std::string_view key, int expected, int value) { return ir::prefs().replaceInt(key, expected, value); }
 }  // namespace progress
 
 }  // namespace core

@@ -29,6 +29,8 @@ float readFloat(std::string_view key);
 void writeInt(std::string_view key, int value);
 void writeFloat(std::string_view key, float value);
 void writeThrough();
+// Writes `value` only if the stored value, read again from the store, is `expected`.
+bool replaceInt(std::string_view key, int expected, int value);
 }  // namespace progress
 
 // Level indices: twelve missions, 0 to 11; the last one is special for unlocking.

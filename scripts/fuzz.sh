@@ -6,9 +6,12 @@
 # Inputs found are kept in the build folder's corpus/<target>; the kept seeds and every input
 # that once crashed live in tests/fuzz/corpus/<target>. A crash leaves its input in
 # <build>/crashes/ and makes the script fail. FUZZ_NO_BUILD=1 runs the targets as they are built.
+# Inputs may grow to FUZZ_MAX_LEN bytes (16 KiB by default: room for text that nests past the
+# loaders' depth limits, which a few hundred bytes cannot reach).
 set -eu
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD:-build/fuzz}"
+max_len="${FUZZ_MAX_LEN:-16384}"
 root="$PWD"
 seconds=5
 runs=""
@@ -46,12 +49,12 @@ for t in $targets; do
     # Each job writes fuzz-<n>.log in the working folder.
     jobdir="$build/crashes/$t-jobs"
     rm -rf "$jobdir" && mkdir -p "$jobdir"
-    (cd "$jobdir" && "$build/fuzz/fuzz_$t" $limit -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+    (cd "$jobdir" && "$build/fuzz/fuzz_$t" $limit -max_len="$max_len" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
       -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$root/tests/fuzz/corpus/$t") >"$log" 2>&1 || status=1
     cat "$jobdir"/fuzz-*.log >>"$log" 2>/dev/null || true
     execs=$(sed -n 's/^stat::number_of_executed_units: //p' "$jobdir"/fuzz-*.log | awk '{s+=$1} END {print s+0}')
   else
-    "$build/fuzz/fuzz_$t" $limit -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
+    "$build/fuzz/fuzz_$t" $limit -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
       "$build/corpus/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1 || status=1
     execs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | awk '{s+=$1} END {print s+0}')
   fi

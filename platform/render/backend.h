@@ -91,6 +91,9 @@ std::unique_ptr<RenderBackend> makeGlBackend();
 // (when the particle module is part of the build).
 void overlayFromUi(World& world, OverlayList& out, const Camera* camera, glm::ivec2 target);
 void billboardsFromParticles(World& world, std::vector<Billboard>& out);
+// The session notice (RenderSystem::setNotice): the text on a dark box at the bottom centre of
+// the screen, over everything else.
+void appendNotice(OverlayList& out, const std::string& text, glm::ivec2 target);
 
 // Draw calls the overlay needs: one per run of items sharing a texture and a clip rectangle
 // (rectangles and text share the font atlas; each image is its own texture).

@@ -193,6 +193,10 @@ public:
     // system's draw list (world-space canvases projected through the main camera, under the
     // screen-space ones) and the particles of every enabled ParticleSystem are drawn.
     void setOverlaySource(std::function<void(OverlayList&, glm::ivec2 screen)> source);
+    // A line of text drawn over everything at the bottom of the screen for the rest of the session
+    // (something the player must know, such as progress that is not being saved); empty: none.
+    void setNotice(std::string text) { m_notice = std::move(text); }
+    const std::string& notice() const { return m_notice; }
     void setParticleSource(std::function<void(std::vector<Billboard>&)> source);
 
     // What the last frame drew. Headless, a frame is planned only when its figures are asked
@@ -223,6 +227,7 @@ private:
     bool m_planPending = false;  // headless: a frame was rendered but not yet planned
     bool m_planEveryFrame = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
+    std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };
 

@@ -396,6 +396,7 @@ void RenderSystem::drawFrame() {
     else billboardsFromParticles(m_world, plan.billboards);
     if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
     else overlayFromUi(m_world, plan.overlay, main, m_target);
+    if (!m_notice.empty()) appendNotice(plan.overlay, m_notice, m_target);
     plan.font = m_font.get();
 
     m_stats = RenderStats{};

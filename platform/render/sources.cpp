@@ -61,6 +61,28 @@ bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 targ
 
 }  // namespace
 
+void appendNotice(OverlayList& out, const std::string& text, glm::ivec2 target) {
+    // Bottom centre, between the on-screen controls at the sides; sized for the text (about
+    // half an em per character), never wider than the screen.
+    const float size = std::max(14.0f, float(target.y) / 40.0f);
+    const float width = std::min(float(target.x), (float(text.size()) * 0.5f + 2) * size);
+    const float left = (float(target.x) - width) * 0.5f;
+    const glm::vec2 min{left, size * 0.5f}, max{left + width, size * 2.1f};
+    OverlayItem strip;
+    strip.min = min;
+    strip.max = max;
+    strip.colour = {0, 0, 0, 0.7f};
+    out.push_back(strip);
+    OverlayItem line;
+    line.kind = OverlayItem::Kind::Text;
+    line.min = min;
+    line.max = max;
+    line.colour = {1.0f, 0.85f, 0.3f, 1};
+    line.text = text;
+    line.fontSize = size;
+    out.push_back(line);
+}
+
 void overlayFromUi(World& world, OverlayList& out, const Camera* camera, glm::ivec2 target) {
     UiSystem* u = ui(world);
     if (!u) return;

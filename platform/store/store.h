@@ -1,8 +1,12 @@
 // The saved-progress store: integers and floats under text keys, on SQLite in WAL mode. Every
 // write is committed at once, so a killed process loses nothing; writeThrough() additionally
-// forces it to stable storage. An absent key reads 0. A damaged or foreign file is moved aside
-// (same name plus ".damaged-<time>") and the store starts fresh, logging an error. When the
-// folder cannot be written the store keeps values in memory and says so in the log.
+// forces it to stable storage. An absent key reads 0. A damaged or foreign file (one that is not
+// a database, is corrupt or fails its integrity check) is moved aside (same name plus
+// ".damaged-<time>") and the store starts fresh, logging an error. A second running copy of the
+// game may use the same file: while it holds the file, opening waits and retries. When the file
+// cannot be used (a folder that cannot be written, a full disk, a file kept locked, a symbolic
+// link or device in its place) the store reads what it can, keeps values in memory, leaves the
+// file alone and says why (memoryReason()).
 #pragma once
 #include <filesystem>
 #include <map>
@@ -26,11 +30,19 @@ public:
     void close();
     bool persistent() const;
     const std::filesystem::path& file() const { return m_file; }
+    // Why the last open() left the store in memory; empty when it is persistent or never opened.
+    const std::string& memoryReason() const { return m_memoryReason; }
 
+    // A float read as an integer is truncated, and clamped into the integer range.
     int getInt(std::string_view key) const;
     float getFloat(std::string_view key) const;
     void setInt(std::string_view key, int value);
+    // A value that is not finite is refused (logged, not written).
     void setFloat(std::string_view key, float value);
+    // Writes `value` under `key` only if the value stored now is `expected` (absent reads 0),
+    // reading it again from the file in the same transaction: a second running copy's writes
+    // since the open count, and a stale copy cannot undo them. True when it wrote.
+    bool replaceInt(std::string_view key, int expected, int value);
     bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
@@ -51,13 +63,19 @@ public:
     Db* db() const { return m_db.get(); }
 
 private:
-    enum class OpenResult { Ok, Damaged, Unwritable };
-    OpenResult openDb(const std::filesystem::path& file);
+    enum class Outcome { Ok, Damaged, Busy, Transient, Full, Unwritable };
+    static Outcome classify(int sqliteResult);
+    static int asInt(const Entry& e);
+    Outcome openDb(const std::filesystem::path& file, std::string& detail);
+    Outcome initialiseSchema(std::string& detail);
+    void runInMemory(const std::string& why);
     void moveAside(const std::filesystem::path& file, const std::string& why);
     void loadReadOnly(const std::filesystem::path& file);
+    bool upsert(const Entry& e);
     void write(const Entry& e);
     std::unique_ptr<Db> m_db;
     std::filesystem::path m_file;
+    std::string m_memoryReason;
     std::map<std::string, Entry, std::less<>> m_values;  // every value, read from here
 };
 

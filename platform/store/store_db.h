@@ -11,6 +11,7 @@ struct Store::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* select = nullptr;  // one key's row
 };
 
 }  // namespace ir

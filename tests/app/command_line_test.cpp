@@ -37,6 +37,8 @@ TEST(CommandLine, BadValuesNameTheFlag) {
         {"--level", "12"}, {"--level", "x"}, {"--seconds", "-1"}, {"--frames", "1.5"},
         {"--frame-time", "0"}, {"--frame-time", "nan"}, {"--set-int", "A=1.5"}, {"--set-int", "=1"},
         {"--set-float", "B"}, {"--scene"}, {"--seed", "-3"}, {"--bogus"},
+        // Numbers that do not fit what is stored: no float, no 32-bit integer.
+        {"--set-float", "B=1e39"}, {"--set-float", "B=-1e39"}, {"--set-int", "A=1099511627779"},
         // Runs that would never end: a vanishing frame, more than a day of game time or frames.
         {"--frame-time", "1e-300"}, {"--frame-time", "0.00001"}, {"--seconds", "1e9"},
         {"--frames", "100000000000"},

@@ -9,37 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/store/store.h"
-#include "tests/support/world_fixture.h"
+#include "tests/engine/store_fixture.h"
 
 namespace ir::test {
 namespace {
 namespace fs = std::filesystem;
-
-class StoreTest : public ::testing::Test {
-protected:
-    StoreTest() {
-        setLogToStderr(false);
-        dir = fs::temp_directory_path() / ("ironshift-store-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        file = dir / "progress.db";
-    }
-    ~StoreTest() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-        setLogToStderr(true);
-    }
-    int damagedCopies() {
-        int n = 0;
-        for (auto& e : fs::directory_iterator(dir))
-            n += e.path().filename().string().find(".damaged-") != std::string::npos &&
-                 e.path().extension() != ".db-wal";
-        return n;
-    }
-    LogCapture logs;
-    fs::path dir, file;
-};
 
 TEST_F(StoreTest, ValuesPersistAcrossReopenAndAbsentKeysReadZero) {
     {

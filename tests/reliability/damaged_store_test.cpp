@@ -109,7 +109,8 @@ TEST_F(DamagedStore, AReadOnlyDataFolderKeepsTheSavedValuesAndRunsWithoutSaving)
     GameRun r = game(play, user);
     if (r.status == 125 || r.status == 127) GTEST_SKIP() << "cannot run the game as an ordinary user";
     expectNoCrash(r);
-    EXPECT_NE(r.err.find("cannot be written; progress is kept in memory only"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("progress is kept in memory only"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(store()), before);
     EXPECT_TRUE(movedAside().empty());
     GameRun prefs = game({"--print-prefs"}, user);

@@ -105,13 +105,13 @@ def wheel():
     """Tyre with rounded shoulders and a five-spoke rim, the axle along x, centred on the hub."""
     m = Model(palette((0.8, 0.8, 0.8), (0.1, 0.1, 0.1)))
     r, w = WHEEL_Y, 0.13
-    m.loft([ring("x", (x, 0, 0), rad, rad, 18) for x, rad in
+    m.loft([ring("x", (x, 0, 0), rad, rad, 14) for x, rad in
             ((-w, r * 0.7), (-w, r * 0.9), (-w * 0.8, r), (w * 0.8, r), (w, r * 0.9), (w, r * 0.7))],
            "dark", caps=False)
     for s in (-1, 1):
-        m.loft([ring("x", (s * w * 0.8, 0, 0), rad, rad, 18) for rad in (r * 0.7, r * 0.62)], "chrome",
+        m.loft([ring("x", (s * w * 0.8, 0, 0), rad, rad, 14) for rad in (r * 0.7, r * 0.62)], "chrome",
                caps=False, smooth=False)
-        m.loft([ring("x", (s * w * 0.6, 0, 0), r * 0.62, r * 0.62, 18), ring("x", (0, 0, 0), r * 0.6, r * 0.6, 18)],
+        m.loft([ring("x", (s * w * 0.6, 0, 0), r * 0.62, r * 0.62, 14), ring("x", (0, 0, 0), r * 0.6, r * 0.6, 14)],
                "dark", caps=False)
         for k in range(5):
             t = 2 * math.pi * k / 5

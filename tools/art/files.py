@@ -23,6 +23,24 @@ def _r(v):
     return round(v, 4) + 0.0  # + 0.0 turns -0.0 into 0.0
 
 
+def _weld(pos, nor, uvs, tris):
+    """Vertices that agree in every attribute (after rounding) become one, so smooth surfaces
+    share their corners: a quarter of the vertices to transform."""
+    index, out_p, out_n, out_u, remap = {}, [], [], [], []
+    for i in range(len(pos)):
+        p = tuple(_r(x) for x in pos[i])
+        n = tuple(_r(x) for x in nor[i])
+        u = tuple(_r(x) for x in uvs[i]) if uvs else ()
+        key = (p, n, u)
+        if key not in index:
+            index[key] = len(out_p)
+            out_p.append(p)
+            out_n.append(n)
+            out_u.append(u)
+        remap.append(index[key])
+    return out_p, out_n, (out_u if uvs else []), [(remap[a], remap[b], remap[c]) for a, b, c in tris]
+
+
 def glb(parts, texture=None):
     """A model from its parts: each (material, positions, normals, uvs, triangles) in the game's
     axes (x right, y up, z forward; triangles wind so cross(b - a, c - a) points outward).
@@ -50,6 +68,7 @@ def glb(parts, texture=None):
     for material, pos, nor, uvs, tris in parts:
         if not tris:
             continue
+        pos, nor, uvs, tris = _weld(pos, nor, uvs, tris)
         key = json.dumps(material, sort_keys=True)
         if key not in mat_index:
             m = {"pbrMetallicRoughness": {"baseColorFactor": [_r(x) for x in material["colour"]],
@@ -63,7 +82,7 @@ def glb(parts, texture=None):
         p = add_floats([(_r(-x), _r(y), _r(z)) for x, y, z in pos], "VEC3")
         n = add_floats([(_r(-x), _r(y), _r(z)) for x, y, z in nor], "VEC3")
         attrs = {"POSITION": p, "NORMAL": n}
-        if uvs:
+        if any(any(c) for c in uvs):
             attrs["TEXCOORD_0"] = add_floats([(_r(u), _r(v)) for u, v in uvs], "VEC2")
         idx = b"".join(struct.pack("<3I", a, c, b) for a, b, c in tris)
         accessors.append({"bufferView": add_view(idx, 34963), "componentType": 5125, "count": len(tris) * 3,

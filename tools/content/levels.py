@@ -54,7 +54,7 @@ def intro(target_pos, cam_pos):
 def car_shell(colour):
     """A town car's looks: the generated saloon (its paint tinted `colour`) on four shared wheels."""
     return [mesh("Shell", "models/car_saloon.glb", colour)] + [
-        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff")])
+        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff", shadows=False)])
         for i, (x, z) in enumerate([(-0.82, 1.35), (0.82, 1.35), (-0.82, -1.35), (0.82, -1.35)])]
 
 

@@ -254,7 +254,7 @@ def robot():
 
 
 def wheel(name, pos):
-    return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel")])
+    return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel", shadows=False)])
 
 
 def car(id, name, body_model):
