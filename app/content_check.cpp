@@ -8,19 +8,18 @@
 #include <set>
 #include <sstream>
 
+#include "platform/log/log.h"
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
 #include "platform/scene/scene_builder.h"
-#if IR_HAS_CORE
+#include "platform/render/mesh.h"
+#include "platform/render/render.h"
 #include "core/game_manager.h"
 #include "core/level_stats.h"
-#endif
-#if IR_HAS_FRONTEND
 #include "frontend/main_menu.h"
 #include "frontend/main_menu_transformation.h"
 #include "platform/anim/anim.h"
 #include "platform/ui/widgets.h"
-#endif
 
 namespace ironshift {
 using namespace ir;
@@ -29,43 +28,6 @@ using frontend::MainMenuTransformation;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Game components use these references without checking them, so the scene must set them.
-// Each class lists the reference fields that may stay empty: those the component fills in
-// itself before its first frame, those only some levels use, and those nothing reads. Classes
-// not listed (the platform's own components) treat an empty reference as "none".
-const std::map<std::string, std::set<std::string>, std::less<>>& requiredReferences() {
-    static const std::map<std::string, std::set<std::string>, std::less<>> table = {
-        {"GameManager", {"objectives", "objVehicle", "activePlayer", "activeLevel", "activeObjective",
-                         "uiMan", "levelStats", "TimerScript", "dummyTruck", "ThrottleInput",
-                         "enemyWayPoints"}},
-        {"UIManager", {"car_controlCanvas", "myAudio"}},
-        {"LevelTimer", {}},
-        {"LevelStats", {}},
-        {"PlayerController", {"normalCam", "shoulderCam", "tpu", "anime", "tpc", "myAudio", "touchPannal"}},
-        {"RotatingCamScript", {"mainCamera", "target"}},
-        {"StopCam", {"camTarget"}},
-        {"C17Controller", {}},
-        {"ShipMovement", {"rb", "shipCamTarget"}},
-        {"VehicleSoundController", {"rb", "myAudio"}},
-        {"WayPoints", {"currentTarget", "coverdWayPoints", "rb"}},
-        {"WaterScript", {"b"}},
-        {"TriggerDetector", {"rb", "collected", "reduceThrottleTxt"}},
-        {"BulletScript", {"part"}},
-        {"EnemyDamage", {}},
-        {"EnemyFireGrounded", {"audioSource", "anime", "target"}},
-        {"EnemyHeliShooter", {"target", "pivot"}},
-        {"MainMenu", {}},
-        {"MainMenuTransformation", {}},
-        {"ConsentScript", {}},
-    };
-    return table;
-}
-
-// "objectives[2]" and "settings.target" belong to the fields "objectives" and "settings".
-std::string fieldOf(const std::string& slot) {
-    return slot.substr(0, slot.find_first_of("[."));
-}
 
 std::string where(const Object& o, const Component& c) {
     return o.path() + " (" + c.classInfo().name + ")";
@@ -91,6 +53,47 @@ bool readJson(const fs::path& file, Json& out) {
     std::string error;
     return parseJsonText(ss.str(), out, error);
 }
+
+// What the asset loaders say while the check builds and resolves content: a sound file that is
+// missing or does not decode, a mesh that is neither a shape nor a readable model. The game
+// loads the same files the same way, and plays on with a stand-in or nothing; the check
+// refuses them.
+class LoaderComplaints {
+public:
+    LoaderComplaints()
+        : m_sink(addLogSink([this](LogLevel level, std::string_view text) {
+              if (level != LogLevel::Info && (text.rfind("audio clip ", 0) == 0 || text.rfind("mesh '", 0) == 0))
+                  m_lines.emplace_back(text);
+          })) {}
+    ~LoaderComplaints() { removeLogSink(m_sink); }
+    LoaderComplaints(const LoaderComplaints&) = delete;
+    LoaderComplaints& operator=(const LoaderComplaints&) = delete;
+    // The complaints so far, each prefixed with `file`; the list starts again.
+    std::vector<std::string> take(const std::string& file) {
+        std::vector<std::string> out;
+        for (auto& l : m_lines) out.push_back(file + ": " + l);
+        m_lines.clear();
+        return out;
+    }
+
+private:
+    int m_sink;
+    std::vector<std::string> m_lines;
+};
+
+// Resolves every mesh a MeshFilter names, as the renderer would (each name once); a name that
+// resolves to nothing is logged by the library.
+class MeshResolver {
+public:
+    void resolve(Object& root) {
+        forEachInTree(root, [&](Object& o) {
+            for (auto* f : o.getComponents<MeshFilter>()) m_meshes.find(f->mesh);
+        });
+    }
+
+private:
+    MeshLibrary m_meshes;
+};
 
 // A scene built dormant in a world of its own, with the templates its components name.
 class ScratchScene {
@@ -144,7 +147,6 @@ private:
     bool m_loaded = false;
 };
 
-#if IR_HAS_CORE
 void checkLevelRoot(Object& root, int index, const std::string& file, std::vector<std::string>& out) {
     auto error = [&](const std::string& at, const std::string& what) { out.push_back(file + ": " + at + ": " + what); };
     auto* stats = root.getComponent<core::LevelStats>();
@@ -153,6 +155,9 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
     } else {
         const std::string at = where(root, *stats);
         if (stats->objectives.empty()) error(at, "objectives: empty; a level needs at least one objective");
+        if (!(stats->levelTime > 0))
+            error(at, "levelTime: " + std::to_string(stats->levelTime) +
+                          "; the countdown runs from it and the star reward divides by it, so it must be above 0");
         if (stats->objVehicles.empty())
             error(at, "objVehicles: empty; entry 0 is the vehicle the level starts with");
         else if (stats->updateVehicle && stats->objVehicles.size() < stats->objectives.size())
@@ -166,9 +171,7 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
         error(root.transform().child(0).object().path(),
               "children: no transporter (the first child of the level root's first child)");
 }
-#endif
 
-#if IR_HAS_FRONTEND
 // Sizes are checked only where the entries exist; unset entries are the reference check's.
 void checkMenu(const MainMenu& menu, const std::string& file, std::vector<std::string>& out) {
     const std::string at = file + ": " + where(menu.object(), menu) + ": ";
@@ -209,27 +212,21 @@ void checkShowcase(const MainMenuTransformation& showcase, const std::string& fi
                           " has no state machine with the trigger \"" + model->name() + "\"");
     }
 }
-#endif
 
 }  // namespace
 
 std::vector<std::string> checkFrontEnd(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-#if IR_HAS_FRONTEND
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
             for (auto* m : o.getComponents<MainMenu>()) checkMenu(*m, file, out);
             for (auto* t : o.getComponents<MainMenuTransformation>()) checkShowcase(*t, file, out);
         });
-#else
-    (void)roots, (void)file;
-#endif
     return out;
 }
 
 std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-#if IR_HAS_CORE
     std::vector<core::GameManager*> directors;
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
@@ -253,41 +250,77 @@ std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const st
                       " needs one");
     for (int i = 0; i < std::min(count, kCheckedLevels); ++i)
         checkLevelRoot(levels->transform().child(i).object(), i, file, out);
-#else
-    (void)roots, (void)file;
-#endif
     return out;
 }
 
 std::vector<std::string> checkReferences(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-    const auto& table = requiredReferences();
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
-            for (auto& c : o.components()) {
-                auto it = table.find(c->classInfo().name);
-                if (it == table.end()) continue;
-                for (const RefSlot& slot : c->classInfo().references(*c))
-                    if (!it->second.count(fieldOf(slot.field)) && !slot.isSet())
-                        out.push_back(file + ": " + where(o, *c) + ": " + slot.field + ": not set");
-            }
+            for (auto& c : o.components())
+                for (const RefSlot& slot : c->classInfo().requiredReferences(*c))
+                    if (!slot.isSet()) out.push_back(file + ": " + where(o, *c) + ": " + slot.field + ": not set");
         });
     return out;
 }
 
-std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
+std::vector<std::string> checkBuildList(const std::vector<BuildEntry>& build) {
     std::vector<std::string> out;
+    if (build.empty()) out.push_back("build.json: the build list is empty; the game has no scene to start");
+    std::map<std::string, size_t> first;
+    for (size_t i = 0; i < build.size(); ++i)
+        if (auto [it, fresh] = first.emplace(build[i].name, i); !fresh)
+            out.push_back("build.json: entry " + std::to_string(i) + ": the scene name '" + build[i].name +
+                          "' is already entry " + std::to_string(it->second) +
+                          "; loading by name would never reach this one");
+    return out;
+}
+
+std::vector<std::string> checkContentFolder(SceneManager& scenes) {
+    std::vector<std::string> out;
+    auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
+    // Loaders cache what they read, so their complaints are heard while the files are first read.
+    LoaderComplaints complaints;
+    for (auto& entry : scenes.buildList()) {
+        add(scenes.check(contentRoot() / entry.file));
+        add(complaints.take(entry.file));
+    }
+    std::error_code ec;
+    const fs::path templates = contentRoot() / "templates";
+    if (fs::is_directory(templates, ec))
+        for (auto& f : fs::recursive_directory_iterator(templates, ec))
+            if (f.path().extension() == ".json") {
+                add(scenes.check(f.path()));
+                add(complaints.take(f.path().lexically_relative(contentRoot()).generic_string()));
+            }
+    add(checkGameContent(scenes.buildList()));
+    return out;
+}
+
+std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
+    std::vector<std::string> out = checkBuildList(build);
+    auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
     std::set<std::string> templatesChecked;
+    LoaderComplaints complaints;
+    MeshResolver meshes;
     for (const BuildEntry& entry : build) {
         ScratchScene scene(entry);
-        if (!scene.loaded()) continue;  // SceneManager::check reports why
-        auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
+        if (!scene.loaded()) {
+            complaints.take(entry.file);
+            continue;  // SceneManager::check reports why
+        }
+        for (Object* r : scene.roots()) meshes.resolve(*r);
+        add(complaints.take(entry.file));
         if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
         add(checkFrontEnd(scene.roots(), entry.file));
         add(checkReferences(scene.roots(), entry.file));
         for (auto& [name, root] : scene.templates())
-            if (templatesChecked.insert(name).second)
-                add(checkReferences({root}, "templates/" + name + ".json"));
+            if (templatesChecked.insert(name).second) {
+                const std::string file = "templates/" + name + ".json";
+                meshes.resolve(*root);
+                add(complaints.take(file));
+                add(checkReferences({root}, file));
+            }
     }
     return out;
 }

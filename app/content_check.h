@@ -20,7 +20,18 @@ inline constexpr int kCheckedLevels = 12;
 // scene for the menu's needs, and every scene and each template its components name for unset
 // references. Files that do not
 // load are left to SceneManager::check, which reports their load errors.
+// Everything `ironshift --check` checks: each scene of the build list and every template file
+// under templates/ loads (SceneManager::check), then checkGameContent. A sound or mesh the
+// loaders complain about while any of it is built is an error, wherever it is named.
+std::vector<std::string> checkContentFolder(ir::SceneManager& scenes);
+
+// Every file the game would load is loaded the same way: sound clips that are missing or do not
+// decode, and meshes that are neither a shape nor a readable model, are errors here (the game
+// itself plays on with a stand-in or nothing).
 std::vector<std::string> checkGameContent(const std::vector<ir::BuildEntry>& build);
+
+// The build list: not empty, and no scene name twice.
+std::vector<std::string> checkBuildList(const std::vector<ir::BuildEntry>& build);
 
 // The level invariants on built objects: `roots` of the gameplay scene read from `file`.
 std::vector<std::string> checkLevels(const std::vector<ir::Object*>& roots, const std::string& file);

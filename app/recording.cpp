@@ -10,9 +10,7 @@
 #include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
-#if IR_HAS_UI
 #include "platform/ui/widgets.h"
-#endif
 
 namespace ironshift {
 using namespace ir;
@@ -92,22 +90,18 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
     input(m_world).setObserver([this](const std::string& action) { line(action); });
-#if IR_HAS_UI
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {
         char value[32];
         std::snprintf(value, sizeof value, " %.9g", double(v));
         line("slider " + s.object().path() + value);
     });
-#endif
 }
 
 Recorder::~Recorder() {
     input(m_world).setObserver(nullptr);
-#if IR_HAS_UI
     Button::setPressObserver(nullptr);
     Slider::setChangeObserver(nullptr);
-#endif
     if (m_out) std::fclose(m_out);
 }
 

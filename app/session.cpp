@@ -19,13 +19,11 @@
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
 #include "platform/scene/scene.h"
-#if IR_HAS_SERVICES
 #include <iostream>
 
 #include "platform/services/leaderboard.h"
 #include "platform/services/notifications.h"
 #include "platform/services/register.h"
-#endif
 #include "platform/store/store.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -54,13 +52,7 @@ int checkContent(SceneManager& scenesMgr) {
         for (auto& e : list) std::fprintf(stderr, "error: %s\n", e.c_str());
         errors += int(list.size());
     };
-    for (auto& entry : scenesMgr.buildList()) report(scenesMgr.check(contentRoot() / entry.file));
-    std::error_code ec;
-    fs::path templates = contentRoot() / "templates";
-    if (fs::is_directory(templates, ec))
-        for (auto& f : fs::recursive_directory_iterator(templates, ec))
-            if (f.path().extension() == ".json") report(scenesMgr.check(f.path()));
-    report(checkGameContent(scenesMgr.buildList()));
+    report(checkContentFolder(scenesMgr));
     if (errors) {
         std::fprintf(stderr, "content check: %d error(s)\n", errors);
         return kExitUsage;
@@ -253,7 +245,6 @@ int runSession(const Options& given) {
         printPrefs();
         return kExitOk;
     }
-#if IR_HAS_SERVICES
     if (o.printLeaderboard || o.printNotifications) {
         if (o.printLeaderboard) printLeaderboard(std::cout);
         if (o.printNotifications) printNotifications(std::cout);
@@ -261,7 +252,6 @@ int runSession(const Options& given) {
     }
     if (!configureServices({o.hostClasspath, o.offline, !o.headless}) && !o.hostClasspath.empty())
         return kExitUsage;
-#endif
     std::vector<InputAction> actions;
     if (!o.inputFile.empty() && !loadInputScript(o.inputFile, actions)) return kExitUsage;
     std::map<uint64_t, double> frameTimes;

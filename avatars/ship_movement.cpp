@@ -51,7 +51,8 @@ void ShipMovement::updateWake() {
 }
 
 void ShipMovement::reflect(Reflector<ShipMovement>& r) {
-    r.field("speed", &ShipMovement::speed)
+    r.referencesRequired()
+        .field("speed", &ShipMovement::speed)
         .field("accel", &ShipMovement::accel)
         .field("rotSpeed", &ShipMovement::rotSpeed)
         .field("maxSpeed", &ShipMovement::maxSpeed)
@@ -61,7 +62,7 @@ void ShipMovement::reflect(Reflector<ShipMovement>& r) {
         .field("waterFXLeft1", &ShipMovement::waterFXLeft1)
         .field("waterFXRight", &ShipMovement::waterFXRight)
         .field("waterFXRight1", &ShipMovement::waterFXRight1)
-        .field("shipCamTarget", &ShipMovement::shipCamTarget);
+        .field("shipCamTarget", &ShipMovement::shipCamTarget, FieldFlag::MayBeEmpty);
 }
 
 }  // namespace avatars

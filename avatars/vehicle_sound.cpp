@@ -57,7 +57,8 @@ void VehicleSoundController::onCollisionEnter(const Collision& collision) {
 }
 
 void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
-    r.field("rb", &VehicleSoundController::rb)
+    r.referencesRequired()
+        .field("rb", &VehicleSoundController::rb, FieldFlag::MayBeEmpty)
         .field("minPitch", &VehicleSoundController::minPitch)
         .field("maxPitch", &VehicleSoundController::maxPitch)
         .field("minVelocity", &VehicleSoundController::minVelocity)

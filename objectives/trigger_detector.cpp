@@ -128,10 +128,11 @@ void TriggerDetector::onTriggerExit(Collider& other) {
 }
 
 void TriggerDetector::reflect(Reflector<TriggerDetector>& r) {
-    r.field("blast", &TriggerDetector::blast)
+    r.referencesRequired()
+        .field("blast", &TriggerDetector::blast)
         .field("destroyedPlane", &TriggerDetector::destroyedPlane)
         .field("maxRange", &TriggerDetector::maxRange)
-        .field("reduceThrottleTxt", &TriggerDetector::reduceThrottleTxt)
+        .field("reduceThrottleTxt", &TriggerDetector::reduceThrottleTxt, FieldFlag::MayBeEmpty)
         .method("CheckDestinationDistance", &TriggerDetector::CheckDestinationDistance)
         .method("Blast", &TriggerDetector::Blast)
         .method("CallGameOver", &TriggerDetector::CallGameOver);

@@ -14,8 +14,9 @@ using host::SendMsgAndroidUtil;
 namespace screens {
 
 void UIManager::reflect(Reflector<UIManager>& r) {
-    r.field("UIScreens", &UIManager::UIScreens)
-        .field("car_controlCanvas", &UIManager::car_controlCanvas)
+    r.referencesRequired()
+        .field("UIScreens", &UIManager::UIScreens)
+        .field("car_controlCanvas", &UIManager::car_controlCanvas, FieldFlag::MayBeEmpty)
         .field("stopAudios", &UIManager::stopAudios)
         .field("gameWinAudio", &UIManager::gameWinAudio)
         .field("gameLoseAudio", &UIManager::gameLoseAudio)

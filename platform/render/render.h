@@ -205,6 +205,11 @@ public:
     // Headless, plan every frame at the render phase as a window would (benchmarks that count
     // the whole frame but the GPU's work).
     void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
+    // The draw list of the main camera's view (see mainCamera): with recording on, each frame
+    // planned keeps the objects whose meshes it drew (culled, before the depth test), so tests
+    // can tell what a screenshot of the frame shows. Off by default: it costs a list per frame.
+    void recordDrawList(bool on) { m_recordDrawList = on; }
+    const std::vector<Handle<Object>>& mainViewObjects() const { return m_mainViewObjects; }
     // The camera whose view fills the screen: the lowest full-screen camera that is drawn (see
     // Camera: those under a later full-screen camera that clears are not). nullptr if there is
     // none. Audio puts its listener here.
@@ -225,6 +230,8 @@ private:
     bool m_measurerInstalled = false;
     bool m_wantsGl = false;
     bool m_planPending = false;  // headless: a frame was rendered but not yet planned
+    bool m_recordDrawList = false;
+    std::vector<Handle<Object>> m_mainViewObjects;
     bool m_planEveryFrame = false;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::string m_notice;

@@ -32,6 +32,7 @@ glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 glm::vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 struct Item {
+    Object* object;  // for this frame's draw list only
     int mesh, texture, layer;
     bool castShadows, translucent;
     InstanceData instance;
@@ -171,6 +172,7 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         it.mesh = mesh;
         // The renderer's texture, else the one the model's materials name.
         it.texture = renderer->texture.empty() ? meshes.meshTexture(mesh) : meshes.findTexture(renderer->texture);
+        it.object = &o;
         it.layer = o.layer();
         it.castShadows = renderer->castShadows;
         it.translucent = renderer->colour.a < 0.999f;
@@ -263,7 +265,8 @@ bool onLayer(uint32_t mask, int layer) { return layer < 0 || layer >= 32 || ((ma
 
 // One camera's part of the frame: its matrices and viewport, the batches of what it sees
 // (culled by layer and view volume, sorted for the depth test or for blending), its water.
-ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
+// `drawn`, when given, receives the objects of every item the view draws.
+ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, std::vector<Handle<Object>>* drawn) {
     ViewPlan v;
     v.view = cam.viewMatrix();
     v.projection = cam.projectionMatrix(target);
@@ -303,6 +306,8 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target) {
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) { return a.key < b.key; });
     Batcher batches;
     for (const Visible& vis : visible) batches.add(*vis.item, true, vis.large);
+    if (drawn)
+        for (const Visible& vis : visible) drawn->push_back(vis.item->object);
     v.batches = batches.take();
     for (WaterSurface* w : g.water) {
         if (!onLayer(mask, w->object().layer())) continue;
@@ -386,9 +391,10 @@ void RenderSystem::drawFrame() {
         }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
     plan.shadow = shadowOf(g, main);
+    m_mainViewObjects.clear();
 
     for (Camera* cam : g.cameras) {
-        ViewPlan v = planView(*cam, g, m_target);
+        ViewPlan v = planView(*cam, g, m_target, m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
         v.sunInView = v.clear == CameraClear::Sky && sunInView(v, -plan.environment.lightDirection);
         if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
     }

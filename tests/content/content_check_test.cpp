@@ -102,6 +102,69 @@ TEST_F(ContentCopy, AReferenceToNothingIsALoadErrorOfTheCheck) {
     EXPECT_NE(out.find("scenes/MainMenu.json: /MainMenu (MainMenu): levelBtns"), std::string::npos) << out;
 }
 
+// Content that cannot play: every file the game would load is loaded by the check with the same
+// rules, and the build list and level records keep what the game relies on.
+TEST_F(ContentCopy, FilesTheGameCannotLoadAndListsItCannotUseFailTheCheck) {
+    const fs::path corpus = fs::path(IRONSHIFT_SOURCE_DIR) / "tests/fuzz/corpus/gltf_model";
+    auto useModel = [&](const char* model) {
+        return [this, corpus, model] {
+            fs::copy_file(corpus / model, copy / "models/turret_base.glb", fs::copy_options::overwrite_existing);
+        };
+    };
+    auto editBuild = [this](const std::function<void(Json&)>& edit) {
+        Json build = readJson(copy / "build.json");
+        edit(build);
+        writeJson(copy / "build.json", build);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a sound that is not a WAV", [this] { std::ofstream(copy / "audio/click.wav") << "RIFF but not really"; },
+         "audio clip audio/click.wav:"},
+        {"a sound that is missing", [this] { fs::remove(copy / "audio/click.wav"); },
+         "audio clip audio/click.wav: file not found"},
+        {"a model with a stride of 2^63", useModel("crash-stride-2e63.glb"), "mesh 'models/turret_base.glb'"},
+        {"a model with a negative stride", useModel("crash-stride-negative.glb"), "mesh 'models/turret_base.glb'"},
+        {"a model whose nodes name the next twice", useModel("hang-nodes-named-twice.glb"),
+         "mesh 'models/turret_base.glb'"},
+        {"an empty build list", [&] { editBuild([](Json& b) { b = Json::array(); }); }, "the build list is empty"},
+        {"a scene name twice", [&] { editBuild([](Json& b) { b[1]["name"] = "Splash"; }); },
+         "entry 1: the scene name 'Splash' is already entry 0"},
+        {"a level without time", [this] {
+             Json level = readJson(copy / "templates/levels/level1.json");
+             std::function<void(Json&)> zero = [&](Json& j) {
+                 if (j.is_object() && j.contains("levelTime")) j["levelTime"] = 0;
+                 if (j.is_structured())
+                     for (Json& c : j) zero(c);
+             };
+             zero(level);
+             writeJson(copy / "templates/levels/level1.json", level);
+         },
+         "levelTime: 0.000000; the countdown runs from it"},
+        {"a scene nested 50,000 deep", [this] {
+             std::ofstream(copy / "scenes/Splash.json") << R"({"objects": [{"name": "X", "tag": )"
+                                                       << std::string(50000, '[') << std::string(50000, ']') << "}]}";
+         },
+         "nested deeper than 256 levels"},
+    };
+    const fs::path pristine = copy.string() + "-pristine";
+    fs::remove_all(pristine);
+    fs::copy(copy, pristine, fs::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(copy);
+        fs::copy(pristine, copy, fs::copy_options::recursive);
+        c.damage();
+        std::string out;
+        EXPECT_EQ(runGame("IRONSHIFT_CONTENT=" + copy.string(), "--check", out), 2) << out;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out.substr(0, 2000);
+    }
+    fs::remove_all(pristine);
+}
+
 // A gameplay scene of twelve minimal levels: each root holds its record, a props object with
 // the transporter, one objective marker and one vehicle.
 Json levelScene() {

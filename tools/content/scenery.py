@@ -116,6 +116,12 @@ def runway(name, x, z0, z1, width=30):
     return obj(None, name, pos=[x, 0, (z0 + z1) / 2.0], children=kids)
 
 
+def horizon(name, z=0, spread=1.0):
+    """Land out to the horizon (tools/art): flat by the level, hills far off; `spread` scales it
+    round its centre at z."""
+    return mesh(name, "models/horizon_land.glb", "#ffffff", pos=[0, 0, z], scale=[spread, 1, spread], shadows=False)
+
+
 def fence(name, x0, z0, x1, z1, colour="#d0d0d0"):
     cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
     along_z = abs(z1 - z0) > abs(x1 - x0)
