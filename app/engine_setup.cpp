@@ -78,27 +78,6 @@ void installEngine(World& world, const EngineSetup& setup) {
         if (m.install) m.install(world, setup);
 }
 
-bool clickUiObject(Object& object) {
-    if (auto* b = object.getComponent<Button>()) return b->press();
-    return false;
-}
-
-bool slideUiObject(Object& object, float value) {
-    if (auto* s = object.getComponent<Slider>()) {
-        s->setValue(value);
-        return true;
-    }
-    return false;
-}
-
-bool nudgeUiObject(Object& object, float fraction) {
-    if (auto* s = object.getComponent<Slider>(); s && s->interactable) {
-        s->setValue(s->value() + fraction * (s->maxValue - s->minValue));
-        return true;
-    }
-    return false;
-}
-
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
     Handle<Object> target;

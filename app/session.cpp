@@ -148,16 +148,8 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
                 FrameStats* stats, Recorder* recorder) {
 #if IR_HAS_WINDOW
     Window& window = display.window;
-    window.loadBindings(contentRoot() / "input" / "bindings.json");
     window.setFocusHandler([&world](bool focused) {
         if (!focused) pauseGame(world);
-    });
-    // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
-    window.setPressHandler([&world](const std::string& control) {
-        if (Object* target = world.find(control)) clickUiObject(*target);
-    });
-    window.setSlideHandler([&world](const std::string& control, float fraction) {
-        if (Object* target = world.find(control)) nudgeUiObject(*target, fraction);
     });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
@@ -266,9 +258,10 @@ int runSession(const Options& given) {
     World world;
     installInput(world);  // first in the frame: the script's presses land on its edges
     if (!actions.empty())
-        world.addSubsystem(
-            std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{headless});
+    // Keys and controllers reach the game through the binding table, headless as in a window.
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
     if (o.autopilot) autopilot::installAutopilot(world);
     std::unique_ptr<Recorder> recorder;
     if (!o.recordFile.empty()) {

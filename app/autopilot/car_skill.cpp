@@ -64,8 +64,8 @@ public:
 
 private:
     void set(float steer, float pedal, bool handbrake) {
-        input(world()).setAxis(vi::kHorizontal, steer);
-        input(world()).setAxis(vi::kVertical, pedal);
+        input(world()).setAxis(vi::kSteer, steer);
+        input(world()).setAxis(vi::kPedal, pedal);
         if (handbrake) input(world()).setButtonDown(vi::kHandbrake);
         else input(world()).setButtonUp(vi::kHandbrake);
     }

@@ -107,7 +107,7 @@ TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
     {
         ir::World world;
         ir::installInput(world);
-        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), nullptr));
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
         for (int f = 0; f < frames; ++f) {
             world.step(ir::test::kFrame);
             replayed.push_back(snapshot(world, names));

@@ -71,7 +71,7 @@ TEST_F(PhysicsTest, DragSlowsABodyPerSecond) {
 
 // A body drifting slower than its sleep threshold falls asleep and stops; one above it drifts on.
 TEST_F(PhysicsTest, SleepThresholdDecidesWhenADriftingBodySleeps) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& drifter = sphere("Drifter", {0, 0, 0}, 0.5f, 1);
     Object& sleeper = sphere("Sleeper", {5, 0, 0}, 0.5f, 1);
     sleeper.getComponent<Rigidbody>()->sleepThreshold = 0.5f;

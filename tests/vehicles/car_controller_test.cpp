@@ -65,7 +65,7 @@ TEST_F(CarDriving, ClearedControlFlagIgnoresInputAndCoasts) {
     c.controlEnabled = false;
     float v0 = c.currentSpeed();
     input(world).setButtonDown(kHandbrake);
-    input(world).setAxis(kHorizontal, 1);
+    input(world).setAxis(kSteer, 1);
     float yaw0 = yaw(c.object());
     runFor(2);
     EXPECT_LT(c.currentSpeed(), v0) << "no engine";
@@ -103,19 +103,19 @@ TEST_F(CarDriving, AStandingCarWithControlClearedStaysPut) {
 TEST_F(CarDriving, EveryInputSourceDrivesTheCar) {
     struct Source {
         const char* name;
-        void (*press)(World&);
+        void (*press)();
     };
     const Source sources[] = {
-        {"Accelerate button", [](World& w) { input(w).setButtonDown(kAccelerate); }},
-        {"Vertical axis", [](World& w) { input(w).setAxis(kVertical, 1); }},
-        {"up key", [](World& w) { input(w).keyDown("up"); }},
-        {"w key", [](World& w) { input(w).keyDown("w"); }},
+        {"Accelerate button", [] { input(world).setButtonDown(kAccelerate); }},
+        {"Pedal axis", [] { input(world).setAxis(kPedal, 1); }},
+        {"up key", [] { input(world).keyDown("up"); }},
+        {"w key", [] { input(world).keyDown("w"); }},
     };
     float x = 0;
     for (const auto& s : sources) {
         auto& c = car({x, 0, 0});
         x += 20;
-        s.press(world);
+        s.press();
         runFor(3);
         EXPECT_GT(c.forwardSpeed(), 20) << s.name;
         release();
@@ -150,7 +150,7 @@ TEST_F(CarDriving, FullLockAtTopSpeedDoesNotRollTheCar) {
     runUntil(25, [&] { return c.currentSpeed() >= c.topSpeed * 0.95f; });
     float minUp = 1;
     for (int i = 0; i < 240; ++i) {
-        input(world).setAxis(kHorizontal, i < 120 ? 1.0f : -1.0f);
+        input(world).setAxis(kSteer, i < 120 ? 1.0f : -1.0f);
         step();
         minUp = std::min(minUp, uprightness(c.object()));
     }
