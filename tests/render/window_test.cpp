@@ -88,13 +88,14 @@ TEST_F(WindowEvents, EveryBoundKeyReachesTheSameVirtualInputAsAScriptedKey) {
         for (const char* side : {"down", "up"}) addKeys(s.value(side, nlohmann::json::object()).value("keys", nlohmann::json::array()));
     }
     ASSERT_TRUE(keys.count("r") && keys.count("return") && keys.count("left ctrl"));
+    World* watched = &world;  // the windowed world, then the headless one
     auto snapshot = [&] {
         std::string s;
         for (auto& b : buttons)
-            if (input(world).getButton(b) || input(world).getButtonDown(b) || input(world).getButtonUp(b))
-                s += b + (input(world).getButtonDown(b) ? "+ " : input(world).getButtonUp(b) ? "- " : " ");
+            if (input(*watched).getButton(b) || input(*watched).getButtonDown(b) || input(*watched).getButtonUp(b))
+                s += b + (input(*watched).getButtonDown(b) ? "+ " : input(*watched).getButtonUp(b) ? "- " : " ");
         for (auto& a : axes)
-            if (input(world).getAxis(a) != 0) s += a + "=" + std::to_string(input(world).getAxis(a)) + " ";
+            if (input(*watched).getAxis(a) != 0) s += a + "=" + std::to_string(input(*watched).getAxis(a)) + " ";
         return s;
     };
     // Down for two frames, then up: the press, the hold and the release.
@@ -117,9 +118,11 @@ TEST_F(WindowEvents, EveryBoundKeyReachesTheSameVirtualInputAsAScriptedKey) {
     const auto windowed = play([&](const std::string& k) { key(sym(k), true); },
                                [&](const std::string& k) { key(sym(k), false); }, [&] { pump(); });
     World headless;
-    ASSERT_TRUE(input(world).loadBindings(file));
-    const auto scripted = play([](const std::string& k) { input(world).keyDown(k); },
-                               [](const std::string& k) { input(world).keyUp(k); },
+    installInput(headless);
+    watched = &headless;
+    ASSERT_TRUE(input(headless).loadBindings(file));
+    const auto scripted = play([&](const std::string& k) { input(headless).keyDown(k); },
+                               [&](const std::string& k) { input(headless).keyUp(k); },
                                [&] { headless.step(test::kFrame); });
     EXPECT_EQ(windowed, scripted);
     for (size_t i = 0; i < scripted.size(); i += 3)  // a pressed key reaches something

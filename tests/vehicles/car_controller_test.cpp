@@ -103,19 +103,19 @@ TEST_F(CarDriving, AStandingCarWithControlClearedStaysPut) {
 TEST_F(CarDriving, EveryInputSourceDrivesTheCar) {
     struct Source {
         const char* name;
-        void (*press)();
+        void (*press)(World&);
     };
     const Source sources[] = {
-        {"Accelerate button", [] { input(world).setButtonDown(kAccelerate); }},
-        {"Pedal axis", [] { input(world).setAxis(kPedal, 1); }},
-        {"up key", [] { input(world).keyDown("up"); }},
-        {"w key", [] { input(world).keyDown("w"); }},
+        {"Accelerate button", [](World& w) { input(w).setButtonDown(kAccelerate); }},
+        {"Pedal axis", [](World& w) { input(w).setAxis(kPedal, 1); }},
+        {"up key", [](World& w) { input(w).keyDown("up"); }},
+        {"w key", [](World& w) { input(w).keyDown("w"); }},
     };
     float x = 0;
     for (const auto& s : sources) {
         auto& c = car({x, 0, 0});
         x += 20;
-        s.press();
+        s.press(world);
         runFor(3);
         EXPECT_GT(c.forwardSpeed(), 20) << s.name;
         release();
