@@ -49,9 +49,15 @@ const ModuleDescriptor kModules[] = {
     {registerRenderClasses,
      [](World& w, const EngineSetup& s) {
          installRender(w, s.headless);
+         auto* r = w.subsystem<RenderSystem>();
+         // The shadow quality level: saved setting "ShadowQuality", 0 off, 1 fast (the default:
+         // per pixel on large receivers only), 2 full; anything else is the default.
+         if (r && prefs().hasKey("ShadowQuality")) {
+             int q = prefs().getInt("ShadowQuality");
+             r->setShadowQuality(q >= 0 && q <= 2 ? ShadowQuality(q) : ShadowQuality::Fast);
+         }
          // A session whose progress cannot be saved says so on screen, not only in the log.
-         if (!prefs().memoryReason().empty())
-             if (auto* r = w.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
+         if (r && !prefs().memoryReason().empty()) r->setNotice(std::string(kUnsavedProgressNotice));
      }},
     {registerVehiclesClasses, nullptr},
     {registerCoreClasses, nullptr},

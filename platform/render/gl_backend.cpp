@@ -67,7 +67,11 @@ public:
 private:
     bool build(Program& p, const char* vs, const char* fs, bool common, const char* label,
                const std::string& defines = {});
-    Program& useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v);
+    enum class Shadowing { None = 0, PerPixel = 1, PerVertex = 2 };
+    Program& useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v);
+    static Shadowing shadowingOf(bool shadowedView, const Batch& b) {
+        return !shadowedView ? Shadowing::None : b.pixelShadows ? Shadowing::PerPixel : Shadowing::PerVertex;
+    }
     GLuint compile(GLenum type, const std::string& src, const char* label);
     GpuMesh* mesh(int id, MeshLibrary& lib);
     GLuint texture(int id, MeshLibrary& lib);
@@ -81,7 +85,7 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_meshVariants[4];  // index: textured + 2 * shadowed
+    Program m_meshVariants[6];  // index: textured + 2 * shadowing
     Program m_depth, m_sky, m_sun, m_water, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
@@ -150,8 +154,9 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    for (int i = 0; i < 4; ++i) {
-        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") + (i & 2 ? "#define SHADOWED\n" : "");
+    for (int i = 0; i < 6; ++i) {
+        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
+                              (i / 2 == 1 ? "#define SHADOWED\n" : i / 2 == 2 ? "#define VERTEX_SHADOWED\n" : "");
         if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
     }
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
@@ -409,8 +414,8 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
     p.set("uEye", v.eye);
 }
 
-Program& GlBackend::useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v) {
-    int index = (textured ? 1 : 0) + (shadowed ? 2 : 0);
+Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
+    int index = (textured ? 1 : 0) + 2 * int(shadowing);
     Program& p = m_meshVariants[index];
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
@@ -459,7 +464,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
             break;
         }
     for (size_t i = 0; i < firstTranslucent; ++i) {
-        useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
+        useMeshProgram(v.batches[i].texture >= 0, shadowingOf(shadows, v.batches[i]), plan, v);
         drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
         stats.instances += int(v.batches[i].instances.size());
     }
@@ -504,7 +509,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     }
     if (firstTranslucent < v.batches.size()) {
         for (size_t i = firstTranslucent; i < v.batches.size(); ++i) {
-            useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
+            useMeshProgram(v.batches[i].texture >= 0, shadowingOf(shadows, v.batches[i]), plan, v);
             drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
             stats.instances += int(v.batches[i].instances.size());
         }
