@@ -91,8 +91,12 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
     return true;
 }
 
+// Lines of frame 0 (keys already down before the first frame of a recorded window session) are
+// taken in by the first frame, as they were then.
 InputScript::InputScript(ir::World& world, std::vector<InputAction> actions)
-    : m_world(world), m_actions(std::move(actions)) {}
+    : m_world(world), m_actions(std::move(actions)) {
+    while (m_next < m_actions.size() && m_actions[m_next].frame == uint64_t(0)) apply(m_actions[m_next++]);
+}
 
 namespace {
 // A click or a slider set the way a finger gives it; false when the object has no such widget.

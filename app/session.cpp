@@ -2,6 +2,7 @@
 // engine, the first scene and the loop.
 #include "app/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdio>
@@ -155,9 +156,12 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     uint64_t frames = 0;
     while (window.pumpEvents(input())) {
         auto now = std::chrono::steady_clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
+        // Within the frame times a replay accepts (the world caps long frames itself), so a
+        // recorded session replays with the frames it was played with.
+        double dt = std::clamp(std::chrono::duration<double>(now - last).count(), kMinFrameTime,
+                               std::min(kMaxFrameTime, double(world.time().maximumDeltaTime)));
         last = now;
-        if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
+        if (recorder) recorder->frameTime(dt);
         stepFrame(world, dt, stats);
         ++frames;
         bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
