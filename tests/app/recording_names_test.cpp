@@ -69,6 +69,7 @@ std::string snapshot(ir::World& world, const Names& n) {
     for (auto& b : n.buttons)
         s << b << ':' << input(world).getButton(b) << input(world).getButtonDown(b) << input(world).getButtonUp(b) << ' ';
     for (auto& a : n.axes) s << a << ':' << input(world).getAxis(a) << ' ';
+    s << "mouse:" << input(world).mouseDelta().x << ',' << input(world).mouseDelta().y;
     return s.str();
 }
 
@@ -137,8 +138,9 @@ TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
 }
 
-// Keys and controller input arrive between frames in a window; the recording holds them, not
-// the virtual input the bindings derive, and the replay derives it again in the same frames.
+// Keys, controller input and mouse movement arrive between frames in a window; the recording
+// holds them, not the virtual input the bindings derive, and the replay derives it again in the
+// same frames.
 TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
     const Names names = shippedNames();
     std::ifstream in(ir::contentRoot() / "input" / "bindings.json");
@@ -164,6 +166,7 @@ TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
             if (step == 2) input(world).padUp(pads[i - keys.size()]);
         } else {
             input(world).setPadAxis("leftx", step == 2 ? 0.0f : -0.7f);
+            input(world).addMouseDelta({0.5f * float(step), -1.25f});
         }
     });
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
