@@ -152,9 +152,9 @@ struct Session::State {
     // One frame, timed for --bench.
     void stepFrame(double frameDt) {
         if (!timing) return world->step(frameDt);
-        timing->beginFrame(scenes()->activeSceneName());
+        timing->beginFrame(scenes(*world)->activeSceneName());
         world->step(frameDt);
-        timing->endFrame(scenes()->activeSceneName());
+        timing->endFrame(scenes(*world)->activeSceneName());
     }
 
     // `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
@@ -180,7 +180,7 @@ struct Session::State {
     bool windowedFrame() {
 #if IR_HAS_WINDOW
         Window& window = display.window;
-        if (!window.pumpEvents(input())) return false;
+        if (!window.pumpEvents(*world)) return false;
         auto now = std::chrono::steady_clock::now();
         // Within the frame times a replay accepts (the world caps long frames itself), so a
         // recorded session replays with the frames it was played with.
@@ -196,9 +196,9 @@ struct Session::State {
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         auto presenting = std::chrono::steady_clock::now();
         window.present();
-        if (timing && renderer()) {
+        if (timing && renderer(*world)) {
             auto end = std::chrono::steady_clock::now();
-            const RenderStats& drawn = renderer()->lastFrameStats();
+            const RenderStats& drawn = renderer(*world)->lastFrameStats();
             FrameStats::Split split{drawn.planMs, drawn.submitMs,
                                     std::chrono::duration<double, std::milli>(end - presenting).count()};
             timing->presented(std::chrono::duration<double, std::milli>(end - now).count(), drawn.drawCalls, split);
@@ -292,6 +292,7 @@ std::optional<int> Session::start(const Options& given) {
     if (!st.headless && !st.display.open()) return kExitFailure;
     st.world = std::make_unique<World>();
     World& world = *st.world;
+    installInput(world);  // first in the frame: the script's presses land on its edges
     if (!actions.empty())
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{st.headless});
@@ -310,7 +311,7 @@ std::optional<int> Session::start(const Options& given) {
             return kExitUsage;
         }
     }
-    SceneManager& mgr = *scenes();
+    SceneManager& mgr = *scenes(world);
     mgr.setDeterministicLoads(st.headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
@@ -339,7 +340,7 @@ std::optional<int> Session::start(const Options& given) {
     st.timing = o.bench ? &st.stats : nullptr;
 #if IR_HAS_WINDOW
     // Timed headless frames include building the render plan, as windowed ones do.
-    if (st.timing && st.headless && renderer()) renderer()->setPlanEveryFrame(true);
+    if (st.timing && st.headless && renderer(world)) renderer(world)->setPlanEveryFrame(true);
 #endif
     st.stats.beginLoad();
     if (first.empty() || !mgr.loadSceneNow(first)) {
@@ -360,7 +361,7 @@ int Session::finish() {
     State& st = *m_state;
     int status = st.outcome.result == "lose" ? kExitLost : kExitOk;
     if (st.recorder || !st.o.replayFile.empty()) {
-        std::string state = finalStateHash(*st.world, scenes()->activeSceneName());
+        std::string state = finalStateHash(*st.world, scenes(*st.world)->activeSceneName());
         emitEvent("state", state);
         if (st.recorder) st.recorder->finish(state);
         if (!st.replayed.state.empty() && st.replayed.state != state) {

@@ -56,14 +56,11 @@ glm::vec3 NavMeshAgent::nextPosition() const { return transform().position(); }
 
 namespace NavMesh {
 
-NavSystem* system() {
-    World* w = World::current();
-    return w ? w->subsystem<NavSystem>() : nullptr;
-}
+NavSystem* system(World& world) { return world.subsystem<NavSystem>(); }
 
-bool samplePosition(const glm::vec3&, glm::vec3&, float) { return false; }
+bool samplePosition(World&, const glm::vec3&, glm::vec3&, float) { return false; }
 
-bool calculatePath(const glm::vec3&, const glm::vec3&, std::vector<glm::vec3>& corners, bool*) {
+bool calculatePath(World&, const glm::vec3&, const glm::vec3&, std::vector<glm::vec3>& corners, bool*) {
     corners.clear();
     return false;
 }

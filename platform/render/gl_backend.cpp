@@ -5,6 +5,7 @@
 #include "platform/render/gl.h"
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -315,6 +316,29 @@ GpuMesh* GlBackend::mesh(int id, MeshLibrary& lib) {
     return &g;
 }
 
+// Level 0 and every smaller level down to 1x1, each the 2x2 average of the one above. Made on the
+// CPU: a software GL generates mipmaps with a blit shader it first has to compile, which costs a
+// level's first frame more than the whole upload.
+void uploadMipChain(std::vector<unsigned char> level, int w, int h) {
+    for (int l = 0;; ++l) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<unsigned char> next(size_t(nw) * size_t(nh) * 4);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int x1 = std::min(2 * x + 1, w - 1), y1 = std::min(2 * y + 1, h - 1);
+                    auto at = [&](int px, int py) { return int(level[(size_t(py) * size_t(w) + size_t(px)) * 4 + size_t(c)]); };
+                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
+                        static_cast<unsigned char>((at(2 * x, 2 * y) + at(x1, 2 * y) + at(2 * x, y1) + at(x1, y1) + 2) / 4);
+                }
+        level = std::move(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 GLuint GlBackend::loadTexture(const std::string& path) {
     std::filesystem::path file;
     int w = 0, h = 0, n = 0;
@@ -333,8 +357,7 @@ GLuint GlBackend::loadTexture(const std::string& path) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipChain(flipped, w, h);
     // The nearest mip level, filtered within it: a software rasteriser pays for each level read.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

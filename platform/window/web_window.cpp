@@ -237,7 +237,6 @@ bool Window::open(const WindowOptions&) {
     m.resize();
     logInfo("canvas " + std::to_string(m.drawable.x) + "x" + std::to_string(m.drawable.y) + ", " + m.version);
     glContextReady();
-    if (RenderSystem* r = renderer()) r->setTargetSize(m.drawable);
     return true;
 }
 
@@ -264,8 +263,9 @@ void Window::setFullscreen(bool on) {
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
 
-bool Window::pumpEvents(InputSystem& input) {
+bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
+    InputSystem& input = ir::input(world);
     if (!m.context) return false;
     m.resize();
     // Touches that ended last frame are gone; moved ones rest unless they move again.
@@ -294,8 +294,8 @@ bool Window::pumpEvents(InputSystem& input) {
     std::vector<Touch> touches;
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
-    if (RenderSystem* r = renderer()) r->setTargetSize(m.drawable);
-    if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(m.drawable));
+    if (RenderSystem* r = renderer(world)) r->setTargetSize(m.drawable);
+    if (UiSystem* u = ui(world)) u->setScreenSize(glm::vec2(m.drawable));
     return true;
 }
 
