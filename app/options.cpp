@@ -159,6 +159,10 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --help                 this text
   --version              the version
 
+Content: the folder named by IRONSHIFT_CONTENT when set, else `content` beside the
+executable (the build tree), else the installed <prefix>/share/ironshift (the prefix
+the executable sits in, then the one it was built for).
+
 Headless, without --seconds or --frames, the run ends 5 s after the game is won or lost,
 or after one hour of game time or of frames, whichever comes first.
 
