@@ -12,20 +12,14 @@
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
 #include "platform/scene/scene_builder.h"
-#if IR_HAS_RENDER
 #include "platform/render/mesh.h"
 #include "platform/render/render.h"
-#endif
-#if IR_HAS_CORE
 #include "core/game_manager.h"
 #include "core/level_stats.h"
-#endif
-#if IR_HAS_FRONTEND
 #include "frontend/main_menu.h"
 #include "frontend/main_menu_transformation.h"
 #include "platform/anim/anim.h"
 #include "platform/ui/widgets.h"
-#endif
 
 namespace ironshift {
 using namespace ir;
@@ -34,43 +28,6 @@ using frontend::MainMenuTransformation;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Game components use these references without checking them, so the scene must set them.
-// Each class lists the reference fields that may stay empty: those the component fills in
-// itself before its first frame, those only some levels use, and those nothing reads. Classes
-// not listed (the platform's own components) treat an empty reference as "none".
-const std::map<std::string, std::set<std::string>, std::less<>>& requiredReferences() {
-    static const std::map<std::string, std::set<std::string>, std::less<>> table = {
-        {"GameManager", {"objectives", "objVehicle", "activePlayer", "activeLevel", "activeObjective",
-                         "uiMan", "levelStats", "TimerScript", "dummyTruck", "ThrottleInput",
-                         "enemyWayPoints"}},
-        {"UIManager", {"car_controlCanvas", "myAudio"}},
-        {"LevelTimer", {}},
-        {"LevelStats", {}},
-        {"PlayerController", {"normalCam", "shoulderCam", "tpu", "anime", "tpc", "myAudio", "touchPannal"}},
-        {"RotatingCamScript", {"mainCamera", "target"}},
-        {"StopCam", {"camTarget"}},
-        {"C17Controller", {}},
-        {"ShipMovement", {"rb", "shipCamTarget"}},
-        {"VehicleSoundController", {"rb", "myAudio"}},
-        {"WayPoints", {"currentTarget", "coverdWayPoints", "rb"}},
-        {"WaterScript", {"b"}},
-        {"TriggerDetector", {"rb", "collected", "reduceThrottleTxt"}},
-        {"BulletScript", {"part"}},
-        {"EnemyDamage", {}},
-        {"EnemyFireGrounded", {"audioSource", "anime", "target"}},
-        {"EnemyHeliShooter", {"target", "pivot"}},
-        {"MainMenu", {}},
-        {"MainMenuTransformation", {}},
-        {"ConsentScript", {}},
-    };
-    return table;
-}
-
-// "objectives[2]" and "settings.target" belong to the fields "objectives" and "settings".
-std::string fieldOf(const std::string& slot) {
-    return slot.substr(0, slot.find_first_of("[."));
-}
 
 std::string where(const Object& o, const Component& c) {
     return o.path() + " (" + c.classInfo().name + ")";
@@ -129,19 +86,13 @@ private:
 class MeshResolver {
 public:
     void resolve(Object& root) {
-#if IR_HAS_RENDER
         forEachInTree(root, [&](Object& o) {
             for (auto* f : o.getComponents<MeshFilter>()) m_meshes.find(f->mesh);
         });
-#else
-        (void)root;
-#endif
     }
 
 private:
-#if IR_HAS_RENDER
     MeshLibrary m_meshes;
-#endif
 };
 
 // A scene built dormant in a world of its own, with the templates its components name. The
@@ -199,7 +150,6 @@ private:
     bool m_loaded = false;
 };
 
-#if IR_HAS_CORE
 void checkLevelRoot(Object& root, int index, const std::string& file, std::vector<std::string>& out) {
     auto error = [&](const std::string& at, const std::string& what) { out.push_back(file + ": " + at + ": " + what); };
     auto* stats = root.getComponent<core::LevelStats>();
@@ -224,9 +174,7 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
         error(root.transform().child(0).object().path(),
               "children: no transporter (the first child of the level root's first child)");
 }
-#endif
 
-#if IR_HAS_FRONTEND
 // Sizes are checked only where the entries exist; unset entries are the reference check's.
 void checkMenu(const MainMenu& menu, const std::string& file, std::vector<std::string>& out) {
     const std::string at = file + ": " + where(menu.object(), menu) + ": ";
@@ -267,27 +215,21 @@ void checkShowcase(const MainMenuTransformation& showcase, const std::string& fi
                           " has no state machine with the trigger \"" + model->name() + "\"");
     }
 }
-#endif
 
 }  // namespace
 
 std::vector<std::string> checkFrontEnd(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-#if IR_HAS_FRONTEND
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
             for (auto* m : o.getComponents<MainMenu>()) checkMenu(*m, file, out);
             for (auto* t : o.getComponents<MainMenuTransformation>()) checkShowcase(*t, file, out);
         });
-#else
-    (void)roots, (void)file;
-#endif
     return out;
 }
 
 std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-#if IR_HAS_CORE
     std::vector<core::GameManager*> directors;
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
@@ -311,24 +253,16 @@ std::vector<std::string> checkLevels(const std::vector<Object*>& roots, const st
                       " needs one");
     for (int i = 0; i < std::min(count, kCheckedLevels); ++i)
         checkLevelRoot(levels->transform().child(i).object(), i, file, out);
-#else
-    (void)roots, (void)file;
-#endif
     return out;
 }
 
 std::vector<std::string> checkReferences(const std::vector<Object*>& roots, const std::string& file) {
     std::vector<std::string> out;
-    const auto& table = requiredReferences();
     for (Object* r : roots)
         forEachInTree(*r, [&](Object& o) {
-            for (auto& c : o.components()) {
-                auto it = table.find(c->classInfo().name);
-                if (it == table.end()) continue;
-                for (const RefSlot& slot : c->classInfo().references(*c))
-                    if (!it->second.count(fieldOf(slot.field)) && !slot.isSet())
-                        out.push_back(file + ": " + where(o, *c) + ": " + slot.field + ": not set");
-            }
+            for (auto& c : o.components())
+                for (const RefSlot& slot : c->classInfo().requiredReferences(*c))
+                    if (!slot.isSet()) out.push_back(file + ": " + where(o, *c) + ": " + slot.field + ": not set");
         });
     return out;
 }

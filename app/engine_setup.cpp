@@ -1,174 +1,84 @@
-// Which modules exist is decided by the build (IR_HAS_<MODULE>), so the executable links
-// whatever parts of the game are present.
+// The engine's modules and the game's, each described once: its component classes and, for a
+// subsystem, how it is installed. The table's order is the order subsystems join the world,
+// which is the order of their phases within a frame.
 #include "app/engine_setup.h"
 
-#include "platform/scene/scene.h"
-#if IR_HAS_PHYSICS
-#include "platform/physics/register.h"
-#endif
-#if IR_HAS_NAV
-#include "platform/nav/register.h"
-#endif
-#if IR_HAS_ANIM
+#include "avatars/register.h"
+#include "combat/register.h"
+#include "core/register.h"
+#include "frontend/register.h"
+#include "host/register.h"
+#include "objectives/register.h"
 #include "platform/anim/register.h"
-#endif
-#if IR_HAS_AUDIO
 #include "platform/audio/register.h"
-#endif
-#if IR_HAS_PARTICLES
+#include "platform/nav/register.h"
 #include "platform/particles/register.h"
-#endif
-#if IR_HAS_UI
-#include "platform/ui/register.h"
-#include "platform/ui/widgets.h"
-#endif
-#if IR_HAS_RENDER
+#include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
-#endif
-#include "platform/store/store.h"
-#if IR_HAS_VEHICLES
-#include "platform/vehicles/register.h"
-#endif
-#if IR_HAS_SERVICES
+#include "platform/scene/scene.h"
 #include "platform/services/register.h"
-#endif
-#if IR_HAS_CORE
-#include "core/register.h"
-#endif
-#if IR_HAS_SCREENS
+#include "platform/store/store.h"
+#include "platform/ui/register.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicles/register.h"
 #include "screens/register.h"
-#endif
-#if IR_HAS_FRONTEND
-#include "frontend/register.h"
-#endif
-#if IR_HAS_AVATARS
-#include "avatars/register.h"
-#endif
-#if IR_HAS_OBJECTIVES
-#include "objectives/register.h"
-#endif
-#if IR_HAS_COMBAT
-#include "combat/register.h"
-#endif
-#if IR_HAS_HOST
-#include "host/register.h"
-#endif
 
 namespace ironshift {
 using namespace ir;
 
+namespace {
+
+struct ModuleDescriptor {
+    void (*registerClasses)();                    // null: no component classes
+    void (*install)(World&, const EngineSetup&);  // null: no subsystem
+};
+
+const ModuleDescriptor kModules[] = {
+    {registerUiClasses, [](World& w, const EngineSetup&) { installUi(w); }},
+    {nullptr, [](World& w, const EngineSetup&) { w.addSubsystem(std::make_unique<SceneManager>(w)); }},
+    {registerPhysicsClasses, [](World& w, const EngineSetup&) { installPhysics(w); }},
+    {registerNavClasses, [](World& w, const EngineSetup&) { installNav(w); }},
+    {registerAnimClasses, [](World& w, const EngineSetup&) { installAnim(w); }},
+    {registerParticlesClasses, [](World& w, const EngineSetup&) { installParticles(w); }},
+    {registerAudioClasses,
+     [](World& w, const EngineSetup& s) {
+         installAudio(w, s.headless ? AudioBackendKind::Null : AudioBackendKind::Auto);
+     }},
+    {registerServicesClasses, [](World& w, const EngineSetup&) { installServices(w); }},
+    {registerRenderClasses,
+     [](World& w, const EngineSetup& s) {
+         installRender(w, s.headless);
+         auto* r = w.subsystem<RenderSystem>();
+         // The shadow quality level: saved setting "ShadowQuality", 0 off, 1 fast (the default:
+         // per pixel on large receivers only), 2 full; anything else is the default.
+         if (r && prefs().hasKey("ShadowQuality")) {
+             int q = prefs().getInt("ShadowQuality");
+             r->setShadowQuality(q >= 0 && q <= 2 ? ShadowQuality(q) : ShadowQuality::Fast);
+         }
+         // A session whose progress cannot be saved says so on screen, not only in the log.
+         if (r && !prefs().memoryReason().empty()) r->setNotice(std::string(kUnsavedProgressNotice));
+     }},
+    {registerVehiclesClasses, nullptr},
+    {registerCoreClasses, nullptr},
+    {registerScreensClasses, nullptr},
+    {registerFrontendClasses, nullptr},
+    {registerAvatarsClasses, nullptr},
+    {registerObjectivesClasses, nullptr},
+    {registerCombatClasses, nullptr},
+    {registerHostClasses, nullptr},
+};
+
+}  // namespace
+
 void registerAllClasses() {
-#if IR_HAS_PHYSICS
-    registerPhysicsClasses();
-#endif
-#if IR_HAS_NAV
-    registerNavClasses();
-#endif
-#if IR_HAS_ANIM
-    registerAnimClasses();
-#endif
-#if IR_HAS_AUDIO
-    registerAudioClasses();
-#endif
-#if IR_HAS_PARTICLES
-    registerParticlesClasses();
-#endif
-#if IR_HAS_UI
-    registerUiClasses();
-#endif
-#if IR_HAS_RENDER
-    registerRenderClasses();
-#endif
-#if IR_HAS_VEHICLES
-    registerVehiclesClasses();
-#endif
-#if IR_HAS_SERVICES
-    registerServicesClasses();
-#endif
-#if IR_HAS_CORE
-    registerCoreClasses();
-#endif
-#if IR_HAS_SCREENS
-    registerScreensClasses();
-#endif
-#if IR_HAS_FRONTEND
-    registerFrontendClasses();
-#endif
-#if IR_HAS_AVATARS
-    registerAvatarsClasses();
-#endif
-#if IR_HAS_OBJECTIVES
-    registerObjectivesClasses();
-#endif
-#if IR_HAS_COMBAT
-    registerCombatClasses();
-#endif
-#if IR_HAS_HOST
-    registerHostClasses();
-#endif
+    for (const ModuleDescriptor& m : kModules)
+        if (m.registerClasses) m.registerClasses();
 }
 
 void installEngine(World& world, const EngineSetup& setup) {
-#if IR_HAS_UI
-    installUi(world);
-#endif
-    world.addSubsystem(std::make_unique<SceneManager>(world));
-#if IR_HAS_PHYSICS
-    installPhysics(world);
-#endif
-#if IR_HAS_NAV
-    installNav(world);
-#endif
-#if IR_HAS_ANIM
-    installAnim(world);
-#endif
-#if IR_HAS_PARTICLES
-    installParticles(world);
-#endif
-#if IR_HAS_AUDIO
-    installAudio(world, setup.headless ? AudioBackendKind::Null : AudioBackendKind::Auto);
-#endif
-#if IR_HAS_SERVICES
-    installServices(world);
-#endif
-#if IR_HAS_RENDER
-    installRender(world, setup.headless);
-    // A session whose progress cannot be saved says so on screen, not only in the log.
-    if (!prefs().memoryReason().empty())
-        if (auto* r = world.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
-#endif
-    (void)setup;
-}
-
-bool clickUiObject(Object& object) {
-#if IR_HAS_UI
-    if (auto* b = object.getComponent<Button>()) return b->press();
-#endif
-    (void)object;
-    return false;
-}
-
-bool slideUiObject(Object& object, float value) {
-#if IR_HAS_UI
-    if (auto* s = object.getComponent<Slider>()) {
-        s->setValue(value);
-        return true;
-    }
-#endif
-    (void)object, (void)value;
-    return false;
-}
-
-bool nudgeUiObject(Object& object, float fraction) {
-#if IR_HAS_UI
-    if (auto* s = object.getComponent<Slider>(); s && s->interactable) {
-        s->setValue(s->value() + fraction * (s->maxValue - s->minValue));
-        return true;
-    }
-#endif
-    (void)object, (void)fraction;
-    return false;
+    for (const ModuleDescriptor& m : kModules)
+        if (m.install) m.install(world, setup);
 }
 
 void pauseGame(World& world) {

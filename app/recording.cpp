@@ -6,13 +6,12 @@
 #include <cinttypes>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
-#if IR_HAS_UI
 #include "platform/ui/widgets.h"
-#endif
 
 namespace ironshift {
 using namespace ir;
@@ -92,29 +91,33 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
     input().setObserver([this](const std::string& action) { line(action); });
-#if IR_HAS_UI
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {
         char value[32];
         std::snprintf(value, sizeof value, " %.9g", double(v));
         line("slider " + s.object().path() + value);
     });
-#endif
 }
 
 Recorder::~Recorder() {
     input().setObserver(nullptr);
-#if IR_HAS_UI
     Button::setPressObserver(nullptr);
     Slider::setChangeObserver(nullptr);
-#endif
     if (m_out) std::fclose(m_out);
 }
 
 void Recorder::line(const std::string& action) {
     if (!m_out) return;
-    // Between frames (window events) an input takes effect in the coming frame.
-    uint64_t frame = m_world.time().frameCount + (m_world.inFrame() ? 0 : 1);
+    // A replay applies a line in the input phase of its frame, after the input system has taken
+    // in what arrived before. Keys, controller input and virtual buttons that arrive between
+    // frames (window events) are only taken in at the next frame's start, so they are filed
+    // under the frame just run; a value that acts at once (an axis, a slider, a click) under the
+    // coming frame.
+    static constexpr std::string_view kLatched[] = {"press ",  "release ", "keydown ", "keyup ",
+                                                    "paddown ", "padup ",  "padaxis "};
+    bool latched = false;
+    for (auto prefix : kLatched) latched = latched || action.rfind(prefix, 0) == 0;
+    uint64_t frame = m_world.time().frameCount + (m_world.inFrame() || latched ? 0 : 1);
     std::fprintf(m_out, "f%" PRIu64 " %s\n", frame, action.c_str());
 }
 

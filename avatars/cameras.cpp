@@ -174,9 +174,10 @@ void RotatingCamScript::update() {
 }
 
 void RotatingCamScript::reflect(Reflector<RotatingCamScript>& r) {
-    r.field("mainCamera", &RotatingCamScript::mainCamera)
+    r.referencesRequired()
+        .field("mainCamera", &RotatingCamScript::mainCamera, FieldFlag::MayBeEmpty)
         .field("rotatingCamera", &RotatingCamScript::rotatingCamera)
-        .field("target", &RotatingCamScript::target);
+        .field("target", &RotatingCamScript::target, FieldFlag::MayBeEmpty);
 }
 
 // --- StopCam -------------------------------------------------------------------------------
@@ -194,7 +195,8 @@ void StopCam::onTriggerExit(Collider& other) {
 }
 
 void StopCam::reflect(Reflector<StopCam>& r) {
-    r.field("car_cam", &StopCam::car_cam).field("camTarget", &StopCam::camTarget);
+    r.referencesRequired()
+        .field("car_cam", &StopCam::car_cam).field("camTarget", &StopCam::camTarget, FieldFlag::MayBeEmpty);
 }
 
 // --- ArrowLookAt ---------------------------------------------------------------------------

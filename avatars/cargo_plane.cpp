@@ -65,7 +65,8 @@ Sequence C17Controller::TakeOffMode() {
 }
 
 void C17Controller::reflect(Reflector<C17Controller>& r) {
-    r.field("LocalAnimator", &C17Controller::LocalAnimator)
+    r.referencesRequired()
+        .field("LocalAnimator", &C17Controller::LocalAnimator)
         .field("RampDoors", &C17Controller::RampDoors)
         .field("DemoStart", &C17Controller::DemoStart)
         .method("GearUp", &C17Controller::GearUp)

@@ -35,7 +35,8 @@ void WaterScript::DestroyBlast() {
 }
 
 void WaterScript::reflect(Reflector<WaterScript>& r) {
-    r.field("blast", &WaterScript::blast).method("DestroyBlast", &WaterScript::DestroyBlast);
+    r.referencesRequired()
+        .field("blast", &WaterScript::blast).method("DestroyBlast", &WaterScript::DestroyBlast);
 }
 
 // --- Destroy -------------------------------------------------------------------------------

@@ -162,7 +162,8 @@ void PlayerController::RightFoot() { myAudio->playOneShot(rightFootStep); }
 void PlayerController::LeftFoot() { myAudio->playOneShot(leftFootStep); }
 
 void PlayerController::reflect(Reflector<PlayerController>& r) {
-    r.field("mainCam", &PlayerController::mainCam)
+    r.referencesRequired()
+        .field("mainCam", &PlayerController::mainCam)
         .field("bulletSpawnPoint", &PlayerController::bulletSpawnPoint)
         .field("gunMesh", &PlayerController::gunMesh)
         .field("missile", &PlayerController::missile)
@@ -181,12 +182,12 @@ void PlayerController::reflect(Reflector<PlayerController>& r) {
         .field("handSwipeImg", &PlayerController::handSwipeImg)
         .field("crossHair", &PlayerController::crossHair)
         .field("fireButton", &PlayerController::fireButton)
-        .field("touchPannal", &PlayerController::touchPannal)
+        .field("touchPannal", &PlayerController::touchPannal, FieldFlag::MayBeEmpty)
         .field("missileButton", &PlayerController::missileButton)
         .field("shootingModeBtn", &PlayerController::shootingModeBtn)
-        .field("normalCam", &PlayerController::normalCam)
-        .field("shoulderCam", &PlayerController::shoulderCam)
-        .field("tpu", &PlayerController::tpu)
+        .field("normalCam", &PlayerController::normalCam, FieldFlag::MayBeEmpty)
+        .field("shoulderCam", &PlayerController::shoulderCam, FieldFlag::MayBeEmpty)
+        .field("tpu", &PlayerController::tpu, FieldFlag::MayBeEmpty)
         .field("fireRate", &PlayerController::fireRate)
         .field("missileRate", &PlayerController::missileRate)
         .field("fireRateSound", &PlayerController::fireRateSound)

@@ -4,6 +4,7 @@
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
 #include "combat/engine_refs.h"
+#include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/car_controller.h"
 
@@ -25,7 +26,7 @@ void VehicleSoundController::start() {
 void VehicleSoundController::update() {
     core::GameManager& gm = combat::director();
     // Only while the player drives some car; otherwise every car keeps its last audio state.
-    if (gm.activePlayer && gm.activePlayer->getComponent<CarController>()) {
+    if (gm.activePlayer && core::vehicleKindOf(*gm.activePlayer) == core::VehicleKind::Car) {
         if (gm.carAudio) {
             myAudio->setEnabled(true);
             if (engineStartSound && engineStart) {
@@ -57,7 +58,8 @@ void VehicleSoundController::onCollisionEnter(const Collision& collision) {
 }
 
 void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
-    r.field("rb", &VehicleSoundController::rb)
+    r.referencesRequired()
+        .field("rb", &VehicleSoundController::rb, FieldFlag::MayBeEmpty)
         .field("minPitch", &VehicleSoundController::minPitch)
         .field("maxPitch", &VehicleSoundController::maxPitch)
         .field("minVelocity", &VehicleSoundController::minVelocity)

@@ -76,12 +76,13 @@ void WayPoints::ChangeTarget() {
 void WayPoints::DelayInClearList() { coverdWayPoints.clear(); }
 
 void WayPoints::reflect(Reflector<WayPoints>& r) {
-    r.field("wayPoints", &WayPoints::wayPoints)
+    r.referencesRequired()
+        .field("wayPoints", &WayPoints::wayPoints)
         .field("speed", &WayPoints::speed)
         .field("rotationSpeed", &WayPoints::rotationSpeed)
         .field("move", &WayPoints::move)
         .field("currentTargetIndex", &WayPoints::currentTargetIndex)
-        .field("currentTarget", &WayPoints::currentTarget)
+        .field("currentTarget", &WayPoints::currentTarget, FieldFlag::MayBeEmpty)
         .method("DelayInClearList", &WayPoints::DelayInClearList);
 }
 

@@ -21,7 +21,8 @@ void EnemyDamage::ReduceEnemyHealth(float damage) {
 }
 
 void EnemyDamage::reflect(Reflector<EnemyDamage>& r) {
-    r.field("enemyHealth", &EnemyDamage::enemyHealth)
+    r.referencesRequired()
+        .field("enemyHealth", &EnemyDamage::enemyHealth)
         .field("mainCanvas", &EnemyDamage::mainCanvas)
         .field("healthSlider", &EnemyDamage::healthSlider)
         .field("blast", &EnemyDamage::blast)
@@ -97,7 +98,8 @@ void EnemyFireGrounded::die() {
 }
 
 void EnemyFireGrounded::reflect(Reflector<EnemyFireGrounded>& r) {
-    r.field("bullet", &EnemyFireGrounded::bullet)
+    r.referencesRequired()
+        .field("bullet", &EnemyFireGrounded::bullet)
         .field("bulletSpawnLocation", &EnemyFireGrounded::bulletSpawnLocation)
         .field("fireRate", &EnemyFireGrounded::fireRate)
         .field("fireRateSound", &EnemyFireGrounded::fireRateSound)
@@ -112,9 +114,9 @@ void EnemyFireGrounded::reflect(Reflector<EnemyFireGrounded>& r) {
         .field("lockToYaxis", &EnemyFireGrounded::lockToYaxis)
         .field("nextFireTime", &EnemyFireGrounded::nextFireTime)
         .field("nextFireTimeSound", &EnemyFireGrounded::nextFireTimeSound)
-        .field("audioSource", &EnemyFireGrounded::audioSource)
-        .field("anime", &EnemyFireGrounded::anime)
-        .field("target", &EnemyFireGrounded::target)
+        .field("audioSource", &EnemyFireGrounded::audioSource, FieldFlag::MayBeEmpty)
+        .field("anime", &EnemyFireGrounded::anime, FieldFlag::MayBeEmpty)
+        .field("target", &EnemyFireGrounded::target, FieldFlag::MayBeEmpty)
         .field("playerPos", &EnemyFireGrounded::playerPos)
         .field("isInRange", &EnemyFireGrounded::isInRange)
         .field("dead", &EnemyFireGrounded::dead)
@@ -165,12 +167,13 @@ void EnemyHeliShooter::ReduceEnemyHeliHealth(float damage) {
 }
 
 void EnemyHeliShooter::reflect(Reflector<EnemyHeliShooter>& r) {
-    r.field("rocket", &EnemyHeliShooter::rocket)
+    r.referencesRequired()
+        .field("rocket", &EnemyHeliShooter::rocket)
         .field("RocketReloadTime", &EnemyHeliShooter::RocketReloadTime)
         .field("WeaponsPivot", &EnemyHeliShooter::WeaponsPivot)
         .field("maxRange", &EnemyHeliShooter::maxRange)
         .field("heliHealth", &EnemyHeliShooter::heliHealth)
-        .field("target", &EnemyHeliShooter::target)
+        .field("target", &EnemyHeliShooter::target, FieldFlag::MayBeEmpty)
         .field("mainCanvas", &EnemyHeliShooter::mainCanvas)
         .field("healthSlider", &EnemyHeliShooter::healthSlider)
         .field("blast", &EnemyHeliShooter::blast)

@@ -63,7 +63,8 @@ void BulletScript::onParticleCollision(Object& other) {
 }
 
 void BulletScript::reflect(Reflector<BulletScript>& r) {
-    r.field("damage", &BulletScript::damage).field("hitEffect", &BulletScript::hitEffect);
+    r.referencesRequired()
+        .field("damage", &BulletScript::damage).field("hitEffect", &BulletScript::hitEffect);
 }
 
 // --- MissileMover --------------------------------------------------------------------------

@@ -17,19 +17,20 @@ namespace core {
 Handle<GameManager> GameManager::instance;
 
 void GameManager::reflect(Reflector<GameManager>& r) {
-    r.field("levels", &GameManager::levels)
+    r.referencesRequired()
+        .field("levels", &GameManager::levels)
         .field("controllers", &GameManager::controllers)
-        .field("objectives", &GameManager::objectives)
-        .field("objVehicle", &GameManager::objVehicle)
-        .field("activePlayer", &GameManager::activePlayer)
-        .field("activeLevel", &GameManager::activeLevel)
-        .field("activeObjective", &GameManager::activeObjective)
+        .field("objectives", &GameManager::objectives, FieldFlag::MayBeEmpty)
+        .field("objVehicle", &GameManager::objVehicle, FieldFlag::MayBeEmpty)
+        .field("activePlayer", &GameManager::activePlayer, FieldFlag::MayBeEmpty)
+        .field("activeLevel", &GameManager::activeLevel, FieldFlag::MayBeEmpty)
+        .field("activeObjective", &GameManager::activeObjective, FieldFlag::MayBeEmpty)
         .field("car_cam", &GameManager::car_cam)
         .field("ship_cam", &GameManager::ship_cam)
         .field("robot_cam", &GameManager::robot_cam)
         .field("plane_cam", &GameManager::plane_cam)
-        .field("dummyTruck", &GameManager::dummyTruck)
-        .field("ThrottleInput", &GameManager::ThrottleInput)
+        .field("dummyTruck", &GameManager::dummyTruck, FieldFlag::MayBeEmpty)
+        .field("ThrottleInput", &GameManager::ThrottleInput, FieldFlag::MayBeEmpty)
         .field("gtrToRobBtn", &GameManager::gtrToRobBtn)
         .field("robToGTRBtn", &GameManager::robToGTRBtn)
         .field("fordToRobBtn", &GameManager::fordToRobBtn)
@@ -44,7 +45,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .field("playerHealth", &GameManager::playerHealth)
         .field("playerHealthSlider", &GameManager::playerHealthSlider)
         .field("levelnoText", &GameManager::levelnoText)
-        .field("enemyWayPoints", &GameManager::enemyWayPoints)
+        .field("enemyWayPoints", &GameManager::enemyWayPoints, FieldFlag::MayBeEmpty)
         .field("transformations", &GameManager::transformations)
         .field("blast", &GameManager::blast)
         .field("miniMap", &GameManager::miniMap)
@@ -191,7 +192,7 @@ void GameManager::GroundShootingMode() {
 void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePlayer); }
 
 void GameManager::update() {
-    if (input().getKeyDown("r")) {
+    if (input().getButtonDown(inputs::GiveUp)) {
         logInfo("点击游戏结束");
         GameLoseDelay();
     }

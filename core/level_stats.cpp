@@ -4,7 +4,8 @@
 namespace core {
 
 void LevelStats::reflect(ir::Reflector<LevelStats>& r) {
-    r.field("objectives", &LevelStats::objectives)
+    r.referencesRequired()
+        .field("objectives", &LevelStats::objectives)
         .field("objVehicles", &LevelStats::objVehicles)
         .field("levelTime", &LevelStats::levelTime)
         .field("levelPoints", &LevelStats::levelPoints)

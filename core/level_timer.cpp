@@ -12,7 +12,8 @@ using namespace ir;
 namespace core {
 
 void LevelTimer::reflect(Reflector<LevelTimer>& r) {
-    r.field("timeLeft", &LevelTimer::timeLeft).field("stop", &LevelTimer::stop).field("slider", &LevelTimer::slider);
+    r.referencesRequired()
+        .field("timeLeft", &LevelTimer::timeLeft).field("stop", &LevelTimer::stop).field("slider", &LevelTimer::slider);
     r.method("StartTimer", &LevelTimer::StartTimer);
 }
 

@@ -129,7 +129,8 @@ void MainMenu::setScreenActive(size_t index, bool active) {
 }
 
 void MainMenu::reflect(Reflector<MainMenu>& r) {
-    r.field("levelPages", &MainMenu::levelPages)
+    r.referencesRequired()
+        .field("levelPages", &MainMenu::levelPages)
         .field("levelBtns", &MainMenu::levelBtns)
         .field("mainMenuScreens", &MainMenu::mainMenuScreens)
         .field("_audioClip", &MainMenu::_audioClip)

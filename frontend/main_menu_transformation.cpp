@@ -41,7 +41,8 @@ Sequence MainMenuTransformation::StartTransformation() {
 }
 
 void MainMenuTransformation::reflect(Reflector<MainMenuTransformation>& r) {
-    r.field("robotTransform", &MainMenuTransformation::robotTransform)
+    r.referencesRequired()
+        .field("robotTransform", &MainMenuTransformation::robotTransform)
         .field("delayTransform", &MainMenuTransformation::delayTransform);
     r.method("EnableTransformation", &MainMenuTransformation::EnableTransformation)
         .method("DisableTransformation", &MainMenuTransformation::DisableTransformation);

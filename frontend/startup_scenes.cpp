@@ -50,7 +50,8 @@ void ConsentScript::openPrivacyPolicy() { openUrl(PrivacyPolicyLink); }
 void ConsentScript::openTermPolicy() { openUrl(TermConditionsLink); }
 
 void ConsentScript::reflect(Reflector<ConsentScript>& r) {
-    r.field("NextSceneIndex", &ConsentScript::NextSceneIndex)
+    r.referencesRequired()
+        .field("NextSceneIndex", &ConsentScript::NextSceneIndex)
         .field("PrivacyPolicyLink", &ConsentScript::PrivacyPolicyLink)
         .field("TermConditionsLink", &ConsentScript::TermConditionsLink)
         .field("dialog", &ConsentScript::dialog);

@@ -5,7 +5,7 @@
 #include "core/rig.h"
 #include "host/send_msg_android_util.h"
 #include "platform/loop/world.h"
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 
 using namespace ir;
 using core::GameManager;
@@ -14,8 +14,9 @@ using host::SendMsgAndroidUtil;
 namespace screens {
 
 void UIManager::reflect(Reflector<UIManager>& r) {
-    r.field("UIScreens", &UIManager::UIScreens)
-        .field("car_controlCanvas", &UIManager::car_controlCanvas)
+    r.referencesRequired()
+        .field("UIScreens", &UIManager::UIScreens)
+        .field("car_controlCanvas", &UIManager::car_controlCanvas, FieldFlag::MayBeEmpty)
         .field("stopAudios", &UIManager::stopAudios)
         .field("gameWinAudio", &UIManager::gameWinAudio)
         .field("gameLoseAudio", &UIManager::gameLoseAudio)

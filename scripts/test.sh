@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what the tests need, builds the "ci" preset (release with warnings as errors) and
-# runs every test. Rendering tests need a display: without one, a virtual X server (Xvfb) is
-# started for the run.
+# Installs what the tests need, builds the "ci" preset (release with warnings as errors), checks
+# the generated content against its generators and runs every test. Rendering tests need a
+# display: without one, a virtual X server (Xvfb) is started for the run.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -19,6 +19,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   sleep 1
 fi
 status=0
+./scripts/check_content.sh || status=$?
 ctest --preset ci -j "$(nproc)" || status=$?
 if [ -f content/build.json ]; then ./build/ci/ironshift --check || status=$?; fi
 ./scripts/ci_sanitizers.sh || status=$?

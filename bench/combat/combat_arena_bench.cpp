@@ -1,5 +1,6 @@
 // Headless frame cost of a combat arena: 10 turrets, 4 helicopters and 8 walking robots around
-// the player, with 40 projectiles in flight besides the ones the enemies fire. One iteration is
+// the player, with 40 projectiles in flight besides the ones the enemies fire; the argument
+// multiplies all four (more rings of turrets, rows of helicopters and robots). One iteration is
 // one 1/60 s frame of the whole loop (physics, enemies, navigation, animation, audio, particles).
 // Run: build/<dir>/bench/combat/bench_combat --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -56,7 +57,7 @@ Object& shotTemplate(World& w, const char* name, float lifetime) {
     return t;
 }
 
-void buildArena(World& w) {
+void buildArena(World& w, int scale) {
     Object& director = w.createObject("Director");
     auto& gm = director.addComponent<core::GameManager>();
     gm.setEnabled(false);
@@ -85,11 +86,11 @@ void buildArena(World& w) {
     gm.enemyWayPoints = &route;
 
     Object& bullet = shotTemplate(w, "EnemyBullet", 2);
-    for (int i = 0; i < 10; ++i) {
-        const float a = float(i) * 0.628f;
+    for (int i = 0; i < 10 * scale; ++i) {
+        const float a = float(i) * 0.628f, r = 25 + 5 * float(i / 10);
         Object& o = w.createObject("Turret");
         o.setTag("Enemy");
-        o.transform().setPosition({std::cos(a) * 25, 0, std::sin(a) * 25});
+        o.transform().setPosition({std::cos(a) * r, 0, std::sin(a) * r});
         o.addComponent<CapsuleCollider>();
         robotAnimator(o);
         auto& t = o.addComponent<combat::EnemyFireGrounded>();
@@ -103,10 +104,10 @@ void buildArena(World& w) {
         t.healthSlider = &w.createObject("Bar").addComponent<Slider>();
     }
     Object& rocket = shotTemplate(w, "Rocket", 3);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 * scale; ++i) {
         Object& o = w.createObject("Heli");
         o.setTag("EnemyTank");
-        o.transform().setPosition({float(i) * 15 - 22, 20, 35});
+        o.transform().setPosition({float(i % 4) * 15 - 22, 20, 35 + 6 * float(i / 4)});
         child(w, "Cabin", o, {0, 0, 0});
         auto& h = o.addComponent<combat::EnemyHeliShooter>();
         h.rocket = &rocket;
@@ -117,10 +118,10 @@ void buildArena(World& w) {
         h.mainCanvas = &child(w, "Canvas", o, {0, 2, 0});
         h.healthSlider = &w.createObject("Bar").addComponent<Slider>();
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8 * scale; ++i) {
         Object& o = w.createDormantObject("EnemyRobot");
         o.setTag("Enemy");
-        o.transform().setPosition({float(i) * 6 - 21, 0, -30});
+        o.transform().setPosition({float(i % 8) * 6 - 21, 0, -30 - 4 * float(i / 8)});
         o.addComponent<NavMeshAgent>().stoppingDistance = 8;
         o.addComponent<BoxCollider>().size = {1, 2, 1};
         o.addComponent<Rigidbody>().isKinematic = true;
@@ -147,7 +148,7 @@ void buildArena(World& w) {
     }
     // Forty shots of the player's side flying out of the arena, never hitting anything.
     Object& stray = shotTemplate(w, "Stray", 1000);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 * scale; ++i) {
         const float a = float(i) * 0.157f;
         Instantiate(stray, {0, 30, 0}, quatFromEuler({-10, glm::degrees(a), 0}));
     }
@@ -162,12 +163,12 @@ void BM_CombatArenaFrame(benchmark::State& state) {
     installAnim(world);
     installAudio(world, AudioBackendKind::Null);
     installParticles(world);
-    buildArena(world);
+    buildArena(world, int(state.range(0)));
     world.runFor(3.0);  // starts, the mesh bake, enemies engaged and firing
     for (auto _ : state) world.step(1.0 / 60.0);
     state.counters["objects"] = double(world.objectCount());
 }
-BENCHMARK(BM_CombatArenaFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CombatArenaFrame)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

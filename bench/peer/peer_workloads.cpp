@@ -1,11 +1,14 @@
 // The side-by-side workloads on our engine, the same scenes the small projects beside this file
 // build for the other engine: one line per run, "<workload> frames N median_ms M mean_ms A
 // check C", where the check counts the work done (callbacks, firings, trigger events; for the
-// falling bodies, how many sleep at the end) so both engines can be seen to do the same. Frames are 1/60 s and the
-// physics runs one 1/60 s step a frame, as there.
+// falling bodies, how many sleep at the end) so both engines can be seen to do the same. Frames
+// are 1/60 s and the physics runs one 1/60 s step a frame, as there. The count scales the
+// workload: objects (callbacks, timers; 10,000), bodies (falling; 300) or gates (triggers,
+// movers; 50, with two moving bodies per gate).
 //
-//   bench_peer callbacks|timers|falling|triggers [measured frames] [warm-up frames]
+//   bench_peer callbacks|timers|falling|triggers|movers [measured frames] [warm-up frames] [count]
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +25,6 @@ namespace {
 using namespace ir;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr int kObjects = 10000;
 
 // A per-frame callback that does the least a script can: count.
 class Counter : public Behaviour {
@@ -44,6 +46,32 @@ public:
     void onTriggerExit(Collider&) override { ++events; }
 };
 
+// Kinematic bodies driven along the x axis at their speed, turning round at ±limit, moved
+// once per physics step by one script (so the physics is measured, not many scripts).
+class Shuttle : public Behaviour {
+    IR_COMPONENT(Shuttle)
+public:
+    static void reflect(Reflector<Shuttle>&) {}
+    struct Mover {
+        Rigidbody* body;
+        glm::vec3 at;
+        float speed;
+    };
+    std::vector<Mover> movers;
+    float limit = 29.7f;
+    void fixedUpdate() override {
+        const float dt = world().time().fixedDeltaTime;
+        for (auto& m : movers) {
+            m.at.x += m.speed * dt;
+            if (std::abs(m.at.x) > limit) {
+                m.at.x = std::copysign(limit, m.at.x);
+                m.speed = -m.speed;
+            }
+            m.body->movePosition(m.at);
+        }
+    }
+};
+
 struct Workload {
     World world;
     std::vector<Counter*> counters;
@@ -58,13 +86,13 @@ struct Workload {
     }
 };
 
-void callbacks(Workload& w) {
-    for (int i = 0; i < kObjects; ++i) w.counters.push_back(&w.world.createObject("Node").addComponent<Counter>());
+void callbacks(Workload& w, int count) {
+    for (int i = 0; i < count; ++i) w.counters.push_back(&w.world.createObject("Node").addComponent<Counter>());
 }
 
 // Each repeating timer fires once a frame; its own method counts.
-void timers(Workload& w) {
-    for (int i = 0; i < kObjects; ++i) {
+void timers(Workload& w, int count) {
+    for (int i = 0; i < count; ++i) {
         auto& c = w.world.createObject("Timer").addComponent<Counter>();
         c.setEnabled(false);  // the firings only, no frame callback
         c.invokeRepeating("Tick", float(kFrame), float(kFrame));
@@ -72,39 +100,42 @@ void timers(Workload& w) {
     }
 }
 
-// 300 boxes and balls in a 10 x 10 x 3 lattice, drifting sideways, falling onto a 60 m plane.
-void falling(Workload& w) {
+// 300 boxes and balls in a 10 x 10 x 3 lattice (more layers for more), drifting sideways,
+// falling onto a 60 m plane. They sleep below 0.2 m/s, as the other engine's bodies do.
+void falling(Workload& w, int count) {
     installPhysics(w.world);
     w.world.setFixedDeltaTime(float(kFrame));
     Object& floor = w.world.createObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>().size = {60, 1, 60};
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         Object& o = w.world.createObject("Body");
         o.transform().setPosition({float(i % 10) * 1.3f - 6, 2 + float(i / 100) * 1.4f + float(i % 7) * 0.05f,
                                    float((i / 10) % 10) * 1.3f - 6});
         if (i % 2) o.addComponent<BoxCollider>().size = {0.8f, 0.8f, 0.8f};
         else o.addComponent<SphereCollider>().radius = 0.4f;
         auto& rb = o.addComponent<Rigidbody>();
+        rb.sleepThreshold = 0.2f;
         rb.setVelocity({float(i % 5) - 2, 0, float(i % 3) - 1});
         w.bodies.push_back(&rb);
     }
 }
 
-// 50 trigger boxes in 5 lanes of 10; 100 balls without gravity or friction bounce along the
-// lanes between two walls, crossing the boxes.
-void triggers(Workload& w) {
+// 50 trigger boxes in 5 lanes of 10 (more lanes for more), two walls across the lanes' ends.
+int gateLanes(int gates) { return (gates + 9) / 10; }
+void gatesAndWalls(Workload& w, int gates) {
     installPhysics(w.world);
     w.world.setFixedDeltaTime(float(kFrame));
+    const int lanes = gateLanes(gates);
     for (float x : {-31.0f, 31.0f}) {
         Object& wall = w.world.createObject("Wall");
-        wall.transform().setPosition({x, 0, 0});
+        wall.transform().setPosition({x, 0, float(lanes - 1) * 2 - 8});
         auto& c = wall.addComponent<BoxCollider>();
-        c.size = {2, 4, 24};
+        c.size = {2, 4, float(lanes) * 4 + 4};
         c.friction = 0;
         c.bounciness = 1;
     }
-    for (int j = 0; j < 50; ++j) {
+    for (int j = 0; j < gates; ++j) {
         Object& t = w.world.createObject("Gate");
         t.transform().setPosition({float(j % 10) * 5 - 22.5f, 0, float(j / 10) * 4 - 8});
         auto& c = t.addComponent<BoxCollider>();
@@ -112,9 +143,17 @@ void triggers(Workload& w) {
         c.isTrigger = true;
         w.gates.push_back(&t.addComponent<Gate>());
     }
-    for (int i = 0; i < 100; ++i) {
+}
+
+glm::vec3 moverStart(int i) { return {float(i % 20) * 2.8f - 27, 0, float(i / 20) * 4 - 8}; }
+
+// Two balls a gate without gravity or friction bounce along the lanes between the walls,
+// crossing the boxes.
+void triggers(Workload& w, int gates) {
+    gatesAndWalls(w, gates);
+    for (int i = 0; i < 2 * gates; ++i) {
         Object& o = w.world.createObject("Ball");
-        o.transform().setPosition({float(i % 20) * 2.8f - 27, 0, float(i / 20) * 4 - 8});
+        o.transform().setPosition(moverStart(i));
         auto& c = o.addComponent<SphereCollider>();
         c.radius = 0.3f;
         c.friction = 0;
@@ -126,22 +165,41 @@ void triggers(Workload& w) {
     }
 }
 
+// The same gates crossed by kinematic balls shuttled at the same speed, turning round where the
+// bouncing ones meet the walls.
+void movers(Workload& w, int gates) {
+    gatesAndWalls(w, gates);
+    auto& shuttle = w.world.createObject("Shuttle").addComponent<Shuttle>();
+    for (int i = 0; i < 2 * gates; ++i) {
+        Object& o = w.world.createObject("Mover");
+        o.transform().setPosition(moverStart(i));
+        o.addComponent<SphereCollider>().radius = 0.3f;
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.isKinematic = true;
+        shuttle.movers.push_back({&rb, moverStart(i), i % 2 ? 6.0f : -6.0f});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setLogToStderr(false);
     registerClass<Counter>();
     registerClass<Gate>();
+    registerClass<Shuttle>();
     const std::string name = argc > 1 ? argv[1] : "";
     const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
     const int warm = argc > 3 ? std::max(0, std::atoi(argv[3])) : 60;
+    const int given = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;  // 0: the default
+    auto count = [&](int byDefault) { return given ? given : byDefault; };
     Workload w;
-    if (name == "callbacks") callbacks(w);
-    else if (name == "timers") timers(w);
-    else if (name == "falling") falling(w);
-    else if (name == "triggers") triggers(w);
+    if (name == "callbacks") callbacks(w, count(10000));
+    else if (name == "timers") timers(w, count(10000));
+    else if (name == "falling") falling(w, count(300));
+    else if (name == "triggers") triggers(w, count(50));
+    else if (name == "movers") movers(w, count(50));
     else {
-        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers [frames] [warm-up frames]\n");
+        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers [frames] [warm-up frames] [count]\n");
         return 2;
     }
     for (int i = 0; i < warm; ++i) w.world.step(kFrame);

@@ -84,6 +84,14 @@ std::vector<RefSlot> ClassInfo::references(Component& c) const {
     return out;
 }
 
+std::vector<RefSlot> ClassInfo::requiredReferences(Component& c) const {
+    std::vector<RefSlot> out;
+    if (!referencesRequired) return out;
+    for (auto& f : fields)
+        if (f.flag != FieldFlag::MayBeEmpty) f.refs(&c, "", out);
+    return out;
+}
+
 const char* argKindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "none";

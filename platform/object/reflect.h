@@ -65,9 +65,16 @@ struct RefSlot {
     std::function<void()> clear;
 };
 
+// How a reference field may be left in a scene. A class that declares referencesRequired() uses
+// its references without checking them, so the content check reports each one a scene leaves
+// empty, except those declared MayBeEmpty: filled in by the component itself before its first
+// frame, used by only some levels, or never read.
+enum class FieldFlag { None, MayBeEmpty };
+
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    FieldFlag flag = FieldFlag::None;
     std::function<void(void* obj, const Json&, ReadContext&)> read;
     std::function<void(const void* src, void* dst, const RemapTable&)> copy;
     std::function<void(void* obj, const std::string& prefix, std::vector<RefSlot>&)> refs;
@@ -91,6 +98,7 @@ public:
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    bool referencesRequired = false;  // see FieldFlag
 
     const FieldInfo* findField(std::string_view n) const;
     // A name may be declared several times with different argument kinds (GameOver() and
@@ -104,6 +112,9 @@ public:
     // Copies every declared field from src to dst, remapping references through `remap`.
     void copyFields(const Component& src, Component& dst, const RemapTable& remap) const;
     std::vector<RefSlot> references(Component& c) const;
+    // The references a scene must set: none unless the class declares referencesRequired(),
+    // then those of every field not declared MayBeEmpty.
+    std::vector<RefSlot> requiredReferences(Component& c) const;
 };
 
 // Lookup of registered classes by name (scene files name their components this way).
@@ -130,14 +141,17 @@ bool valueAs(const Value& v, T& out);
 template <class T>
 class Reflector {
 public:
-    explicit Reflector(std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods)
-        : m_fields(fields), m_methods(methods) {}
+    // `classFlags` is the class's own info; a base class's or a record's declarations get none.
+    explicit Reflector(std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods,
+                       ClassInfo* classFlags = nullptr)
+        : m_fields(fields), m_methods(methods), m_class(classFlags) {}
 
     template <class F>
-    Reflector& field(std::string name, F T::*member) {
+    Reflector& field(std::string name, F T::*member, FieldFlag flag = FieldFlag::None) {
         FieldInfo f;
         f.name = name;
         f.typeName = FieldTraits<F>::name();
+        f.flag = flag;
         f.read = [member](void* obj, const Json& j, ReadContext& ctx) {
             FieldTraits<F>::read(j, static_cast<T*>(obj)->*member, ctx);
         };
@@ -149,6 +163,12 @@ public:
             FieldTraits<F>::refs(static_cast<T*>(obj)->*member, prefix + name, out);
         };
         replaceOrAdd(std::move(f));
+        return *this;
+    }
+
+    // This class uses its references unchecked (see FieldFlag); its subclasses say so themselves.
+    Reflector& referencesRequired() {
+        if (m_class) m_class->referencesRequired = true;
         return *this;
     }
 
@@ -234,6 +254,7 @@ private:
     std::vector<FieldInfo>& m_fields;
     std::vector<MethodInfo>* m_methods;
     MethodInfo* m_last = nullptr;  // the entry addMethod just wrote
+    ClassInfo* m_class;
 };
 
 // The class info of T, built on first use and registered by name.
@@ -244,7 +265,7 @@ const ClassInfo& classInfoOf() {
         ci->name = std::string(T::kClassName);
         ci->isBehaviour = std::is_base_of_v<Behaviour, T>;
         ci->create = [] { return std::unique_ptr<Component>(new T()); };
-        Reflector<T> r(ci->fields, &ci->methods);
+        Reflector<T> r(ci->fields, &ci->methods, ci);
         T::reflect(r);
         registerClassInfo(ci);
         return ci;

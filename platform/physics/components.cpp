@@ -84,6 +84,7 @@ void Rigidbody::reflect(Reflector<Rigidbody>& r) {
         .field("freezeRotationY", &Rigidbody::freezeRotationY)
         .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
         .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+        .field("sleepThreshold", &Rigidbody::sleepThreshold)
         .field("continuousCollision", &Rigidbody::continuousCollision)
         .field("interpolate", &Rigidbody::interpolate);
 }

@@ -68,6 +68,8 @@ public:
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
     float maxAngularVelocity = 7;    // rad/s
+    // Below this speed (m/s, and rad/s turning) for a while, the body falls asleep.
+    float sleepThreshold = 0.05f;
     bool continuousCollision = false;  // swept tests for fast small bodies (projectiles)
     // Drawn smoothly between physics steps (dynamic bodies; a kinematic one is where its
     // transform puts it). After the frame's steps the object shows the pose between its last

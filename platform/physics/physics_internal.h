@@ -3,6 +3,8 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,7 @@ struct BodyRecord {
     std::unique_ptr<btEmptyShape> empty;  // a body with no solid collider yet
     std::vector<ShapeRecord*> solids;     // compound children in order (or the one shape)
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
+    std::vector<ShapeRecord*> attached;   // every live collider record on this body
     ObjectTag tag;
     bool shapeDirty = true;
     bool fresh = true;     // velocities and pushes given before it entered are still to apply
@@ -72,7 +75,7 @@ struct BodyRecord {
     uint64_t stamp = 0;
     glm::vec3 com{0};      // centre of mass in the object's local frame (unscaled rotation)
     // Settings last handed to Bullet.
-    float mass = -1, drag = -1, angularDrag = -1;
+    float mass = -1, drag = -1, angularDrag = -1, sleepThreshold = -1;
     bool gravity = true, kinematic = false, ccd = false;
     glm::vec3 linearFactor{-1}, angularFactor{-1};
     // Start-of-step velocities (relative velocity of impacts).
@@ -167,6 +170,9 @@ struct PhysicsSystem::Impl {
         bool trigger;
     };
     std::vector<Touching> pairs;  // touching at the last step, sorted by key
+    // Serials of colliders and bodies that left since the last step: their entries in `pairs`
+    // are skipped when the next step's pairs are merged (serials are never reused).
+    std::unordered_set<uint64_t> leftSincePairs;
 
     uint64_t nextSerial = 1;
     uint64_t steps = 0;

@@ -183,9 +183,12 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
 void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
     restoreSimulatedPose(rec);  // it leaves where it was simulated, not where it was drawn
     unbindVehiclesOf(rec);
+    // In the order the records stand in `shapes`, which is the order they come back in.
+    std::vector<ShapeRecord*> records = rec.attached;
+    std::sort(records.begin(), records.end(), [](auto* a, auto* b) { return a->index < b->index; });
     std::vector<Collider*> attached;
-    for (auto& s : shapes)
-        if (s->body == &rec && s->collider) attached.push_back(s->collider);
+    for (auto* s : records)
+        if (s->collider) attached.push_back(s->collider);
     for (auto* c : attached) removeCollider(*c);
     dropPairs(rec.serial);
     dynamics->removeRigidBody(rec.body.get());
@@ -266,6 +269,7 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
     }
     c.m_rec = rec.get();
     rec->index = shapes.size();
+    if (body) body->attached.push_back(rec.get());
     shapes.push_back(std::move(rec));
 }
 
@@ -280,6 +284,7 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
         shapes[rec->index]->index = rec->index;
     }
     shapes.pop_back();
+    if (owned->body) std::erase(owned->body->attached, owned.get());
     owned->collider = nullptr;
     if (owned->object) {
         dynamics->removeCollisionObject(owned->object.get());
@@ -305,16 +310,14 @@ void PhysicsSystem::Impl::wakeBodiesIn(const btCollisionObject& obj) {
     broadphase->aabbTest(lo, hi, waker);
 }
 
-void PhysicsSystem::Impl::dropPairs(uint64_t serial) {
-    std::erase_if(pairs, [&](const Touching& t) { return t.key.a == serial || t.key.b == serial; });
-}
+void PhysicsSystem::Impl::dropPairs(uint64_t serial) { leftSincePairs.insert(serial); }
 
 void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     restoreSimulatedPose(rec);  // the rebuilt body takes its pose from the transform
     Rigidbody& rb = *rec.rb;
     rec.solids.clear();
-    for (auto& s : shapes)
-        if (s->body == &rec && !s->trigger && s->shape) rec.solids.push_back(s.get());
+    for (auto* s : rec.attached)
+        if (!s->trigger && s->shape) rec.solids.push_back(s);
     std::sort(rec.solids.begin(), rec.solids.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
     // Centre of mass: pinned, or the volume-weighted centre of the solid shapes.
     glm::vec3 com{0};
@@ -413,6 +416,11 @@ void PhysicsSystem::Impl::applySettings(BodyRecord& rec, bool force) {
         b.setDamping(dampingFor(rb.drag, dt), dampingFor(rb.angularDrag, dt));
         rec.drag = rb.drag;
         rec.angularDrag = rb.angularDrag;
+    }
+    if (force || rb.sleepThreshold != rec.sleepThreshold) {
+        float v = std::isfinite(rb.sleepThreshold) ? std::max(0.0f, rb.sleepThreshold) : 0.05f;
+        b.setSleepingThresholds(v, v);
+        rec.sleepThreshold = rb.sleepThreshold;
     }
     if (force || rb.useGravity != rec.gravity) {
         if (rb.useGravity) {
@@ -900,6 +908,12 @@ Collision makeCollision(const PairData& pd, const std::vector<RawContact>& conta
 void PhysicsSystem::Impl::deliver() {
     events.clear();
     nextPairs.clear();
+    if (!leftSincePairs.empty()) {
+        std::erase_if(pairs, [&](const Touching& t) {
+            return leftSincePairs.contains(t.key.a) || leftSincePairs.contains(t.key.b);
+        });
+        leftSincePairs.clear();
+    }
     auto prev = pairs.begin();
     for (auto& [key, i] : order) {
         const PairData& pd = touching[i];

@@ -1,10 +1,11 @@
-// Whole missions played by the executable, headless: the autopilot wins missions 0 to 5 within
-// their time limits (exit status 0), and scripted input reaches every way of losing these
-// missions contain (exit status 3): the R key, time, water, a barrier, health and a crash. The
-// runs are started together and read one by one, so a table costs about its slowest mission.
+// Whole missions played by the executable, headless: the autopilot wins each of the twelve
+// missions within its time limit (exit status 0), and scripted input reaches every way of losing
+// the missions contain (exit status 3): the R key, time, water, a barrier, health and a crash.
+// The runs are started together and read one by one, so a table costs about its slowest mission.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,21 @@ struct Mission {
     int level;
     double timeLimit;  // seconds of the level's countdown
     int objectives;
+    const char* progress = "";  // saved progress a player reaching the mission has, or ""
 };
 
 TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
-    const std::vector<Mission> missions = {{0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 150, 2}};
+    // Played from a fresh store, as CI runs them: the shooting-mode button that mission 6 unlocks
+    // is hidden in 7, 8 and 11, and the autopilot aims by walking there.
+    const std::vector<Mission> missions = {
+        {0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 150, 2},
+        {6, 180, 3}, {7, 240, 2}, {8, 240, 3}, {9, 240, 1}, {10, 300, 2}, {11, 360, 5},
+        // ... and with it, as a player who played mission 6 has it.
+        {7, 240, 2, "--set-int ShootingStatus=1"}, {11, 360, 5, "--set-int ShootingStatus=1"}};
     std::vector<std::unique_ptr<MissionRun>> runs;
-    for (auto& m : missions) runs.push_back(startRun(m.level, "--autopilot", "win" + std::to_string(m.level)));
+    for (auto& m : missions)
+        runs.push_back(startRun(m.level, std::string("--autopilot ") + m.progress,
+                                "win" + std::to_string(m.level) + (*m.progress ? "u" : "")));
     for (size_t i = 0; i < missions.size(); ++i) {
         const Mission& m = missions[i];
         const MissionOutcome o = runs[i]->finish();
@@ -41,17 +51,25 @@ struct Loss {
     const char* script;
     int level;
     double notBefore, notAfter;  // game time of the loss
-    const char* evidence;        // a line the run must print, or ""
+    const char* evidence = "";  // a line the run must print, or ""
 };
 
 TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
     const std::vector<Loss> losses = {
         {"lose_by_r_key", 0, 3.0, 3.2, "点击游戏结束"},
-        {"lose_by_time", 5, 150.3, 151.0, ""},  // the countdown starts when the briefing closes (0.5 s)
-        {"lose_in_water", 1, 2.0, 12.0, ""},         // the explosion, then the fail 2 s later
-        {"lose_on_barrier", 1, 1.0, 8.0, ""},
-        {"lose_by_health", 5, 10.0, 60.0, ""},       // ten hits of 10, then 3 s before the fail
-        {"lose_by_crash", 4, 15.0, 40.0, ""},        // the wreck, then 3 s before the fail
+        {"lose_by_time", 5, 150.3, 151.0},  // the countdown starts when the briefing closes (0.5 s)
+        {"lose_on_barrier", 1, 1.0, 8.0},
+        // Water: the explosion, then the fail 2 s later.
+        {"lose_in_water", 1, 2.0, 12.0},
+        {"lose_in_water_11", 11, 3.0, 20.0},  // the canal claims the robot
+        // Health: the hits, then 3 s before the fail.
+        {"lose_by_health", 5, 10.0, 60.0},      // ten hits of 10
+        {"lose_by_health_7", 7, 10.0, 120.0},   // the patrol's bursts
+        {"lose_by_health_8", 8, 5.0, 60.0},     // turrets and rockets
+        {"lose_by_health_11", 11, 10.0, 120.0}, // the guards on the plaza
+        // Crashes: the wreck, then 3 s before the fail.
+        {"lose_by_crash", 4, 15.0, 40.0},
+        {"lose_by_crash_9", 9, 15.0, 40.0},  // the dive hits the ground
     };
     std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& l : losses)
@@ -70,6 +88,26 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
             EXPECT_NE(o.output.find(l.evidence), std::string::npos);
         }
     }
+}
+
+// One press, one dialog: the key that closes the story box does not also close the mission
+// dialog that the story's OK opens, in that frame or while it is held.
+TEST(Missions, OnePressOfOkClosesOneDialog) {
+    MissionRun run(IRONSHIFT_EXE, 0, std::string("--seconds 5 --input ") + MISSION_SCRIPTS + "/briefing_ok_presses.txt",
+                   "missions_briefing");
+    const MissionOutcome o = run.finish();
+    SCOPED_TRACE(o.output);
+    std::vector<std::string> presses;
+    std::istringstream lines(o.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" host ClickStoryOkBtn") != std::string::npos ||
+            line.find(" host ClickMissionOKBtn") != std::string::npos)
+            presses.push_back(line);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_NE(presses[0].find("ClickStoryOkBtn"), std::string::npos);
+    EXPECT_LT(std::stod(presses[0]), 1.0);
+    EXPECT_NE(presses[1].find("ClickMissionOKBtn"), std::string::npos);
+    EXPECT_GE(std::stod(presses[1]), 3.0) << "the mission dialog waits for its own press";
 }
 
 }  // namespace

@@ -69,6 +69,23 @@ TEST_F(PhysicsTest, DragSlowsABodyPerSecond) {
     EXPECT_NEAR(damped.getComponent<Rigidbody>()->velocity().z, 10.0f / std::pow(1.02f, 50.0f), 0.01f);
 }
 
+// A body drifting slower than its sleep threshold falls asleep and stops; one above it drifts on.
+TEST_F(PhysicsTest, SleepThresholdDecidesWhenADriftingBodySleeps) {
+    Physics::setGravity({0, 0, 0});
+    Object& drifter = sphere("Drifter", {0, 0, 0}, 0.5f, 1);
+    Object& sleeper = sphere("Sleeper", {5, 0, 0}, 0.5f, 1);
+    sleeper.getComponent<Rigidbody>()->sleepThreshold = 0.5f;
+    for (Object* o : {&drifter, &sleeper}) {
+        o->getComponent<Rigidbody>()->angularDrag = 0;
+        o->getComponent<Rigidbody>()->setVelocity({0, 0, 0.3f});
+    }
+    physicsSteps(150);  // 3 s: longer than a body must stay slow before it sleeps
+    EXPECT_FALSE(drifter.getComponent<Rigidbody>()->isSleeping());
+    EXPECT_NEAR(drifter.transform().position().z, 0.9f, 0.01f);
+    EXPECT_TRUE(sleeper.getComponent<Rigidbody>()->isSleeping());
+    EXPECT_LT(sleeper.transform().position().z, 0.8f);
+}
+
 TEST_F(PhysicsTest, FrozenAxesStayPut) {
     ground();
     Object& o = box("Slider", {0, 3, 0}, {1, 1, 1}, 1);

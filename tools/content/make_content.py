@@ -6,9 +6,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import armed_missions  # noqa: E402
 import frame  # noqa: E402
-import levels  # noqa: E402
 import templates  # noqa: E402
+import unarmed_missions  # noqa: E402
 from lib import ROOT, write, write_template  # noqa: E402
 
 
@@ -28,11 +29,18 @@ def build_list():
         f.write(json.dumps(entries, indent=1) + "\n")
 
 
+def all_levels():
+    """(root, wiring) of every mission, in index order."""
+    built = unarmed_missions.levels() + armed_missions.levels()
+    assert len(built) == frame.LEVEL_COUNT and armed_missions.FIRST == len(unarmed_missions.levels())
+    return built
+
+
 def main():
     templates.anim_assets()
     templates.templates()
     wiring = []
-    for n, (root, wires) in enumerate(levels.all_levels()):
+    for n, (root, wires) in enumerate(all_levels()):
         write_template("levels/level%d" % n, root)
         wiring.append(wires)
     frame.scene(wiring)

@@ -7,7 +7,7 @@ var nodes := []
 
 func _ready():
 	workload = "callbacks"
-	for i in 10000:
+	for i in sized(10000):
 		var n := Node.new()
 		n.set_script(Counter)
 		add_child(n)

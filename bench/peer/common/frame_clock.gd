@@ -1,11 +1,13 @@
 # Times whole frames: the gap between this node's idle callbacks on consecutive frames, after a
 # warm-up. Prints "<workload> frames N median_ms M mean_ms A check C" (the same line as our
-# engine's bench_peer) and quits. Command-line words frames=N and warm=N change the counts.
+# engine's bench_peer) and quits. Command-line words frames=N and warm=N change the counts;
+# count=N scales the workload (see sized()).
 extends Node
 
 var workload := "?"
 var frames := 600
 var warm := 60
+var count := 0
 var _count := 0
 var _last := 0
 var _before := 0
@@ -18,6 +20,13 @@ func _enter_tree():
 			frames = int(a.substr(7))
 		elif a.begins_with("warm="):
 			warm = int(a.substr(5))
+		elif a.begins_with("count="):
+			count = int(a.substr(6))
+
+
+# The workload's size: count= when given, else its own default.
+func sized(default_count: int) -> int:
+	return count if count > 0 else default_count
 
 
 # What the workload did so far (callbacks, firings, events, sleeping bodies).

@@ -1,4 +1,6 @@
-# 300 boxes and balls in a 10 x 10 x 3 lattice, drifting sideways, falling onto a 60 m plane.
+# 300 boxes and balls in a 10 x 10 x 3 lattice (more layers for more), drifting sideways,
+# falling onto a 60 m plane. Friction 0.36 on every surface: this engine takes the smaller of
+# two frictions where ours multiplies them (0.6 each there), so contacts slide alike.
 extends "res://frame_clock.gd"
 
 var bodies := []
@@ -7,7 +9,7 @@ var bodies := []
 func _ready():
 	workload = "falling"
 	var mat := PhysicsMaterial.new()
-	mat.friction = 0.6
+	mat.friction = 0.36
 	var floor_shape := BoxShape.new()
 	floor_shape.extents = Vector3(30, 0.5, 30)
 	var floor_body := StaticBody.new()
@@ -19,7 +21,7 @@ func _ready():
 	box.extents = Vector3(0.4, 0.4, 0.4)
 	var ball := SphereShape.new()
 	ball.radius = 0.4
-	for i in 300:
+	for i in sized(300):
 		var b := RigidBody.new()
 		b.physics_material_override = mat
 		add_shape(b, box if i % 2 else ball)

@@ -7,7 +7,7 @@ var timers := []
 
 func _ready():
 	workload = "timers"
-	for i in 10000:
+	for i in sized(10000):
 		var t := Timer.new()
 		t.set_script(Tick)
 		add_child(t)

@@ -1,51 +1,24 @@
-# 50 trigger boxes in 5 lanes of 10; 100 balls without gravity or friction bounce along the
-# lanes between two walls, crossing the boxes.
-extends "res://frame_clock.gd"
-
-const Gate = preload("res://gate.gd")
-var gates := []
+# 50 trigger boxes in 5 lanes of 10 (more lanes for more); two balls a gate without gravity or
+# friction bounce along the lanes between two walls, crossing the boxes.
+extends "res://gates.gd"
 
 
 func _ready():
 	workload = "triggers"
-	var mat := PhysicsMaterial.new()
-	mat.friction = 0
-	mat.bounce = 1
-	var wall_shape := BoxShape.new()
-	wall_shape.extents = Vector3(1, 2, 12)
-	for x in [-31.0, 31.0]:
-		var wall := StaticBody.new()
-		wall.physics_material_override = mat
-		wall.translation = Vector3(x, 0, 0)
-		add_shape(wall, wall_shape)
-		add_child(wall)
-	var gate_shape := BoxShape.new()
-	gate_shape.extents = Vector3(1, 1, 1)
-	for j in 50:
-		var g := Area.new()
-		g.set_script(Gate)
-		g.translation = Vector3((j % 10) * 5 - 22.5, 0, (j / 10) * 4 - 8)
-		add_shape(g, gate_shape)
-		add_child(g)
-		gates.append(g)
+	var n := sized(50)
+	add_gates_and_walls(n)
 	var ball := SphereShape.new()
 	ball.radius = 0.3
-	for i in 100:
+	for i in 2 * n:
 		var b := RigidBody.new()
-		b.physics_material_override = mat
+		b.physics_material_override = bouncy
 		b.gravity_scale = 0
 		b.linear_damp = 0
 		b.angular_damp = 0
-		b.translation = Vector3((i % 20) * 2.8 - 27, 0, (i / 20) * 4 - 8)
+		b.translation = mover_start(i)
 		b.linear_velocity = Vector3(6 if i % 2 else -6, 0, 0)
 		add_shape(b, ball)
 		add_child(b)
-
-
-func add_shape(body: Node, shape: Shape):
-	var cs := CollisionShape.new()
-	cs.shape = shape
-	body.add_child(cs)
 
 
 func check() -> int:

@@ -1,23 +1,18 @@
-# Missions 6 to 11 (Armed, Patrol, Air Raid, Canyon, Convoy, Finale) and the templates only they
-# use, under content/templates/missions2/: shooting targets, destructible enemy vehicles, crates,
-# the radar, flight rings, the flyable cargo plane. The walking robots and helicopters are the
-# shared enemies, tuned per mission through their instances.
-# levels() returns (root, wiring) for each mission in index order, as levels.all_levels expects.
+# The missions with the robot armed, 6 to 11 (Armed, Patrol, Air Raid, Canyon, Convoy, Finale),
+# and the templates only they use, under content/templates/missions2/: shooting targets,
+# destructible enemy vehicles, crates, the radar, flight rings, the flyable cargo plane. The
+# walking robots and helicopters are the shared enemies, tuned per mission through their
+# instances. levels() returns (root, wiring) for each mission in index order.
 import math
 
 from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb, write, write_template
 from scenery import (road, building, tree, lamp, bay_lines, marker, parking_marker, water, hill, runway, fence,
                      beacon, GRASS, PAVEMENT, SAND, ROCK)
 import frame
+import level_kit as L
 
 EXPLOSION = "template:explosion"
 FIRST = 6
-
-
-def _levels_helpers():
-    # levels.py imports this module lazily; importing it back here at call time avoids a cycle.
-    import levels
-    return levels
 
 
 # --- templates ----------------------------------------------------------------------------------
@@ -192,7 +187,6 @@ def transform_zone(id, pos, tag, size=(6, 3, 6), rot=None, colour="#f0a020"):
 
 
 def level6():
-    L = _levels_helpers()
     root = L.level_root(6, L.stats(["obj0", "obj1", "obj2"], ["robot"], 180,
                                    "Shooting mode is unlocked. Destroy the three targets. / 射击模式已解锁。摧毁三个目标。"), [
         L.props(),
@@ -241,7 +235,6 @@ def compound_walls():
 
 
 def level7():
-    L = _levels_helpers()
     root = L.level_root(7, L.stats(["obj0", "obj1"], ["robot", "robot"], 240,
                                    "Defeat the patrol robots, then walk into the bay. / 击败巡逻机器人，然后走进车位。",
                                    update=True, health=True), [
@@ -274,7 +267,6 @@ def level7():
 
 
 def level8():
-    L = _levels_helpers()
     bay = [0, 0, -175]
     root = L.level_root(8, L.stats(["obj0", "obj1", "obj2"], ["robot", "robot", "gtr"], 240,
                                    "Destroy the radar, transform into the sports car and escape to the bay. / "
@@ -327,7 +319,6 @@ def canyon_walls():
 
 
 def level9():
-    L = _levels_helpers()
     rings = []
     for i, (x, z) in enumerate(CANYON):
         prev = CANYON[i - 1] if i else (0, 0)
@@ -363,7 +354,6 @@ def level9():
 
 
 def level10():
-    L = _levels_helpers()
     berth = [0, 0, 120]
     zone = [0, 0, 1150]
     root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 300,
@@ -398,7 +388,6 @@ def level10():
 
 
 def level11():
-    L = _levels_helpers()
     bay = [60, 0, 80]
     root = L.level_root(11, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"],
                                     ["robot", "robot", "car", "car", "robot2"], 360,

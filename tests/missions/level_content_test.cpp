@@ -1,5 +1,6 @@
-// Missions 6 to 11 as the gameplay scene loads them: ring courses and enemy groups show one child
-// at a time, and the canyon's drifting ring is taken away by the ring remover at its route's end.
+// The armed missions (6 to 11) as the gameplay scene loads them: ring courses and enemy groups
+// show one child at a time, and the canyon's drifting ring is taken away by the ring remover at
+// its route's end.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,0 +1,75 @@
+# The pieces every level template content/templates/levels/levelN.json is built from: one root
+# per mission with its LevelStats record, the transporter (first child of the first child),
+# route hints for the autopilot, the introduction camera and background traffic. A mission's
+# function returns (root, wiring): wiring is the "set" the gameplay scene puts on the level's
+# instance for scene-wide references.
+from lib import c, obj, mesh, box, trigger
+from scenery import horizon
+
+
+def transporter(active_parts=None):
+    """The car transporter: a cab and a flat trailer. Parked cars are loaded onto it."""
+    return obj("truck", "Transporter", active=False, children=[
+        box("Cab", "#2b5fb3", [0, 1.7, 9.5], [2.6, 2.6, 3.2]),
+        box("CabGlass", "#2a3b52", [0, 2.3, 11.12], [2.2, 0.9, 0.05]),
+        box("Trailer", "#9aa0a8", [0, 0.95, 0], [2.8, 0.3, 15]),
+        box("RailL", "#c0392b", [-1.35, 1.3, 0], [0.12, 0.5, 15]),
+        box("RailR", "#c0392b", [1.35, 1.3, 0], [0.12, 0.5, 15]),
+    ] + [mesh("Wheel%d" % i, "cylinder", "#1b1b1b", pos=[x, 0.5, z], rot=[0, 0, 90], scale=[1.0, 0.4, 1.0])
+         for i, (x, z) in enumerate([(-1.3, 9), (1.3, 9), (-1.3, -5), (1.3, -5), (-1.3, -3.6), (1.3, -3.6)])])
+
+
+def props(children=None, truck=None):
+    return obj(None, "Props", children=[truck or transporter()] + (children or []))
+
+
+def routes(*paths):
+    """Route hints for the autopilot: Route<i> lists the points to pass on the way to objective i."""
+    return obj(None, "AutopilotRoutes", active=False, children=[
+        obj(None, "Route%d" % i, children=[obj(None, "P%d" % k, pos=p) for k, p in enumerate(path)])
+        for i, path in enumerate(paths) if path is not None])
+
+
+def stats(objectives, vehicles, time, instruction, story="", load=False, update=False, health=False, points=100):
+    return c("LevelStats", objectives=["@" + o for o in objectives], objVehicles=["@" + v for v in vehicles],
+             levelTime=time, levelPoints=points, instruction=instruction, storyTxt=story,
+             loadVehicle=load, updateVehicle=update, healthBar=health)
+
+
+# Where each level's horizon land is centred (z) and how far it is spread, so its hills rise
+# only past the level's far edge (the airfields of missions 4, 9 and 10 run for kilometres).
+HORIZONS = {3: (100, 1.2), 4: (1400, 2.3), 5: (300, 1.0), 9: (600, 1.9), 10: (700, 1.6)}
+
+
+def level_root(n, record, children):
+    z, spread = HORIZONS.get(n, (0, 1.0))
+    return obj("level", "Level%d" % n, comps=[record], children=children + [horizon("Horizon", z, spread)])
+
+
+def intro(target_pos, cam_pos):
+    """The introduction camera: for the first seconds it circles the start, looking at it.
+    Both positions are in the level's space; the camera is a child of the target, so its local
+    position is its offset from the target."""
+    offset = [cam_pos[i] - target_pos[i] for i in range(3)]
+    return obj("introTarget", "IntroTarget", pos=target_pos, comps=[
+        c("RotatingCamScript", rotatingCamera="@introCam")], children=[
+        obj("introCam", "IntroCamera", active=False, pos=offset, comps=[c("Camera", depth=0.5, farClipPlane=1500)])])
+
+
+def car_shell(colour):
+    """A town car's looks: the generated saloon (its paint tinted `colour`) on four shared wheels."""
+    return [mesh("Shell", "models/car_saloon.glb", colour)] + [
+        obj(None, "Wheel%d" % i, pos=[x, 0.36, z], children=[mesh("Wheel", "models/car_wheel.glb", "#ffffff", shadows=False)])
+        for i, (x, z) in enumerate([(-0.82, 1.35), (0.82, 1.35), (-0.82, -1.35), (0.82, -1.35)])]
+
+
+def traffic(id, colour, waypoints, speed=9):
+    """A background car on waypoint volumes; it stops for good when the player touches it."""
+    wps = [trigger("WP%d" % i, p, [6, 4, 6], tag="Waypoints", id="%s_wp%d" % (id, i)) for i, p in enumerate(waypoints)]
+    car = obj(id, "TrafficCar", pos=waypoints[0], comps=[
+        c("Rigidbody", mass=1200, isKinematic=True, useGravity=False),
+        c("BoxCollider", size=[1.8, 1.4, 4.2], center=[0, 0.8, 0]),
+        c("WayPoints", wayPoints=["@%s_wp%d" % (id, i) for i in range(1, len(waypoints))], speed=speed,
+          rotationSpeed=0.6)],
+        children=car_shell(colour))
+    return obj(None, "Traffic_" + id, children=[car] + wps)
