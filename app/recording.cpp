@@ -113,8 +113,8 @@ void Recorder::line(const std::string& action) {
     // frames (window events) are only taken in at the next frame's start, so they are filed
     // under the frame just run; a value that acts at once (an axis, a slider, a click) under the
     // coming frame.
-    static constexpr std::string_view kLatched[] = {"press ",  "release ", "keydown ", "keyup ",
-                                                    "paddown ", "padup ",  "padaxis "};
+    static constexpr std::string_view kLatched[] = {"press ", "release ", "keydown ", "keyup ",
+                                                    "paddown ", "padup ", "padaxis ", "mouse "};
     bool latched = false;
     for (auto prefix : kLatched) latched = latched || action.rfind(prefix, 0) == 0;
     uint64_t frame = m_world.time().frameCount + (m_world.inFrame() || latched ? 0 : 1);

@@ -64,6 +64,16 @@ void InputSystem::setPadAxis(std::string_view axis, float value) {
     slot = value;
 }
 
+void InputSystem::addMouseDelta(glm::vec2 d) {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return;
+    m_mouseDeltaNext += d;
+    if (m_observer && (d.x != 0 || d.y != 0)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "mouse %.9g %.9g", double(d.x), double(d.y));
+        m_observer(text);
+    }
+}
+
 void InputSystem::notifyValue(const char* action, std::string_view name, float value) {
     if (!m_observer || m_applyingBindings) return;
     char text[32];

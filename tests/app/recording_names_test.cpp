@@ -69,6 +69,7 @@ std::string snapshot(const Names& n) {
     for (auto& b : n.buttons)
         s << b << ':' << input().getButton(b) << input().getButtonDown(b) << input().getButtonUp(b) << ' ';
     for (auto& a : n.axes) s << a << ':' << input().getAxis(a) << ' ';
+    s << "mouse:" << input().mouseDelta().x << ',' << input().mouseDelta().y;
     return s.str();
 }
 
@@ -135,8 +136,9 @@ TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
 }
 
-// Keys and controller input arrive between frames in a window; the recording holds them, not
-// the virtual input the bindings derive, and the replay derives it again in the same frames.
+// Keys, controller input and mouse movement arrive between frames in a window; the recording
+// holds them, not the virtual input the bindings derive, and the replay derives it again in the
+// same frames.
 TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
     const Names names = shippedNames();
     std::ifstream in(ir::contentRoot() / "input" / "bindings.json");
@@ -162,6 +164,7 @@ TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
             if (step == 2) input().padUp(pads[i - keys.size()]);
         } else {
             input().setPadAxis("leftx", step == 2 ? 0.0f : -0.7f);
+            input().addMouseDelta({0.5f * float(step), -1.25f});
         }
     });
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
