@@ -153,6 +153,8 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --screenshot FILE      windowed (with --seconds or --frames): save the last frame drawn
                          as a PNG when the run ends; a usage error with --headless
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
+                         (libjvm.so of $JAVA_HOME, else of the system's Java; only
+                         this option needs a Java runtime)
   --offline              the network reads unreachable
   --print-leaderboard    print the scores reported to the leaderboard, and exit
   --print-notifications  print the scheduled notifications, and exit
