@@ -131,7 +131,7 @@ void InputScript::beginFrame() {
 }
 
 void InputScript::apply(const InputAction& a) {
-    ir::InputSystem& in = ir::input();
+    ir::InputSystem& in = ir::input(m_world);
     switch (a.kind) {
         case InputAction::Kind::Press: in.setButtonDown(a.name); break;
         case InputAction::Kind::Release: in.setButtonUp(a.name); break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace ir {
@@ -171,11 +172,11 @@ void InputSystem::beginFrame() {
     m_pressLatch = false;
 }
 
-InputSystem& input() {
-    static InputSystem fallback;  // only when no world exists (tools); never fed
-    World* w = World::current();
-    InputSystem* s = w ? w->subsystem<InputSystem>() : nullptr;
-    return s ? *s : fallback;
+InputSystem& installInput(World& world) {
+    if (auto* s = world.subsystem<InputSystem>()) return *s;
+    return world.addSubsystem(std::make_unique<InputSystem>());
 }
+
+InputSystem& input(World& world) { return installInput(world); }
 
 }  // namespace ir

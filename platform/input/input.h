@@ -103,7 +103,10 @@ private:
     DeviceState devices() const;
 };
 
-// The input system of the current world. Every world made by the engine has one.
-InputSystem& input();
+// Adds the input system to a world, once; it goes first so that every other subsystem sees
+// this frame's edges (installEngine and the test fixture call it before anything else).
+InputSystem& installInput(World& world);
+// The world's input system; a world that has none gets one here.
+InputSystem& input(World& world);
 
 }  // namespace ir
