@@ -49,9 +49,15 @@ const ModuleDescriptor kModules[] = {
     {registerRenderClasses,
      [](World& w, const EngineSetup& s) {
          installRender(w, s.headless);
+         auto* r = w.subsystem<RenderSystem>();
+         // The shadow quality level: saved setting "ShadowQuality", 0 off, 1 fast (the default:
+         // per pixel on large receivers only), 2 full; anything else is the default.
+         if (r && prefs().hasKey("ShadowQuality")) {
+             int q = prefs().getInt("ShadowQuality");
+             r->setShadowQuality(q >= 0 && q <= 2 ? ShadowQuality(q) : ShadowQuality::Fast);
+         }
          // A session whose progress cannot be saved says so on screen, not only in the log.
-         if (!prefs().memoryReason().empty())
-             if (auto* r = w.subsystem<RenderSystem>()) r->setNotice(std::string(kUnsavedProgressNotice));
+         if (r && !prefs().memoryReason().empty()) r->setNotice(std::string(kUnsavedProgressNotice));
      }},
     {registerVehiclesClasses, nullptr},
     {registerCoreClasses, nullptr},
@@ -73,27 +79,6 @@ void registerAllClasses() {
 void installEngine(World& world, const EngineSetup& setup) {
     for (const ModuleDescriptor& m : kModules)
         if (m.install) m.install(world, setup);
-}
-
-bool clickUiObject(Object& object) {
-    if (auto* b = object.getComponent<Button>()) return b->press();
-    return false;
-}
-
-bool slideUiObject(Object& object, float value) {
-    if (auto* s = object.getComponent<Slider>()) {
-        s->setValue(value);
-        return true;
-    }
-    return false;
-}
-
-bool nudgeUiObject(Object& object, float fraction) {
-    if (auto* s = object.getComponent<Slider>(); s && s->interactable) {
-        s->setValue(s->value() + fraction * (s->maxValue - s->minValue));
-        return true;
-    }
-    return false;
 }
 
 void pauseGame(World& world) {

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/ui/widgets.h"
 
 namespace ironshift {
 using ir::logWarning;
@@ -59,14 +60,18 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
             out.push_back(std::move(a));
             continue;
         }
-        const bool valued = action == "slider" || action == "axis";
+        const bool valued = action == "slider" || action == "axis" || action == "padaxis";
         if (action == "press") a.kind = InputAction::Kind::Press;
         else if (action == "release") a.kind = InputAction::Kind::Release;
         else if (action == "keydown") a.kind = InputAction::Kind::KeyDown;
         else if (action == "keyup") a.kind = InputAction::Kind::KeyUp;
+        else if (action == "paddown") a.kind = InputAction::Kind::PadDown;
+        else if (action == "padup") a.kind = InputAction::Kind::PadUp;
+        else if (action == "padaxis") a.kind = InputAction::Kind::PadAxis;
         else if (action == "click") a.kind = InputAction::Kind::Click;
-        else if (valued) a.kind = action == "slider" ? InputAction::Kind::Slider : InputAction::Kind::Axis;
-        else return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, click, slider)");
+        else if (action == "slider") a.kind = InputAction::Kind::Slider;
+        else if (action == "axis") a.kind = InputAction::Kind::Axis;
+        else return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, paddown, padup, padaxis, click, slider)");
         if (rest.empty()) return bad("'" + action + "' needs a name");
         if (valued) {
             if (rest.size() < 2) return bad(action + " needs a name and a value");
@@ -86,9 +91,25 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
     return true;
 }
 
-InputScript::InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click,
-                         SliderHandler slide)
-    : m_world(world), m_actions(std::move(actions)), m_click(std::move(click)), m_slide(std::move(slide)) {}
+// Lines of frame 0 (keys already down before the first frame of a recorded window session) are
+// taken in by the first frame, as they were then.
+InputScript::InputScript(ir::World& world, std::vector<InputAction> actions)
+    : m_world(world), m_actions(std::move(actions)) {
+    while (m_next < m_actions.size() && m_actions[m_next].frame == uint64_t(0)) apply(m_actions[m_next++]);
+}
+
+namespace {
+// A click or a slider set the way a finger gives it; false when the object has no such widget.
+bool click(ir::Object& o) {
+    auto* b = o.getComponent<ir::Button>();
+    return b && b->press();
+}
+bool slide(ir::Object& o, float value) {
+    auto* s = o.getComponent<ir::Slider>();
+    if (s) s->setValue(value);
+    return s != nullptr;
+}
+}  // namespace
 
 void InputScript::beginFrame() {
     auto due = [&](const InputAction& a) {
@@ -105,17 +126,20 @@ void InputScript::apply(const InputAction& a) {
         case InputAction::Kind::Axis: in.setAxis(a.name, a.value); break;
         case InputAction::Kind::KeyDown: in.keyDown(a.name); break;
         case InputAction::Kind::KeyUp: in.keyUp(a.name); break;
+        case InputAction::Kind::PadDown: in.padDown(a.name); break;
+        case InputAction::Kind::PadUp: in.padUp(a.name); break;
+        case InputAction::Kind::PadAxis: in.setPadAxis(a.name, a.value); break;
         case InputAction::Kind::FrameTime: break;  // the runner reads these
         case InputAction::Kind::Slider: {
             ir::Object* o = m_world.find(a.name);
-            if (!o || !m_slide || !m_slide(*o, a.value))
+            if (!o || !slide(*o, a.value))
                 logWarning("input line " + std::to_string(a.line) + ": no slider " + a.name);
             break;
         }
         case InputAction::Kind::Click: {
             ir::Object* o = m_world.find(a.name);
             if (!o) logWarning("input line " + std::to_string(a.line) + ": no active object " + a.name);
-            else if (!m_click || !m_click(*o))
+            else if (!click(*o))
                 logWarning("input line " + std::to_string(a.line) + ": " + a.name + " cannot be clicked");
             break;
         }

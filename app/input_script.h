@@ -7,6 +7,9 @@
 //   1.0     axis     Horizontal 0.5
 //   2.0     keydown  space
 //   2.1     keyup    space
+//   2.2     paddown  a             a game-controller button (SDL's names), then its release
+//   2.3     padup    a
+//   2.4     padaxis  leftx -0.8    a game-controller axis
 //   3.0     click    /Canvas/PauseBtn
 //   3.5     slider   /HUD/ShipPanel/Throttle 0.8   set a UI slider as a finger would
 //   f120    press    Fire          at frame 120 (what --record writes)
@@ -25,7 +28,8 @@ namespace ironshift {
 struct InputAction {
     double time = 0;
     std::optional<uint64_t> frame;  // "f120" lines: at that frame instead of a time
-    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, Click, FrameTime, Slider } kind = Kind::Press;
+    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, PadDown, PadUp, PadAxis, Click, FrameTime, Slider } kind =
+        Kind::Press;
     std::string name;
     float value = 0;
     int line = 0;
@@ -36,11 +40,7 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
 
 class InputScript : public ir::Subsystem {
 public:
-    // Clicks a UI object, or sets its slider; false when it has nothing of the kind.
-    using ClickHandler = std::function<bool(ir::Object&)>;
-    using SliderHandler = std::function<bool(ir::Object&, float)>;
-    InputScript(ir::World& world, std::vector<InputAction> actions, ClickHandler click,
-                SliderHandler slide = {});
+    InputScript(ir::World& world, std::vector<InputAction> actions);
     void beginFrame() override;
     bool finished() const { return m_next >= m_actions.size(); }
 
@@ -48,8 +48,6 @@ private:
     void apply(const InputAction& a);
     ir::World& m_world;
     std::vector<InputAction> m_actions;
-    ClickHandler m_click;
-    SliderHandler m_slide;
     size_t m_next = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "app/options.h"
 #include "platform/input/input.h"
@@ -107,8 +108,16 @@ Recorder::~Recorder() {
 
 void Recorder::line(const std::string& action) {
     if (!m_out) return;
-    // Between frames (window events) an input takes effect in the coming frame.
-    uint64_t frame = m_world.time().frameCount + (m_world.inFrame() ? 0 : 1);
+    // A replay applies a line in the input phase of its frame, after the input system has taken
+    // in what arrived before. Keys, controller input and virtual buttons that arrive between
+    // frames (window events) are only taken in at the next frame's start, so they are filed
+    // under the frame just run; a value that acts at once (an axis, a slider, a click) under the
+    // coming frame.
+    static constexpr std::string_view kLatched[] = {"press ",  "release ", "keydown ", "keyup ",
+                                                    "paddown ", "padup ",  "padaxis "};
+    bool latched = false;
+    for (auto prefix : kLatched) latched = latched || action.rfind(prefix, 0) == 0;
+    uint64_t frame = m_world.time().frameCount + (m_world.inFrame() || latched ? 0 : 1);
     std::fprintf(m_out, "f%" PRIu64 " %s\n", frame, action.c_str());
 }
 

@@ -2,6 +2,7 @@
 // engine, the first scene and the loop.
 #include "app/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdio>
@@ -148,24 +149,19 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
                 FrameStats* stats, Recorder* recorder) {
 #if IR_HAS_WINDOW
     Window& window = display.window;
-    window.loadBindings(contentRoot() / "input" / "bindings.json");
     window.setFocusHandler([&world](bool focused) {
         if (!focused) pauseGame(world);
-    });
-    // Keys and pad buttons bound to UI buttons (pause, transform, dialogs) click them.
-    window.setPressHandler([&world](const std::string& control) {
-        if (Object* target = world.find(control)) clickUiObject(*target);
-    });
-    window.setSlideHandler([&world](const std::string& control, float fraction) {
-        if (Object* target = world.find(control)) nudgeUiObject(*target, fraction);
     });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
     while (window.pumpEvents(input())) {
         auto now = std::chrono::steady_clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
+        // Within the frame times a replay accepts (the world caps long frames itself), so a
+        // recorded session replays with the frames it was played with.
+        double dt = std::clamp(std::chrono::duration<double>(now - last).count(), kMinFrameTime,
+                               std::min(kMaxFrameTime, double(world.time().maximumDeltaTime)));
         last = now;
-        if (recorder) recorder->frameTime(std::min(dt, double(world.time().maximumDeltaTime)));
+        if (recorder) recorder->frameTime(dt);
         stepFrame(world, dt, stats);
         ++frames;
         bool last = (o.frames || o.seconds) && limitReached(o, world, frames, outcome);
@@ -265,9 +261,10 @@ int runSession(const Options& given) {
     if (!headless && !display.open()) return kExitFailure;
     World world;
     if (!actions.empty())
-        world.addSubsystem(
-            std::make_unique<InputScript>(world, std::move(actions), clickUiObject, slideUiObject));
+        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{headless});
+    // Keys and controllers reach the game through the binding table, headless as in a window.
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
     if (o.autopilot) autopilot::installAutopilot(world);
     std::unique_ptr<Recorder> recorder;
     if (!o.recordFile.empty()) {

@@ -24,13 +24,13 @@ void ShipMovement::fixedUpdate() {
     frwd = screens->shipfrwdValue;
     // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
     // The ship takes orders only while the player is in control (not in the briefing, not dead).
-    shipMoving = combat::director().playerInControl() && (frwd != 0 || in.getKey("up"));
+    shipMoving = combat::director().playerInControl() && (frwd != 0 || in.getButton(core::inputs::ShipForward));
     if (shipMoving) {
         const float dt = Time::deltaTime();
         rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);
-        if (in.getButton(core::inputs::Left) || in.getKey("left"))
+        if (in.getButton(core::inputs::Left))
             transform().rotate({0, -rotSpeed * dt, 0}, Space::Self);
-        else if (in.getButton(core::inputs::Right) || in.getKey("right"))
+        else if (in.getButton(core::inputs::Right))
             transform().rotate({0, rotSpeed * dt, 0}, Space::Self);
     }
     updateWake();

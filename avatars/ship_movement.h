@@ -1,5 +1,6 @@
 // The ship the player steers: pushed along its forward axis while the throttle slider is open,
-// turned by the "Left" and "Right" buttons while moving, with four wake effects.
+// or while the "ShipForward" button is held, turned by the "Left" and "Right" buttons while
+// moving, with four wake effects.
 #pragma once
 
 #include "core/avatar_hooks.h"

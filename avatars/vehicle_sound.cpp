@@ -4,6 +4,7 @@
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
 #include "combat/engine_refs.h"
+#include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/car_controller.h"
 
@@ -25,7 +26,7 @@ void VehicleSoundController::start() {
 void VehicleSoundController::update() {
     core::GameManager& gm = combat::director();
     // Only while the player drives some car; otherwise every car keeps its last audio state.
-    if (gm.activePlayer && gm.activePlayer->getComponent<CarController>()) {
+    if (gm.activePlayer && core::vehicleKindOf(*gm.activePlayer) == core::VehicleKind::Car) {
         if (gm.carAudio) {
             myAudio->setEnabled(true);
             if (engineStartSound && engineStart) {

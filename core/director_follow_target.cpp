@@ -3,6 +3,7 @@
 
 #include "core/game_manager.h"
 #include "core/rig.h"
+#include "core/vehicle_kind.h"
 
 using namespace ir;
 
@@ -12,7 +13,8 @@ void DirectorFollowTarget::start() {
     GameManager* director = GameManager::instance.get();
     Object* avatar = director ? director->activePlayer.get() : nullptr;
     if (!avatar) return;
-    if (!rig::hasPlayerController(*avatar) && !rig::hasShipMovement(*avatar)) return;
+    const VehicleKind kind = vehicleKindOf(*avatar);
+    if (kind != VehicleKind::Robot && kind != VehicleKind::Ship) return;
     if (Transform* target = rig::avatarCameraTarget(*avatar)) rig::setFollowCamTarget(object(), target);
 }
 

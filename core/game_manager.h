@@ -13,16 +13,13 @@
 #include "core/level_stats.h"
 #include "core/lose_cause.h"
 #include "core/mission_screens.h"
+#include "core/vehicle_kind.h"
 #include "platform/loop/sequence.h"
 #include "platform/object/reflect.h"
 
 namespace core {
 
 class LevelTimer;
-
-// Vehicle kind is not a field: it is the first of four components the vehicle carries.
-enum class VehicleKind { None, Robot, Car, Ship, Aeroplane };
-VehicleKind vehicleKindOf(const ir::Object& vehicle);
 
 class GameManager : public ir::Behaviour {
     IR_COMPONENT(GameManager)

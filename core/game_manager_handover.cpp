@@ -11,14 +11,6 @@ using namespace ir;
 
 namespace core {
 
-VehicleKind vehicleKindOf(const Object& vehicle) {
-    if (rig::hasCharacterUserControl(vehicle)) return VehicleKind::Robot;
-    if (rig::hasCarController(vehicle)) return VehicleKind::Car;
-    if (rig::hasShipMovement(vehicle)) return VehicleKind::Ship;
-    if (rig::hasPlaneController(vehicle)) return VehicleKind::Aeroplane;
-    return VehicleKind::None;
-}
-
 Object* GameManager::vehicleAt(int index) const {
     if (index < 0 || index >= int(objVehicle.size())) return nullptr;
     return &objVehicle[index].require();
@@ -136,7 +128,7 @@ void GameManager::updateVehicle() {
     }
     activePlayer = next;
     next->setActive(true);
-    if (rig::hasPlaneController(*previous)) next->setActive(false);
+    if (vehicleKindOf(*previous) == VehicleKind::Aeroplane) next->setActive(false);
     if (transformedOnce) {
         transformedOnce = false;
         logInfo("transformedOnce " + previous->name());

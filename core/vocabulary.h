@@ -93,13 +93,16 @@ inline constexpr std::string_view Move = "Move";                  // float
 inline constexpr std::string_view RampDoorsOpen = "RampDoorsOpen";  // legacy clip
 }  // namespace anim
 
-// Virtual input names fed by the on-screen controls.
+// Virtual input names fed by the on-screen controls and the binding table.
 namespace inputs {
 inline constexpr std::string_view FireBullets = "FireBullets";  // button
 inline constexpr std::string_view FireMissile = "FireMissile";  // button
 inline constexpr std::string_view Left = "Left";                // button
 inline constexpr std::string_view Right = "Right";              // button
 inline constexpr std::string_view MouseX = "Mouse X";           // axis
+// Keyboard-only controls (the binding table gives them their keys).
+inline constexpr std::string_view ShipForward = "ShipForward";  // button: the ship moves while held
+inline constexpr std::string_view GiveUp = "GiveUp";            // button: the mission is lost at once
 }  // namespace inputs
 
 // Class names of the avatar components the mission core recognises a vehicle's kind by

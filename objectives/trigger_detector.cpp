@@ -6,6 +6,7 @@
 #include "avatars/player_controller.h"
 #include "combat/combat_rules.h"
 #include "combat/engine_refs.h"
+#include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/car_controller.h"
@@ -28,8 +29,8 @@ void fireOnLeaves(Object& door, std::string_view trigger) {
 // The director's button a transformation zone shows, and whether this avatar may see it.
 Handle<Object>* zoneButton(core::GameManager& gm, const Object& zone, const Object& avatar,
                            bool* allowed) {
-    const bool robot = avatar.getComponent<avatars::PlayerController>() != nullptr;
-    const bool car = avatar.getComponent<CarController>() != nullptr;
+    const core::VehicleKind kind = core::vehicleKindOf(avatar);
+    const bool robot = kind == core::VehicleKind::Robot, car = kind == core::VehicleKind::Car;
     if (zone.compareTag(tags::RobToGTR)) return *allowed = robot, &gm.robToGTRBtn;
     if (zone.compareTag(tags::RobToFord)) return *allowed = robot, &gm.robToFordBtn;
     if (zone.compareTag(tags::GTRToRob)) return *allowed = car, &gm.gtrToRobBtn;
@@ -47,7 +48,7 @@ void TriggerDetector::fixedUpdate() {
     if (auto* plane = getComponent<AeroplaneController>()) speedIntoStep = plane->forwardSpeed();
 }
 
-bool TriggerDetector::isAeroplane() const { return getComponent<AeroplaneController>() != nullptr; }
+bool TriggerDetector::isAeroplane() const { return core::vehicleKindOf(object()) == core::VehicleKind::Aeroplane; }
 
 void TriggerDetector::CheckDestinationDistance() {
     core::GameManager& gm = director();

@@ -5,7 +5,7 @@
 #include "core/rig.h"
 #include "host/send_msg_android_util.h"
 #include "platform/loop/world.h"
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 
 using namespace ir;
 using core::GameManager;

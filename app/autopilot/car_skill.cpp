@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/autopilot/skills.h"
+#include "core/vehicle_kind.h"
 #include "platform/input/input.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_input.h"
@@ -21,7 +22,7 @@ constexpr float kBackUpTime = 1.5f;
 
 class CarSkill : public Skill {
 public:
-    bool handles(const Object& v) const override { return v.getComponent<CarController>() != nullptr; }
+    bool handles(const Object& v) const override { return core::vehicleKindOf(v) == core::VehicleKind::Car; }
     float passRadius() const override { return 7; }
 
     void drive(Object& car, const Goal& goal, core::GameManager&, float dt) override {
@@ -64,8 +65,8 @@ public:
 
 private:
     static void set(float steer, float pedal, bool handbrake) {
-        input().setAxis(vi::kHorizontal, steer);
-        input().setAxis(vi::kVertical, pedal);
+        input().setAxis(vi::kSteer, steer);
+        input().setAxis(vi::kPedal, pedal);
         if (handbrake) input().setButtonDown(vi::kHandbrake);
         else input().setButtonUp(vi::kHandbrake);
     }

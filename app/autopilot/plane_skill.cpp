@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/autopilot/skills.h"
+#include "core/vehicle_kind.h"
 #include "platform/input/input.h"
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/vehicle_input.h"
@@ -23,7 +24,7 @@ constexpr float kFlareDistance = 300;
 
 class PlaneSkill : public Skill {
 public:
-    bool handles(const Object& v) const override { return v.getComponent<AeroplaneController>() != nullptr; }
+    bool handles(const Object& v) const override { return core::vehicleKindOf(v) == core::VehicleKind::Aeroplane; }
     float passRadius() const override { return 60; }
 
     void drive(Object& plane, const Goal& goal, core::GameManager&, float) override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/autopilot/skills.h"
+#include "core/vehicle_kind.h"
 #include "platform/input/input.h"
 #include "platform/vehicles/third_person.h"
 #include "platform/vehicles/vehicle_input.h"
@@ -13,7 +14,7 @@ using namespace ir;
 namespace {
 class RobotSkill : public Skill {
 public:
-    bool handles(const Object& v) const override { return v.getComponent<ThirdPersonUserControl>() != nullptr; }
+    bool handles(const Object& v) const override { return core::vehicleKindOf(v) == core::VehicleKind::Robot; }
     float passRadius() const override { return 1.5f; }
 
     void drive(Object& robot, const Goal& goal, core::GameManager&, float) override {

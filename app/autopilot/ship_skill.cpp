@@ -5,6 +5,7 @@
 #include "app/autopilot/skills.h"
 #include "avatars/ship_movement.h"
 #include "core/game_manager.h"
+#include "core/vehicle_kind.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/widgets.h"
@@ -16,7 +17,7 @@ using namespace ir;
 namespace {
 class ShipSkill : public Skill {
 public:
-    bool handles(const Object& v) const override { return v.getComponent<avatars::ShipMovement>() != nullptr; }
+    bool handles(const Object& v) const override { return core::vehicleKindOf(v) == core::VehicleKind::Ship; }
     float passRadius() const override { return 12; }
 
     void drive(Object& ship, const Goal& goal, core::GameManager& gm, float) override {

@@ -163,42 +163,40 @@ def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
                 struct.pack("<I", len(data)) + bytes(data))
 
 # --- the showcase robot --------------------------------------------------------------------------
-# Parts of a police robot that folds into a car: robot pose and car pose (position, Euler
-# rotation, scale). The root faces the camera three-quarter on.
-WHEEL_ROT = [0, 0, 90]
+# Parts of the police robot that folds into its car, the generated models (tools/art): robot
+# pose and car pose (position, Euler rotation, scale). The robot's parts tuck in and shrink into
+# the body as the car's shell and wheels grow out of it. The root faces the camera three-quarter on.
+GONE = [0.01, 0.01, 0.01]
+ONE = [1, 1, 1]
 PARTS = {
-    "Chassis":   (([0, 1.55, 0], [0, 0, 0], [1.0, 0.95, 0.55]),   ([0, 0.62, 0], [0, 0, 0], [1.75, 0.42, 3.7])),
-    "Cabin":     (([0, 2.27, 0], [0, 0, 0], [0.46, 0.42, 0.46]),  ([0, 1.05, -0.25], [0, 0, 0], [1.45, 0.46, 1.8])),
-    "Visor":     (([0, 2.3, 0.24], [0, 0, 0], [0.34, 0.1, 0.04]), ([0, 1.08, 0.66], [-25, 0, 0], [1.3, 0.36, 0.05])),
-    "LightBarL": (([-0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]), ([-0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
-    "LightBarR": (([0.6, 2.08, 0], [0, 0, 0], [0.32, 0.12, 0.32]),  ([0.32, 1.33, -0.25], [0, 0, 0], [0.55, 0.1, 0.26])),
-    "ArmL":      (([-0.74, 1.42, 0], [0, 0, 0], [0.3, 1.0, 0.32]),  ([-0.86, 0.5, 0], [90, 0, 0], [0.12, 2.9, 0.26])),
-    "ArmR":      (([0.74, 1.42, 0], [0, 0, 0], [0.3, 1.0, 0.32]),   ([0.86, 0.5, 0], [90, 0, 0], [0.12, 2.9, 0.26])),
-    "LegL":      (([-0.3, 0.56, 0], [0, 0, 0], [0.36, 1.12, 0.42]), ([0, 0.46, 1.82], [90, 0, 0], [1.65, 0.16, 0.32])),
-    "LegR":      (([0.3, 0.56, 0], [0, 0, 0], [0.36, 1.12, 0.42]),  ([0, 0.46, -1.82], [90, 0, 0], [1.65, 0.16, 0.32])),
-    "WheelFL":   (([-0.66, 1.95, 0.3], WHEEL_ROT, [0.62, 0.22, 0.62]), ([-0.86, 0.36, 1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
-    "WheelFR":   (([0.66, 1.95, 0.3], WHEEL_ROT, [0.62, 0.22, 0.62]),  ([0.86, 0.36, 1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
-    "WheelRL":   (([-0.52, 0.34, 0.05], WHEEL_ROT, [0.62, 0.22, 0.62]), ([-0.86, 0.36, -1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
-    "WheelRR":   (([0.52, 0.34, 0.05], WHEEL_ROT, [0.62, 0.22, 0.62]),  ([0.86, 0.36, -1.2], WHEEL_ROT, [0.72, 0.26, 0.72])),
+    "Hips":    (([0, 0, 0], [0, 0, 0], ONE),            ([0, 0.35, 0], [90, 0, 0], GONE)),
+    "LegL":    (([-0.16, 0.9, 0], [0, 0, 0], ONE),      ([-0.3, 0.55, -0.9], [90, 0, 0], GONE)),
+    "LegR":    (([0.16, 0.9, 0], [0, 0, 0], ONE),       ([0.3, 0.55, -0.9], [90, 0, 0], GONE)),
+    "Chest":   (([0, 1.08, 0], [0, 0, 0], ONE),         ([0, 0.55, 0], [90, 0, 0], GONE)),
+    "Head":    (([0, 1.84, 0], [0, 0, 0], ONE),         ([0, 0.7, 0.8], [60, 0, 0], GONE)),
+    "ArmL":    (([-0.47, 1.62, 0], [0, 0, 0], ONE),     ([-0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
+    "ArmR":    (([0.47, 1.62, 0], [0, 0, 0], ONE),      ([0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
+    "Shell":   (([0, 1.2, 0], [0, 0, 0], GONE),         ([0, 0, 0], [0, 0, 0], ONE)),
+    "WheelFL": (([-0.3, 1.0, 0.3], [0, 0, 0], GONE),    ([-0.82, 0.36, 1.35], [0, 0, 0], ONE)),
+    "WheelFR": (([0.3, 1.0, 0.3], [0, 0, 0], GONE),     ([0.82, 0.36, 1.35], [0, 0, 0], ONE)),
+    "WheelRL": (([-0.3, 1.0, -0.3], [0, 0, 0], GONE),   ([-0.82, 0.36, -1.35], [0, 0, 0], ONE)),
+    "WheelRR": (([0.3, 1.0, -0.3], [0, 0, 0], GONE),    ([0.82, 0.36, -1.35], [0, 0, 0], ONE)),
 }
 PART_LOOK = {
-    "Chassis": ("box", "#f2f4f7", None), "Cabin": ("box", "#1b2a44", None), "Visor": ("box", "#6fd3ff", "#2a7fb0"),
-    "LightBarL": ("box", "#ff3030", "#d01010"), "LightBarR": ("box", "#3060ff", "#1030d0"),
-    "ArmL": ("box", "#1b2a44", None), "ArmR": ("box", "#1b2a44", None),
-    "LegL": ("box", "#2b3f63", None), "LegR": ("box", "#2b3f63", None),
+    "Hips": "robot_hips", "LegL": "robot_leg", "LegR": "robot_leg", "Chest": "robot_chest",
+    "Head": "robot_head", "ArmL": "robot_arm", "ArmR": "robot_arm", "Shell": "car_police",
 }
-WHEEL_LOOK = ("cylinder", "#16181c", None)
+WHEEL_LOOK = "car_wheel"
 FOLD_SECONDS = 1.4
 HOLD_SECONDS = 0.8  # the start pose is shown a moment before the fold
 
 def showcase_template():
     children = []
     for name, (robot, _car) in PARTS.items():
-        mesh, colour, emissive = PART_LOOK.get(name, WHEEL_LOOK)
-        mr = c("MeshRenderer", colour=colour)
-        if emissive: mr["emissive"] = emissive
+        model = PART_LOOK.get(name, WHEEL_LOOK)
         children.append(obj(name, name, pos=robot[0], rot=robot[1], scale=robot[2],
-                            comps=[c("MeshFilter", mesh=mesh), mr]))
+                            comps=[c("MeshFilter", mesh="models/%s.glb" % model),
+                                   c("MeshRenderer", colour="#ffffff")]))
     return {"objects": [obj("model", "ShowcaseRobot", comps=[
         c("Animator", controller="scenes/menu/robot_to_car.controller.json")], children=children)]}
 
@@ -239,19 +237,13 @@ def controller(start_state, triggers):
 
 # Model name = its trigger; the police car and the sports car fold both ways.
 MODELS = [("RobToFord", "robot_to_car", None), ("FordToRob", "car_to_robot", None),
-          ("RobToGTR", "robot_to_car", "#ff7a1a"), ("GTRToRob", "car_to_robot", "#ff7a1a")]
+          ("RobToGTR", "robot_to_car", "car_coupe"), ("GTRToRob", "car_to_robot", "car_coupe")]
 SHOWCASE_DELAYS = [4.0, 4.0, 4.0, 4.0]
 
-def showcase_model(name, ctrl, body_colour):
+def showcase_model(name, ctrl, body):
     s = {"Animator/controller": "scenes/menu/%s.controller.json" % ctrl}
-    if body_colour:
-        s["Chassis:MeshRenderer/colour"] = body_colour
-        s["ArmL:MeshRenderer/colour"] = "#262626"
-        s["ArmR:MeshRenderer/colour"] = "#262626"
-        s["LightBarL:MeshRenderer/emissive"] = "#000000"
-        s["LightBarR:MeshRenderer/emissive"] = "#000000"
-        s["LightBarL:MeshRenderer/colour"] = "#ffcc33"
-        s["LightBarR:MeshRenderer/colour"] = "#ffcc33"
+    if body:
+        s["Shell:MeshFilter/mesh"] = "models/%s.glb" % body
     return {"template": "menu/showcase_robot", "id": "model" + name, "name": name, "active": False, "set": s}
 
 # --- the main menu -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // frames is still seen as one press.
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,6 +48,29 @@ void InputSystem::setPointer(glm::vec2 position, bool down) {
     m_pointerNext = down;
 }
 
+void InputSystem::padDown(std::string_view button) {
+    edge(m_pads, button)->pendingDown = true;
+    notify("paddown", button);
+}
+void InputSystem::padUp(std::string_view button) {
+    edge(m_pads, button)->pendingUp = true;
+    notify("padup", button);
+}
+void InputSystem::setPadAxis(std::string_view axis, float value) {
+    if (!std::isfinite(value)) value = 0;
+    value = std::clamp(value, -1.0f, 1.0f);
+    float& slot = m_padAxes[std::string(axis)];
+    if (slot != value) notifyValue("padaxis", axis, value);
+    slot = value;
+}
+
+void InputSystem::notifyValue(const char* action, std::string_view name, float value) {
+    if (!m_observer || m_applyingBindings) return;
+    char text[32];
+    std::snprintf(text, sizeof text, " %.9g", double(value));
+    m_observer(std::string(action) + " " + std::string(name) + text);
+}
+
 void InputSystem::setButtonDown(std::string_view name) {
     edge(m_buttons, name)->pendingDown = true;
     notify("press", name);
@@ -72,11 +96,7 @@ void InputSystem::setAxis(std::string_view name, float value) {
     // Not clamped: look axes carry per-frame deltas larger than 1.
     if (!std::isfinite(value)) value = 0;
     float& slot = m_axes[std::string(name)];
-    if (m_observer && slot != value) {
-        char text[32];
-        std::snprintf(text, sizeof text, " %.9g", double(value));
-        m_observer("axis " + std::string(name) + text);
-    }
+    if (slot != value) notifyValue("axis", name, value);
     slot = value;
 }
 
@@ -112,14 +132,33 @@ void advance(Map& map) {
 }
 }  // namespace
 
+DeviceState InputSystem::devices() const {
+    DeviceState d;
+    for (auto& [name, e] : m_keys) {
+        if (e.held) d.keys.insert(name);
+        if (e.down) d.tappedKeys.insert(name);
+    }
+    for (auto& [name, e] : m_pads)
+        if (e.held || e.down) d.controllerButtons.insert(name);
+    d.controllerAxes = m_padAxes;
+    d.mouseDelta = m_mouseDelta;
+    return d;
+}
+
+// The devices' edges first, then what the bindings derive from them, then the virtual
+// buttons' edges: a key and the button it is bound to go down in the same frame.
 void InputSystem::beginFrame() {
     advance(m_keys);
+    advance(m_pads);
+    m_mouseDelta = m_mouseDeltaNext;
+    m_mouseDeltaNext = {0, 0};
+    m_applyingBindings = true;
+    m_bindings.apply(devices(), *this);
+    m_applyingBindings = false;
     advance(m_buttons);
     m_pointerWasDown = m_pointerDown;
     m_pointerDown = m_pointerNext || m_pressLatch;
     m_pressLatch = false;
-    m_mouseDelta = m_mouseDeltaNext;
-    m_mouseDeltaNext = {0, 0};
 }
 
 InputSystem& input() {

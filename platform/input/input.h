@@ -1,6 +1,7 @@
-// Input: keys (held, went down this frame), pointer and touches, and the virtual input layer
-// of named buttons and axes that on-screen controls, keys, game controllers, scripted input
-// and the autopilot all feed. Game code reads only this header, never SDL.
+// Input: the devices (keys, game-controller buttons and axes, pointer and touches) and the
+// virtual input layer of named buttons and axes that on-screen controls, the binding table
+// (keys and controllers), scripted input and the autopilot all feed. Game code reads virtual
+// input names only, never keys; the window backend and scripts feed the devices.
 #pragma once
 #include <functional>
 #include <glm/glm.hpp>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/input/bindings.h"
 #include "platform/loop/world.h"
 
 namespace ir {
@@ -39,6 +41,17 @@ public:
     glm::vec2 mouseDelta() const { return m_mouseDelta; }
 
     void setTouches(std::vector<Touch> touches) { m_touches = std::move(touches); }
+
+    // Game-controller buttons and axes under SDL's game-controller names ("a", "leftx").
+    void padDown(std::string_view button);
+    void padUp(std::string_view button);
+    void setPadAxis(std::string_view axis, float value);  // -1..1, triggers 0..1
+
+    // --- the binding table ------------------------------------------------------------------
+    // Applied at every beginFrame to the devices: a key and the virtual button it is bound to
+    // go down in the same frame. False (logged) when the file is unusable; the table stays.
+    bool loadBindings(const std::filesystem::path& file) { return m_bindings.load(file); }
+    InputBindings& bindings() { return m_bindings; }
     const std::vector<Touch>& touches() const { return m_touches; }
 
     // --- the virtual input layer ------------------------------------------------------------
@@ -55,9 +68,11 @@ public:
     // Frame edges: "this frame" means since the previous beginFrame.
     void beginFrame() override;
 
-    // Sees every key, virtual button and axis change as it arrives, written as a line of the
-    // scripted-input format without its time ("press Fire", "axis Horizontal 0.5",
-    // "keydown left shift"); the recorder of a play session listens here.
+    // Sees every device change and every virtual button and axis change as it arrives, written
+    // as a line of the scripted-input format without its time ("press FireBullets",
+    // "axis Mouse X 0.5", "keydown left shift", "paddown a"); the recorder of a play session
+    // listens here. What the binding table derives from the devices is not reported: a replay
+    // derives it again from the devices.
     using Observer = std::function<void(const std::string& line)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
@@ -70,6 +85,10 @@ private:
     static const Edge* find(const std::unordered_map<std::string, Edge>& map, std::string_view n);
     std::unordered_map<std::string, Edge> m_keys;
     std::unordered_map<std::string, Edge> m_buttons;
+    std::unordered_map<std::string, Edge> m_pads;
+    std::unordered_map<std::string, float> m_padAxes;
+    InputBindings m_bindings;
+    bool m_applyingBindings = false;
     std::unordered_map<std::string, float> m_axes;
     glm::vec2 m_pointer{0};
     bool m_pointerDown = false, m_pointerWasDown = false, m_pointerNext = false;
@@ -78,8 +97,10 @@ private:
     std::vector<Touch> m_touches;
     Observer m_observer;
     void notify(const char* action, std::string_view name) {
-        if (m_observer) m_observer(std::string(action) + " " + std::string(name));
+        if (m_observer && !m_applyingBindings) m_observer(std::string(action) + " " + std::string(name));
     }
+    void notifyValue(const char* action, std::string_view name, float value);
+    DeviceState devices() const;
 };
 
 // The input system of the current world. Every world made by the engine has one.

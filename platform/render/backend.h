@@ -28,6 +28,7 @@ struct Batch {
     int mesh = -1;
     int texture = -1;
     bool translucent = false;
+    bool pixelShadows = true;  // in a shadowed view: looked up per pixel, else per vertex
     std::vector<InstanceData> instances;
 };
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/log/log.h"
+#include "platform/log/utf.h"
 
 namespace ir {
 
@@ -16,37 +17,6 @@ struct FontAtlas::FontInfo {
     stbtt_fontinfo info;
     float ascent = 0, descent = 0, lineGap = 0;  // font units
 };
-
-std::vector<uint32_t> decodeUtf8(std::string_view s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = uint8_t(s[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto c = uint8_t(s[i + size_t(k)]);
-            if ((c & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        const uint32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
 
 std::filesystem::path findCjkFont(int& faceIndex) {
     faceIndex = 0;
@@ -211,7 +181,7 @@ int FontAtlas::layout(const OverlayItem& item, std::vector<OverlayVertex>& out) 
     std::vector<std::vector<uint32_t>> lines(1);
     std::vector<float> widths(1, 0);
     int lastSpace = -1;
-    for (uint32_t cp : decodeUtf8(item.text)) {
+    for (uint32_t cp : decodeUtf8ForDisplay(item.text)) {
         if (cp == '\n') {
             lines.emplace_back();
             widths.push_back(0);

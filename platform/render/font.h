@@ -22,9 +22,6 @@ struct OverlayVertex {
     float depth = 0;  // -1..1, used by depth-tested items only
 };
 
-// Code points of UTF-8 text; malformed bytes and encoded surrogates read as U+FFFD.
-std::vector<uint32_t> decodeUtf8(std::string_view text);
-
 // The font file fontconfig picks for Simplified Chinese sans-serif text, with its face index.
 // Empty when fontconfig finds nothing.
 std::filesystem::path findCjkFont(int& faceIndex);

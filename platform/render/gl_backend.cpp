@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -66,7 +67,11 @@ public:
 private:
     bool build(Program& p, const char* vs, const char* fs, bool common, const char* label,
                const std::string& defines = {});
-    Program& useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v);
+    enum class Shadowing { None = 0, PerPixel = 1, PerVertex = 2 };
+    Program& useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v);
+    static Shadowing shadowingOf(bool shadowedView, const Batch& b) {
+        return !shadowedView ? Shadowing::None : b.pixelShadows ? Shadowing::PerPixel : Shadowing::PerVertex;
+    }
     GLuint compile(GLenum type, const std::string& src, const char* label);
     GpuMesh* mesh(int id, MeshLibrary& lib);
     GLuint texture(int id, MeshLibrary& lib);
@@ -80,7 +85,7 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_meshVariants[4];  // index: textured + 2 * shadowed
+    Program m_meshVariants[6];  // index: textured + 2 * shadowing
     Program m_depth, m_sky, m_sun, m_water, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
@@ -149,8 +154,9 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    for (int i = 0; i < 4; ++i) {
-        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") + (i & 2 ? "#define SHADOWED\n" : "");
+    for (int i = 0; i < 6; ++i) {
+        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
+                              (i / 2 == 1 ? "#define SHADOWED\n" : i / 2 == 2 ? "#define VERTEX_SHADOWED\n" : "");
         if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
     }
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
@@ -310,6 +316,29 @@ GpuMesh* GlBackend::mesh(int id, MeshLibrary& lib) {
     return &g;
 }
 
+// Level 0 and every smaller level down to 1x1, each the 2x2 average of the one above. Made on the
+// CPU: a software GL generates mipmaps with a blit shader it first has to compile, which costs a
+// level's first frame more than the whole upload.
+void uploadMipChain(std::vector<unsigned char> level, int w, int h) {
+    for (int l = 0;; ++l) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<unsigned char> next(size_t(nw) * size_t(nh) * 4);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int x1 = std::min(2 * x + 1, w - 1), y1 = std::min(2 * y + 1, h - 1);
+                    auto at = [&](int px, int py) { return int(level[(size_t(py) * size_t(w) + size_t(px)) * 4 + size_t(c)]); };
+                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
+                        static_cast<unsigned char>((at(2 * x, 2 * y) + at(x1, 2 * y) + at(2 * x, y1) + at(x1, y1) + 2) / 4);
+                }
+        level = std::move(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 GLuint GlBackend::loadTexture(const std::string& path) {
     std::filesystem::path file;
     int w = 0, h = 0, n = 0;
@@ -328,8 +357,7 @@ GLuint GlBackend::loadTexture(const std::string& path) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipChain(flipped, w, h);
     // The nearest mip level, filtered within it: a software rasteriser pays for each level read.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -386,8 +414,8 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
     p.set("uEye", v.eye);
 }
 
-Program& GlBackend::useMeshProgram(bool textured, bool shadowed, const FramePlan& plan, const ViewPlan& v) {
-    int index = (textured ? 1 : 0) + (shadowed ? 2 : 0);
+Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
+    int index = (textured ? 1 : 0) + 2 * int(shadowing);
     Program& p = m_meshVariants[index];
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
@@ -436,7 +464,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
             break;
         }
     for (size_t i = 0; i < firstTranslucent; ++i) {
-        useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
+        useMeshProgram(v.batches[i].texture >= 0, shadowingOf(shadows, v.batches[i]), plan, v);
         drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
         stats.instances += int(v.batches[i].instances.size());
     }
@@ -481,7 +509,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     }
     if (firstTranslucent < v.batches.size()) {
         for (size_t i = firstTranslucent; i < v.batches.size(); ++i) {
-            useMeshProgram(v.batches[i].texture >= 0, shadows, plan, v);
+            useMeshProgram(v.batches[i].texture >= 0, shadowingOf(shadows, v.batches[i]), plan, v);
             drawBatch(v.batches[i], m_offsets[batchBase + i], lib, true, stats);
             stats.instances += int(v.batches[i].instances.size());
         }

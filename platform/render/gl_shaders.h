@@ -50,6 +50,11 @@ out vec3 vEmissive;
 #ifdef SHADOWED
 out vec3 vShadow;
 #endif
+#ifdef VERTEX_SHADOWED
+// Small things take their shadow per vertex: the lookup runs a few hundred times, not once for
+// every pixel they cover.
+uniform highp sampler2DShadow uShadowMap;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -73,6 +78,10 @@ void main() {
 #ifdef SHADOWED
     vShadow = (uShadowMatrix * w).xyz;
 #endif
+#ifdef VERTEX_SHADOWED
+    vec3 sh = (uShadowMatrix * w).xyz;
+    vSunlit *= textureLod(uShadowMap, vec3(sh.xy, min(sh.z, 1.0) - 0.002), 0.0);
+#endif
     vWorld = w.xyz;
     gl_Position = uViewProj * w;
 }
@@ -88,7 +97,8 @@ in vec3 vEmissive;
 uniform sampler2D uTexture;
 #endif
 out vec4 fragColour;
-// Compiled in four variants (TEXTURED, SHADOWED): a software rasteriser pays for every fetch.
+// Compiled in six variants (TEXTURED; SHADOWED per pixel or VERTEX_SHADOWED, which needs
+// nothing here): a software rasteriser pays for every fetch.
 #ifdef SHADOWED
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;

@@ -154,6 +154,13 @@ struct OverlayItem {
 using OverlayList = std::vector<OverlayItem>;
 
 // What one frame drew; the null backend counts the same calls a GPU would receive.
+// How shadows are drawn, the settings' quality levels. Fast, the default, looks up the shadow
+// map per pixel only on large receivers (ground, runways, buildings), where a shadow's edge
+// crosses big faces, and per vertex on everything smaller (vehicles, robots, props): the lookup
+// is a good share of a frame on software GL and small phone GPUs. Full looks it up per pixel
+// everywhere; Off draws no shadows.
+enum class ShadowQuality { Off = 0, Fast = 1, Full = 2 };
+
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;     // mesh instances drawn in the main passes, after culling
@@ -202,6 +209,8 @@ public:
     // Headless, plan every frame at the render phase as a window would (benchmarks that count
     // the whole frame but the GPU's work).
     void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
+    void setShadowQuality(ShadowQuality q) { m_shadowQuality = q; }
+    ShadowQuality shadowQuality() const { return m_shadowQuality; }
     // The draw list of the main camera's view (see mainCamera): with recording on, each frame
     // planned keeps the objects whose meshes it drew (culled, before the depth test), so tests
     // can tell what a screenshot of the frame shows. Off by default: it costs a list per frame.
@@ -230,6 +239,7 @@ private:
     bool m_recordDrawList = false;
     std::vector<Handle<Object>> m_mainViewObjects;
     bool m_planEveryFrame = false;
+    ShadowQuality m_shadowQuality = ShadowQuality::Fast;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;

@@ -77,11 +77,12 @@ float maxScale(const glm::mat4& m) {
 class Batcher {
 public:
     // `apart`: the item goes in a batch of its own kind (the very large ones, drawn last).
-    void add(const Item& it, bool byTexture, bool apart = false) {
-        uint64_t key = (uint64_t(uint32_t(it.mesh)) << 34) | (uint64_t(uint32_t(byTexture ? it.texture + 1 : 0)) << 2) |
-                       (uint64_t(apart) << 1) | uint64_t(it.translucent);
+    // `pixelShadows`: its batch looks shadows up per pixel.
+    void add(const Item& it, bool byTexture, bool apart = false, bool pixelShadows = true) {
+        uint64_t key = (uint64_t(uint32_t(it.mesh)) << 35) | (uint64_t(uint32_t(byTexture ? it.texture + 1 : 0)) << 3) |
+                       (uint64_t(pixelShadows) << 2) | (uint64_t(apart) << 1) | uint64_t(it.translucent);
         auto [pos, fresh] = m_index.try_emplace(key, m_batches.size());
-        if (fresh) m_batches.push_back({it.mesh, byTexture ? it.texture : -1, it.translucent, {}});
+        if (fresh) m_batches.push_back({it.mesh, byTexture ? it.texture : -1, it.translucent, pixelShadows, {}});
         m_batches[pos->second].instances.push_back(it.instance);
     }
     std::vector<Batch> take() {
@@ -262,7 +263,9 @@ bool onLayer(uint32_t mask, int layer) { return layer < 0 || layer >= 32 || ((ma
 // One camera's part of the frame: its matrices and viewport, the batches of what it sees
 // (culled by layer and view volume, sorted for the depth test or for blending), its water.
 // `drawn`, when given, receives the objects of every item the view draws.
-ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, std::vector<Handle<Object>>* drawn) {
+// `vertexShadows`: things smaller than a large receiver take their shadows per vertex.
+ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, bool vertexShadows,
+                  std::vector<Handle<Object>>* drawn) {
     ViewPlan v;
     v.view = cam.viewMatrix();
     v.projection = cam.projectionMatrix(target);
@@ -300,8 +303,13 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, std::
         visible.push_back({&it, it.translucent ? -distance2 : distance2 + (large ? 1e12f : 0.0f), large});
     }
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) { return a.key < b.key; });
+    // Shadow receivers this large (bounding radius, metres) look shadows up per pixel at the
+    // Fast quality: a building's wall or the ground has too few vertices to carry a shadow's edge.
+    constexpr float kPixelShadowed = 8;
     Batcher batches;
-    for (const Visible& vis : visible) batches.add(*vis.item, true, vis.large);
+    for (const Visible& vis : visible)
+        batches.add(*vis.item, true, vis.large,
+                    !vertexShadows || vis.item->radius >= kPixelShadowed);
     if (drawn)
         for (const Visible& vis : visible) drawn->push_back(vis.item->object);
     v.batches = batches.take();
@@ -386,11 +394,12 @@ void RenderSystem::drawFrame() {
             break;
         }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
-    plan.shadow = shadowOf(g, main);
+    if (m_shadowQuality != ShadowQuality::Off) plan.shadow = shadowOf(g, main);
     m_mainViewObjects.clear();
 
     for (Camera* cam : g.cameras) {
-        ViewPlan v = planView(*cam, g, m_target, m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
+        ViewPlan v = planView(*cam, g, m_target, plan.shadow.enabled && m_shadowQuality == ShadowQuality::Fast,
+                              m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
         v.sunInView = v.clear == CameraClear::Sky && sunInView(v, -plan.environment.lightDirection);
         if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
     }

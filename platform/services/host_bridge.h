@@ -78,7 +78,4 @@ private:
 // an unknown object or method is logged and dropped at delivery.
 void deliverHostMessage(std::string_view objectName, std::string_view method, std::string_view text);
 
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool isValidUtf8(std::string_view text);
-
 }  // namespace ir

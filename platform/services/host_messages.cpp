@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/log/log.h"
+#include "platform/log/utf.h"
 #include "platform/object/reflect.h"
 #include "platform/services/host_bridge.h"
 

@@ -11,7 +11,7 @@
 
 #include <mutex>
 
-#include "platform/services/utf16.h"
+#include "platform/log/utf.h"
 #endif
 
 namespace ir {
@@ -45,7 +45,7 @@ JNIEnv* env() {
 }
 
 jstring newJavaString(JNIEnv* e, std::string_view utf8) {
-    std::u16string u = hosttext::utf8ToUtf16(utf8);
+    std::u16string u = strictUtf8ToUtf16(utf8);
     return e->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size()));
 }
 
@@ -54,7 +54,7 @@ std::string fromJavaString(JNIEnv* e, jstring s) {
     const jsize n = e->GetStringLength(s);
     std::u16string u(size_t(n), u'\0');
     e->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(u.data()));
-    return hosttext::utf16ToUtf8(u);
+    return strictUtf16ToUtf8(u);
 }
 
 // Takes a pending exception: its text, and clears it. Empty when none was pending.

@@ -1,7 +1,7 @@
 // Draw-list helpers and the headless monospace text measurer.
 #include "platform/ui/draw_list.h"
 
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 
 namespace ir {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/ui/ui_system.h"
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 #include "platform/ui/widgets.h"
 
 namespace ir {

@@ -49,7 +49,7 @@ void Selectable::onDisable() {
 }
 
 void Button::reflect(Reflector<Button>& r) {
-    r.base<Selectable>().field("onClick", &Button::onClick);
+    r.base<Selectable>().field("onClick", &Button::onClick).field("shortcut", &Button::shortcut);
 }
 
 namespace {
@@ -63,9 +63,12 @@ void Button::setPressObserver(std::function<void(Button&)> observer) {
     pressObserver() = std::move(observer);
 }
 
-bool Button::press() {
+bool Button::press() { return click(true); }
+bool Button::pressByShortcut() { return click(false); }
+
+bool Button::click(bool observed) {
     if (!acceptsEvents()) return false;
-    if (pressObserver()) pressObserver()(*this);
+    if (observed && pressObserver()) pressObserver()(*this);
     onClick.invoke();
     return true;
 }
@@ -81,7 +84,8 @@ void Slider::reflect(Reflector<Slider>& r) {
         .field("direction", &Slider::direction)
         .field("fillRect", &Slider::fillRect)
         .field("handleRect", &Slider::handleRect)
-        .field("onValueChanged", &Slider::onValueChanged);
+        .field("onValueChanged", &Slider::onValueChanged)
+        .field("shortcut", &Slider::shortcut);
 }
 
 float Slider::clampValue(float v) const {
@@ -107,11 +111,15 @@ void Slider::setChangeObserver(std::function<void(Slider&, float)> observer) {
     sliderObserver() = std::move(observer);
 }
 
-void Slider::setValue(float v) {
+void Slider::setValue(float v) { change(v, true); }
+
+void Slider::moveByShortcut(float fraction) { change(value() + fraction * (maxValue - minValue), false); }
+
+void Slider::change(float v, bool observed) {
     float old = clampValue(m_value);
     setValueWithoutNotify(v);
     if (m_value == old) return;
-    if (interactable && sliderObserver()) sliderObserver()(*this, m_value);
+    if (observed && interactable && sliderObserver()) sliderObserver()(*this, m_value);
     onValueChanged.invoke(Value{m_value});
 }
 

@@ -6,6 +6,6 @@
 #include "platform/ui/register.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_system.h"
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 #include "platform/ui/virtual_controls.h"
 #include "platform/ui/widgets.h"

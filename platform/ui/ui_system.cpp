@@ -271,6 +271,34 @@ void UiSystem::beginFrame() {
         if (s.source == Source::Touch && std::find(seen.begin(), seen.end(), id) == seen.end())
             gone.push_back({id, s.position});
     for (const auto& [id, pos] : gone) routePointer(id, pos, false, Source::Touch);
+    runShortcuts();
+}
+
+// Each press of a shortcut clicks one button: the one enabled last among those on screen when
+// the press arrives (a dialog over the screen it opened from). A button that the click shows,
+// such as the OK of the dialog that the first OK opens, is not among them, so one press never
+// closes two dialogs; the next frame the press is no longer new.
+void UiSystem::runShortcuts() {
+    InputSystem& in = input();
+    std::vector<Handle<Button>> clicks;
+    std::vector<std::string_view> used;
+    std::vector<std::pair<Handle<Slider>, float>> moves;
+    const std::vector<Selectable*> on = live(m_selectables);
+    for (auto it = on.rbegin(); it != on.rend(); ++it) {
+        if (auto* b = dynamic_cast<Button*>(*it)) {
+            if (b->shortcut.empty() || !b->acceptsEvents() || !in.getButtonDown(b->shortcut)) continue;
+            if (std::find(used.begin(), used.end(), b->shortcut) != used.end()) continue;
+            used.push_back(b->shortcut);
+            clicks.emplace_back(b);
+        } else if (auto* s = dynamic_cast<Slider*>(*it); s && !s->shortcut.empty() && s->acceptsEvents()) {
+            if (float v = in.getAxis(s->shortcut); v != 0) moves.emplace_back(s, v);
+        }
+    }
+    const float dt = m_world.time().unscaledDeltaTime;
+    for (auto& [h, v] : moves)
+        if (Slider* s = h.get()) m_world.guarded(*s, "shortcut", [&] { s->moveByShortcut(v * dt); });
+    for (auto& h : clicks)
+        if (Button* b = h.get()) m_world.guarded(*b, "shortcut", [&] { b->pressByShortcut(); });
 }
 
 void UiSystem::lateFrame(float) { rebuildDrawList(); }

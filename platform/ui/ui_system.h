@@ -2,7 +2,8 @@
 // input() to the widgets (hit testing in draw order, topmost first), and after the after-frame
 // callbacks it builds the frame's draw list for the renderer. It works on a virtual screen size
 // when there is no window, so tests, scripted input and the autopilot can press widgets by
-// their object path.
+// their object path. Buttons and sliders that name a virtual input as their shortcut answer to it
+// (keys and controllers reach the UI that way, through the binding table).
 #pragma once
 #include <map>
 #include <memory>
@@ -101,6 +102,7 @@ private:
     std::vector<Laid> collectHits() const;
     Component* handlerFromHits(const std::vector<Laid>& hits, glm::vec2 screenPos) const;
     void routePointer(int id, glm::vec2 pos, bool down, Source source);
+    void runShortcuts();
     Object* findByPath(std::string_view path) const;
     std::vector<Canvas*> allCanvasesInDrawOrder() const;
     void updateHover(glm::vec2 pos);

@@ -159,6 +159,9 @@ class Button : public Selectable {
     IR_COMPONENT(Button)
 public:
     UiEvent onClick;
+    // A virtual button ("Pause", "DialogOk") that clicks this button when it goes down, as a
+    // finger would; the binding table gives it its keys and controller buttons. Empty: none.
+    std::string shortcut;
 
     static void reflect(Reflector<Button>& r);
 
@@ -168,7 +171,13 @@ public:
     // Sees every delivered click, whatever made it (finger, key binding, script); the recorder
     // of a play session listens here.
     static void setPressObserver(std::function<void(Button&)> observer);
+    // The click of the button's shortcut: like press(), but not reported to the observer, since
+    // a recording holds the input that made it.
+    bool pressByShortcut();
     void onPointerClick(const PointerEvent&) override { press(); }
+
+private:
+    bool click(bool observed);
 };
 
 class Slider : public Selectable {
@@ -184,6 +193,9 @@ public:
     Handle<RectTransform> fillRect;
     Handle<RectTransform> handleRect;
     UiEvent onValueChanged;  // receives the new value (float)
+    // A virtual axis that moves the slider while it is off zero, by its value times the range
+    // per second (the binding table's slider keys feed it). Empty: none.
+    std::string shortcut;
 
     static void reflect(Reflector<Slider>& r);
 
@@ -191,6 +203,9 @@ public:
     // Clamps to the range (rounded for whole numbers); notifies when the value changes.
     void setValue(float v);
     void setValueWithoutNotify(float v);
+    // The shortcut's move by `fraction` of the range: notifies like setValue, but is not
+    // reported to the change observer (a recording holds the input that moved it).
+    void moveByShortcut(float fraction);
     // Sees every change of an interactable slider's value through setValue (a player's
     // control, such as the ship's throttle); the recorder of a play session listens here.
     static void setChangeObserver(std::function<void(Slider&, float)> observer);
@@ -204,6 +219,7 @@ public:
     void start() override;
 
 private:
+    void change(float v, bool observed);
     float clampValue(float v) const;
     void setFromPointer(glm::vec2 screenPos);
     float m_value = 0;

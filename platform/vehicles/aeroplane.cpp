@@ -2,6 +2,7 @@
 #include "platform/vehicles/aeroplane.h"
 
 #include "platform/vehicles/vehicle_input.h"
+#include "platform/vehicles/vehicle_controls.h"
 #include "platform/vehicles/vehicle_util.h"
 
 namespace ir {
@@ -252,16 +253,8 @@ void AeroplaneUserControl::SetThrottle(float value) {
 void AeroplaneUserControl::update() {
     auto* c = getComponent<AeroplaneController>();
     if (!c) return;
-    auto& in = input();
-    using namespace vehicle_input;
-    float roll = in.getAxis(kHorizontal) + keyAxis(in, "left", "", "right", "");
-    float pitch = in.getAxis(kPitch) + keyAxis(in, "down", "", "up", "");
-    if (invertPitch) pitch = -pitch;
-    float yaw = in.getAxis(kYaw) + keyAxis(in, "a", "", "d", "");
-    float throttle = in.getAxis(kThrottle) + buttonAxis(in, kThrottleDown, kThrottleUp) +
-                     keyAxis(in, "s", "", "w", "");
-    bool brake = in.getButton(kBrake) || in.getKey("space");
-    c->Move(roll, pitch, yaw, throttle, brake);
+    const FlightControls f = vehicle_input::readFlight(input());
+    c->Move(f.roll, invertPitch ? -f.pitch : f.pitch, f.yaw, f.throttle, f.brake);
 }
 
 void AeroplaneUserControl::onDisable() {

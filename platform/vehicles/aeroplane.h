@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/object/reflect.h"
+#include "platform/vehicles/vehicle_input.h"
 #include "platform/physics/physics.h"
 
 namespace ir {
@@ -94,18 +95,10 @@ private:
     float m_throttle = 0;
 };
 
-namespace vehicle_input {
-// The aeroplane's pitch axis, -1..1, nose up positive (unless invertPitch). Apart from
-// "Vertical" so that the keys and stick that walk the robot and drive the car never reach the
-// aeroplane's elevator while W/S are its throttle.
-inline constexpr const char* kPitch = "Pitch";
-}  // namespace vehicle_input
-
-// Reads the aeroplane panel and keys every frame and feeds the flight controller on the same
-// object. Axes: "Horizontal" roll, "Pitch" pitch, "Yaw", "Throttle" (rate); buttons
-// "ThrottleUp", "ThrottleDown", "Brake". Keys: Left/Right roll, Up/Down pitch, A/D yaw, W/S
-// throttle, space brake; no key moves both the pitch and the throttle. Disabled, it hands the
-// controller neutral input.
+// Reads the aeroplane's controls every frame (vehicle_controls.h: axes "Horizontal" roll,
+// "Pitch", "Yaw", "Throttle" rate; buttons "ThrottleUp", "ThrottleDown", "AirBrake")
+// and feeds the flight controller on the same object. Keys and controllers reach it only
+// through those names. Disabled, it hands the controller neutral input.
 class AeroplaneUserControl : public Behaviour {
     IR_COMPONENT(AeroplaneUserControl)
 public:

@@ -2,6 +2,7 @@
 #include "platform/vehicles/car_controller.h"
 
 #include "platform/vehicles/vehicle_input.h"
+#include "platform/vehicles/vehicle_controls.h"
 #include "platform/vehicles/vehicle_util.h"
 
 namespace ir {
@@ -130,21 +131,12 @@ void CarController::Move(float steer, float accel, float brake, bool handbrake) 
     m_moveSet = true;
 }
 
-// The car panel's axes and buttons and the keys, summed and clamped.
 void CarController::readInput() {
-    auto& in = input();
-    using namespace vehicle_input;
-    float vertical = in.getAxis(kVertical);
-    float steer = in.getAxis(kHorizontal) + buttonAxis(in, kSteerLeft, kSteerRight) +
-                  keyAxis(in, "left", "a", "right", "d");
-    float accel = std::max(vertical, 0.0f) + (in.getButton(kAccelerate) ? 1.0f : 0.0f) +
-                  keyAxis(in, "", "", "up", "w");
-    float brake = std::max(-vertical, 0.0f) + (in.getButton(kBrake) ? 1.0f : 0.0f) +
-                  keyAxis(in, "", "", "down", "s");
-    m_steer = clamp1(steer);
-    m_accel = clamp01(accel);
-    m_brake = clamp01(brake);
-    m_handbrake = in.getButton(kHandbrake) || in.getKey("space");
+    const DriveControls d = vehicle_input::readDrive(input());
+    m_steer = d.steer;
+    m_accel = d.accel;
+    m_brake = d.brake;
+    m_handbrake = d.handbrake;
 }
 
 void CarController::fixedUpdate() {

@@ -1,8 +1,8 @@
 // The car physics controller: four wheels on the physics layer's raycast vehicle with
 // suspension, grip, steering that narrows with speed, an engine force curve, brakes, a
-// handbrake, reverse and a top speed. It reads the car panel (vehicle_input.h) and the keys
-// (arrows or WASD, space for the handbrake) while `controlEnabled` is set; cleared, no input is
-// applied and the car coasts.
+// handbrake, reverse and a top speed. It reads its controls (vehicle_controls.h: the car panel's
+// buttons and the shared joystick axes, which keys and controllers feed) while `controlEnabled`
+// is set; cleared, no input is applied and the car coasts.
 //
 // The car needs a dynamic Rigidbody and its colliders on the same object, and four wheel
 // objects (children of the car) in `wheels`: [0] front left, [1] front right, [2] rear left,

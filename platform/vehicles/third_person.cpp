@@ -3,6 +3,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/vehicles/vehicle_input.h"
+#include "platform/vehicles/vehicle_controls.h"
 #include "platform/vehicles/vehicle_util.h"
 
 namespace ir {
@@ -147,20 +148,15 @@ void ThirdPersonUserControl::reflect(Reflector<ThirdPersonUserControl>& r) {
 void ThirdPersonUserControl::update() {
     auto* c = getComponent<ThirdPersonCharacter>();
     if (!c) return;
-    auto& in = input();
-    using namespace vehicle_input;
-    float h = horizontalInput ? in.getAxis(kHorizontal) + keyAxis(in, "left", "a", "right", "d") : 0.0f;
-    float v = in.getAxis(kVertical) + keyAxis(in, "down", "s", "up", "w");
-    h = clamp1(h);
-    v = clamp1(v);
+    const WalkControls w = vehicle_input::readWalk(input());
+    const float h = horizontalInput ? w.horizontal : 0.0f, v = w.vertical;
     glm::vec3 fwd{0, 0, 1}, right{1, 0, 0};
     if (Object* cam = cameraTransform.get()) {
         fwd = flat(cam->transform().forward(), flat(cam->transform().up()));
         right = glm::vec3(fwd.z, 0, -fwd.x);
     }
     m_move = fwd * v + right * h;
-    bool jump = in.getButtonDown(kJump) || in.getKeyDown("space");
-    c->Move(m_move, jump);
+    c->Move(m_move, w.jump);
 }
 
 void ThirdPersonUserControl::onDisable() {

@@ -1,8 +1,9 @@
 // The third-person character: a capsule body that walks and turns towards the wanted
 // direction, checks for ground under its feet, jumps, and feeds its animator the walk
 // parameters "Forward" (0..1), "Turn" (-1..1), "OnGround" (bool) and "Jump" (vertical speed).
-// Its user control reads the joystick axes ("Horizontal", "Vertical"), the "Jump" button and
-// the keys (arrows or WASD, space to jump) and moves the character relative to the camera; with `horizontalInput` cleared the horizontal axis reads 0 (forward and back
+// Its user control reads the joystick axes ("Horizontal", "Vertical") and the "Jump" button
+// (vehicle_controls.h; keys and controllers come through them) and moves the character relative
+// to the camera; with `horizontalInput` cleared the horizontal axis reads 0 (forward and back
 // only, the camera steers).
 //
 // The character needs a dynamic Rigidbody and a CapsuleCollider on its object; the character

@@ -9,13 +9,17 @@
 
 namespace ir::vehicle_input {
 
-// Axes, -1..1. One panel is shown at a time, so the robot's joystick, the car's pedals and
-// the aeroplane's joystick may share an axis; the aeroplane's pitch has its own ("Pitch",
-// aeroplane.h).
-inline constexpr const char* kHorizontal = "Horizontal";  // steer right / roll right / walk right
-inline constexpr const char* kVertical = "Vertical";      // throttle / walk forward
+// Axes, -1..1. The robot's joystick and the aeroplane's roll share "Horizontal"; each vehicle
+// reads its own names otherwise, so a key reaches a vehicle one way.
+inline constexpr const char* kHorizontal = "Horizontal";  // roll right / walk right
+inline constexpr const char* kVertical = "Vertical";      // walk forward
 inline constexpr const char* kYaw = "Yaw";                // aeroplane rudder, right positive
 inline constexpr const char* kThrottle = "Throttle";      // aeroplane throttle rate, up positive
+
+// The car's own analog axes, -1..1 (a controller's left stick, the autopilot): steer right
+// positive; pedal forward accelerates, back brakes.
+inline constexpr const char* kSteer = "Steer";
+inline constexpr const char* kPedal = "Pedal";
 
 // Buttons of the car control panel (held state).
 inline constexpr const char* kAccelerate = "Accelerate";
@@ -24,9 +28,14 @@ inline constexpr const char* kSteerLeft = "SteerLeft";
 inline constexpr const char* kSteerRight = "SteerRight";
 inline constexpr const char* kHandbrake = "Handbrake";
 
-// Buttons of the aeroplane panel (held state); "Brake" doubles as wheel brakes and air brakes.
+// Buttons of the aeroplane panel (held state); "AirBrake" is its wheel and air brake.
 inline constexpr const char* kThrottleUp = "ThrottleUp";
 inline constexpr const char* kThrottleDown = "ThrottleDown";
+inline constexpr const char* kAirBrake = "AirBrake";
+// The aeroplane's pitch axis, -1..1, nose up positive. Apart from "Vertical" so that the keys
+// and stick that walk the robot and drive the car never reach the elevator while W/S are the
+// aeroplane's throttle.
+inline constexpr const char* kPitch = "Pitch";
 
 // Character.
 inline constexpr const char* kJump = "Jump";  // pressed this frame

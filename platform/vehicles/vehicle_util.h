@@ -24,18 +24,6 @@ inline float damp(float rate, float dt) {
 inline float clamp1(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 1.0f); }
 inline float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
 
-inline float keyAxis(InputSystem& in, std::string_view neg1, std::string_view neg2,
-                     std::string_view pos1, std::string_view pos2) {
-    float v = 0;
-    if (in.getKey(pos1) || (!pos2.empty() && in.getKey(pos2))) v += 1;
-    if (in.getKey(neg1) || (!neg2.empty() && in.getKey(neg2))) v -= 1;
-    return v;
-}
-
-inline float buttonAxis(InputSystem& in, std::string_view neg, std::string_view pos) {
-    return (in.getButton(pos) ? 1.0f : 0.0f) - (in.getButton(neg) ? 1.0f : 0.0f);
-}
-
 // "CarController on /Level/Car: <what>"
 inline void logComponentError(std::string_view component, const Object& o, std::string_view what) {
     logError(std::string(component) + " on " + o.path() + ": " + std::string(what));

@@ -10,11 +10,11 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/log/log.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
-#include "platform/scene/scene.h"
 #include "platform/ui/ui_system.h"
 
 namespace ir {
@@ -25,11 +25,8 @@ struct Window::Impl {
     bool closed = false;
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
-    std::function<void(const std::string&)> pressHandler;
-    InputBindings::SlideHandler slideHandler;
-    uint64_t lastPump = 0;  // SDL ticks of the last pump, for how long slider keys were held
-    InputBindings bindings;
-    DeviceState devices;
+    std::set<std::string> padButtons;  // controller buttons held at the last pump
+    std::map<std::string, float> padAxes;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     std::map<SDL_FingerID, Touch> touches;
     glm::vec2 pointer{0};
@@ -113,8 +110,6 @@ bool Window::open(const WindowOptions& o) {
     m_impl->version = v ? v : "";
     m_impl->fullscreen = o.fullscreen;
     m_impl->closed = false;
-    auto bindingsFile = contentRoot() / "input" / "bindings.json";
-    if (std::filesystem::exists(bindingsFile)) m_impl->bindings.load(bindingsFile);
     logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version);
     glContextReady();
     if (RenderSystem* r = renderer()) r->setTargetSize(drawableSize());
@@ -151,12 +146,6 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
-void Window::setPressHandler(std::function<void(const std::string&)> handler) {
-    m_impl->pressHandler = std::move(handler);
-}
-void Window::setSlideHandler(InputBindings::SlideHandler handler) { m_impl->slideHandler = std::move(handler); }
-bool Window::loadBindings(const std::filesystem::path& file) { return m_impl->bindings.load(file); }
-const InputBindings& Window::bindings() const { return m_impl->bindings; }
 
 bool Window::pumpEvents(InputSystem& input) {
     Impl& m = *m_impl;
@@ -177,8 +166,6 @@ bool Window::pumpEvents(InputSystem& input) {
             ++it;
         }
     }
-    m.devices.mouseDelta = glm::vec2(0);
-    m.devices.tappedKeys.clear();
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -196,12 +183,9 @@ bool Window::pumpEvents(InputSystem& input) {
                 if (name.empty()) break;
                 if (e.type == SDL_KEYDOWN) {
                     input.keyDown(name);
-                    m.devices.keys.insert(name);
-                    m.devices.tappedKeys.insert(name);
                     if (name == "f11") setFullscreen(!m.fullscreen);
                 } else {
                     input.keyUp(name);
-                    m.devices.keys.erase(name);
                 }
                 break;
             }
@@ -212,7 +196,6 @@ bool Window::pumpEvents(InputSystem& input) {
                 m.pointer = toPixels(float(e.motion.x), float(e.motion.y));
                 glm::vec2 d{float(e.motion.xrel) * scale.x, -float(e.motion.yrel) * scale.y};
                 input.addMouseDelta(d);
-                m.devices.mouseDelta += d;
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -254,33 +237,40 @@ bool Window::pumpEvents(InputSystem& input) {
         }
     }
 
-    // Controllers are read as state, merged over all that are connected.
-    m.devices.controllerButtons.clear();
-    m.devices.controllerAxes.clear();
+    // Controllers are read as state, merged over all that are connected, and passed on as
+    // changes.
+    std::set<std::string> buttons;
+    std::map<std::string, float> axes;
     for (auto& [id, c] : m.controllers) {
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
             if (SDL_GameControllerGetButton(c, SDL_GameControllerButton(b)))
                 if (const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(b)))
-                    m.devices.controllerButtons.insert(n);
+                    buttons.insert(n);
         for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
             const char* n = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(a));
             if (!n) continue;
             float v = float(SDL_GameControllerGetAxis(c, SDL_GameControllerAxis(a))) / 32767.0f;
             // SDL's y axes point down; the game's point up.
             if (a == SDL_CONTROLLER_AXIS_LEFTY || a == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
-            float& slot = m.devices.controllerAxes[n];
+            float& slot = axes[n];
             if (std::abs(v) > std::abs(slot)) slot = std::clamp(v, -1.0f, 1.0f);
         }
     }
+    for (auto& b : buttons)
+        if (!m.padButtons.count(b)) input.padDown(b);
+    for (auto& b : m.padButtons)
+        if (!buttons.count(b)) input.padUp(b);
+    m.padButtons = std::move(buttons);
+    for (auto& [n, v] : axes)
+        if (auto it = m.padAxes.find(n); it == m.padAxes.end() || it->second != v) input.setPadAxis(n, v);
+    for (auto& [n, v] : m.padAxes)
+        if (!axes.count(n)) input.setPadAxis(n, 0);
+    m.padAxes = std::move(axes);
 
     input.setPointer(m.pointer, m.pointerDown);
     std::vector<Touch> touches;
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
-    uint64_t now = SDL_GetTicks64();
-    float held = m.lastPump ? std::min(float(now - m.lastPump) / 1000.0f, 0.1f) : 0.0f;
-    m.lastPump = now;
-    m.bindings.apply(m.devices, input, m.pressHandler, m.slideHandler, held);
     if (RenderSystem* r = renderer()) r->setTargetSize(drawable);
     if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(drawable));
     return !m.closed;

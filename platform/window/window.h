@@ -1,9 +1,10 @@
 // The desktop window on SDL2: a resizable, high-DPI aware window with a GL context (OpenGL ES
 // 3.0 where the driver offers it, else OpenGL 3.3 core), F11 for fullscreen, vsync, and every
 // input device fed into the InputSystem: keyboard (keys by SDL's lower-case names), mouse as the
-// pointer (drawable pixels, origin bottom-left), multi-touch, and game controllers through the
-// binding table in content/input/bindings.json, which also maps keys onto the virtual buttons
-// and axes of the on-screen controls. SDL stays inside this folder.
+// pointer (drawable pixels, origin bottom-left), multi-touch, and game controllers (buttons and
+// axes by SDL's game-controller names). The input system's binding table turns keys and
+// controllers into virtual input, as it does for scripted keys headless. SDL stays inside this
+// folder.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "platform/input/input.h"
-#include "platform/window/bindings.h"
 
 namespace ir {
 
@@ -38,8 +38,7 @@ public:
     bool isOpen() const;
     void close();
 
-    // Drains SDL's event queue into `input`, applies the bindings, and reports the drawable size
-    // to the renderer. Returns false once the user has closed the window.
+    // Drains SDL's event queue into `input` and reports the drawable size to the renderer. Returns false once the user has closed the window.
     bool pumpEvents(InputSystem& input);
     // Shows the frame just rendered.
     void present();
@@ -56,15 +55,6 @@ public:
     // Called with false when the window loses focus and true when it gets it back. The game
     // installs one that pauses (sets the time scale to 0 and opens the pause screen).
     void setFocusHandler(std::function<void(bool focused)> handler);
-    // Called with a control's name when a key or controller button bound under "presses" goes
-    // down (UI buttons such as the shooting-mode toggle; the game clicks the button by name).
-    void setPressHandler(std::function<void(const std::string& control)> handler);
-    // Called while a key or controller input bound under "sliders" is held, with the slider's
-    // name and the part of its range to move by (the game moves the UI slider by name).
-    void setSlideHandler(InputBindings::SlideHandler handler);
-    // Replaces the bindings (default: content/input/bindings.json, loaded by open()).
-    bool loadBindings(const std::filesystem::path& file);
-    const InputBindings& bindings() const;
 
     // True when a window could be opened here (a display, or a driver SDL accepts).
     static bool displayAvailable();

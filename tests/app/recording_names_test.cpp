@@ -72,48 +72,99 @@ std::string snapshot(const Names& n) {
     return s.str();
 }
 
-TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
-    const Names names = shippedNames();
-    ASSERT_TRUE(names.axes.count("Mouse X") && names.axes.count("Mouse Y"));
-    ASSERT_GT(names.buttons.size(), 5u);
-    const int frames = int(2 * names.buttons.size() + names.axes.size() + 4);
+// Runs `frames` frames with the shipped bindings, calling `between` before each (as window
+// events arrive between frames) and recording the run; returns what the game could read after
+// each frame and the recording's actions.
+struct Recorded {
+    Trace trace;
+    std::vector<InputAction> actions;
+};
+template <class Between>
+Recorded record(const Names& names, int frames, bool drive, Between between) {
     const fs::path file = fs::temp_directory_path() / ("ironshift-names-" + std::to_string(::getpid()) + ".rec");
-
-    Trace recorded;
+    Recorded run;
     {
         ir::World world;
-        world.addSubsystem(std::make_unique<Driver>(world, names));
+        input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
+        if (drive) world.addSubsystem(std::make_unique<Driver>(world, names));
         Recorder recorder(world, file.string(), RecordingHeader{});
-        ASSERT_TRUE(recorder.ok());
+        EXPECT_TRUE(recorder.ok());
         for (int f = 0; f < frames; ++f) {
+            between(f);
             world.step(ir::test::kFrame);
-            recorded.push_back(snapshot(names));
+            run.trace.push_back(snapshot(names));
         }
         recorder.finish("0");
     }
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<InputAction> actions;
     std::string error;
-    ASSERT_TRUE(parseInputScript(text.str(), actions, error)) << error;
-    std::set<std::string> seen;
-    for (auto& a : actions) seen.insert(a.name);
-    for (auto* list : {&names.buttons, &names.axes})
-        for (auto& n : *list) EXPECT_TRUE(seen.count(n)) << n << " was not recorded under its own name";
+    EXPECT_TRUE(parseInputScript(text.str(), run.actions, error)) << error;
+    fs::remove(file);
+    return run;
+}
 
-    Trace replayed;
-    {
-        ir::World world;
-        world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions), nullptr));
-        for (int f = 0; f < frames; ++f) {
-            world.step(ir::test::kFrame);
-            replayed.push_back(snapshot(names));
-        }
+Trace replay(const Names& names, int frames, std::vector<InputAction> actions) {
+    Trace trace;
+    ir::World world;
+    input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
+    world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
+    for (int f = 0; f < frames; ++f) {
+        world.step(ir::test::kFrame);
+        trace.push_back(snapshot(names));
     }
+    return trace;
+}
+
+void expectSameFrames(const Trace& recorded, const Trace& replayed) {
     ASSERT_EQ(recorded.size(), replayed.size());
     for (size_t f = 0; f < recorded.size(); ++f) EXPECT_EQ(recorded[f], replayed[f]) << "frame " << f + 1;
-    fs::remove(file);
+}
+
+TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
+    const Names names = shippedNames();
+    ASSERT_TRUE(names.axes.count("Mouse X") && names.axes.count("Mouse Y"));
+    ASSERT_GT(names.buttons.size(), 5u);
+    const int frames = int(2 * names.buttons.size() + names.axes.size() + 4);
+    Recorded run = record(names, frames, true, [](int) {});
+    std::set<std::string> seen;
+    for (auto& a : run.actions) seen.insert(a.name);
+    for (auto* list : {&names.buttons, &names.axes})
+        for (auto& n : *list) EXPECT_TRUE(seen.count(n)) << n << " was not recorded under its own name";
+    expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
+}
+
+// Keys and controller input arrive between frames in a window; the recording holds them, not
+// the virtual input the bindings derive, and the replay derives it again in the same frames.
+TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
+    const Names names = shippedNames();
+    std::ifstream in(ir::contentRoot() / "input" / "bindings.json");
+    const nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<std::string> keys;
+    for (auto& b : j.value("buttons", nlohmann::json::array()))
+        for (auto& k : b.value("keys", nlohmann::json::array())) keys.push_back(k.get<std::string>());
+    for (auto& a : j.value("axes", nlohmann::json::array()))
+        for (const char* side : {"negative", "positive"})
+            for (auto& k : a.value(side, nlohmann::json::array())) keys.push_back(k.get<std::string>());
+    const std::vector<std::string> pads = {"a", "y", "rightshoulder", "start"};
+    // From the first frame on (a key already down before it included): key k goes down before
+    // frame 3k and up before frame 3k+2; then each pad button likewise; then the left stick.
+    const int frames = int(3 * (keys.size() + pads.size()) + 6);
+    Recorded run = record(names, frames, false, [&](int f) {
+        const size_t i = size_t(f / 3);
+        const int step = f % 3;
+        if (i < keys.size()) {
+            if (step == 0) input().keyDown(keys[i]);
+            if (step == 2) input().keyUp(keys[i]);
+        } else if (i - keys.size() < pads.size()) {
+            if (step == 0) input().padDown(pads[i - keys.size()]);
+            if (step == 2) input().padUp(pads[i - keys.size()]);
+        } else {
+            input().setPadAxis("leftx", step == 2 ? 0.0f : -0.7f);
+        }
+    });
+    expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/vocabulary.h"
 #include "platform/anim/anim.h"
 #include "platform/input/input.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/third_person.h"
@@ -76,6 +77,7 @@ TEST_F(MissionTest, DamageOfZeroOrBelowOnlyShiftsHealth) {
 }
 
 TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
+    ir::input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
     openLevel(1);
     startPlay();
     ir::input().keyDown("r");

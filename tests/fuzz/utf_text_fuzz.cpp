@@ -3,9 +3,7 @@
 // is read both as UTF-8 bytes and as UTF-16 code units; the documented round trips must hold.
 #include <cstring>
 
-#include "platform/services/host_bridge.h"
-#include "platform/services/utf16.h"
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -37,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The host bridge: whatever it is given, it hands over well-formed text, and well-formed
     // text passes unchanged both ways.
-    const std::string fromHost = ir::hosttext::utf16ToUtf8(units);
+    const std::string fromHost = ir::strictUtf16ToUtf8(units);
     check(ir::isValidUtf8(fromHost));
-    check(ir::hosttext::utf16ToUtf8(ir::hosttext::utf8ToUtf16(fromHost)) == fromHost);
-    const std::u16string toHost = ir::hosttext::utf8ToUtf16(bytes);
-    check(ir::isValidUtf8(ir::hosttext::utf16ToUtf8(toHost)));
+    check(ir::strictUtf16ToUtf8(ir::strictUtf8ToUtf16(fromHost)) == fromHost);
+    const std::u16string toHost = ir::strictUtf8ToUtf16(bytes);
+    check(ir::isValidUtf8(ir::strictUtf16ToUtf8(toHost)));
     if (ir::isValidUtf8(bytes)) {
-        check(ir::hosttext::utf16ToUtf8(toHost) == bytes);
+        check(ir::strictUtf16ToUtf8(toHost) == bytes);
         check(toHost == asUnits);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,26 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
             EXPECT_NE(o.output.find(l.evidence), std::string::npos);
         }
     }
+}
+
+// One press, one dialog: the key that closes the story box does not also close the mission
+// dialog that the story's OK opens, in that frame or while it is held.
+TEST(Missions, OnePressOfOkClosesOneDialog) {
+    MissionRun run(IRONSHIFT_EXE, 0, std::string("--seconds 5 --input ") + MISSION_SCRIPTS + "/briefing_ok_presses.txt",
+                   "missions_briefing");
+    const MissionOutcome o = run.finish();
+    SCOPED_TRACE(o.output);
+    std::vector<std::string> presses;
+    std::istringstream lines(o.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" host ClickStoryOkBtn") != std::string::npos ||
+            line.find(" host ClickMissionOKBtn") != std::string::npos)
+            presses.push_back(line);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_NE(presses[0].find("ClickStoryOkBtn"), std::string::npos);
+    EXPECT_LT(std::stod(presses[0]), 1.0);
+    EXPECT_NE(presses[1].find("ClickMissionOKBtn"), std::string::npos);
+    EXPECT_GE(std::stod(presses[1]), 3.0) << "the mission dialog waits for its own press";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "objectives/trigger_detector.h"
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/third_person.h"
 #include "tests/combat/game_fixture.h"
 
 namespace game_test {
@@ -28,6 +29,7 @@ protected:
         } else if (kind == Kind::Car) {
             a.addComponent<CarController>();
         } else {
+            a.addComponent<ThirdPersonUserControl>().setEnabled(false);  // what makes it a robot
             a.addComponent<avatars::PlayerController>().setEnabled(false);
         }
         a.addComponent<AudioSource>().playOnAwake = false;

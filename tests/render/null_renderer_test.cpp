@@ -72,6 +72,29 @@ TEST_F(NullRenderer, ThreeHundredBoxesAndAMinimapStayWithinTheDrawCallBudget) {
     EXPECT_LE(s.drawCalls, 2 * (1 + 5 * 2 + 1) + 6);
 }
 
+// One mesh as small props and as a large building: the fast shadow quality draws the two
+// apart (the building's shadows per pixel, the props' per vertex), full draws them together,
+// off plans no shadow pass at all and keeps them together.
+TEST_F(NullRenderer, ShadowQualityLevelsSplitLargeReceiversFromSmallThings) {
+    camera({0, 10, -60});
+    world.createObject("Sun").addComponent<Light>().transform().setEulerAngles({50, 30, 0});
+    for (int i = 0; i < 4; ++i) shape("box", {float(i) * 3 - 6, 0.5f, 0});
+    shape("box", {0, 10, 30}).transform().setLocalScale({20, 20, 20});
+    struct Case {
+        ShadowQuality quality;
+        int mainPassCalls;  // besides the sky
+        bool casters;
+    };
+    for (const Case& c : {Case{ShadowQuality::Full, 1, true}, Case{ShadowQuality::Fast, 2, true},
+                          Case{ShadowQuality::Off, 1, false}}) {
+        r->setShadowQuality(c.quality);
+        const RenderStats& s = frame();
+        EXPECT_EQ(s.instances, 5) << int(c.quality);
+        EXPECT_EQ(s.shadowCasters > 0, c.casters) << int(c.quality);
+        EXPECT_EQ(s.drawCalls, 1 + c.mainPassCalls + (c.casters ? 1 : 0)) << int(c.quality);
+    }
+}
+
 TEST_F(NullRenderer, CullingDropsWhatTheCameraCannotSee) {
     camera({0, 0, 0});  // looks along +z
     shape("box", {0, 0, 10});

@@ -1,27 +1,33 @@
-// Overlay text: UTF-8 decoding that never breaks on bad bytes, the CJK font fontconfig finds,
+// Overlay text: the code points drawn for UTF-8 that has bad bytes, the CJK font fontconfig finds,
 // and the layout of lines (alignment, wrapping) in screen pixels.
 #include <gtest/gtest.h>
 
+#include "platform/log/utf.h"
 #include "platform/render/font.h"
 
 namespace ir {
 namespace {
 
 TEST(Utf8, DecodesAndReplacesBrokenSequences) {
+    // Each maximal part of a broken sequence is one U+FFFD, and a lone surrogate half is one, as
+    // the UI measures it.
     struct Case {
         std::string text;
-        std::vector<uint32_t> expected;
+        std::u32string expected;
     } cases[] = {
         {"A1", {'A', '1'}},
         {"任务 1", {0x4EFB, 0x52A1, ' ', '1'}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xE4\xBB", {0xFFFD, 0xFFFD}},                // truncated
-        {"\xED\xA0\x80x", {0xFFFD, 0xFFFD, 0xFFFD, 'x'}},  // an encoded lone surrogate
+        {"\xE4\xBB", {0xFFFD}},                        // truncated
+        {"\xE4\xBBx", {0xFFFD, 'x'}},
+        {"\xED\xA0\x80x", {0xFFFD, 'x'}},             // an encoded lone surrogate
         {"\xC0\xAF", {0xFFFD, 0xFFFD}},                // overlong
+        {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},    // overlong
+        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // above U+10FFFF
         {"\xFF", {0xFFFD}},
         {"", {}},
     };
-    for (auto& c : cases) EXPECT_EQ(decodeUtf8(c.text), c.expected) << c.text;
+    for (auto& c : cases) EXPECT_EQ(decodeUtf8ForDisplay(c.text), c.expected) << c.text;
 }
 
 class FontTest : public ::testing::Test {

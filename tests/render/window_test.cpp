@@ -4,7 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "platform/render/register.h"
+#include "platform/scene/scene.h"
 #include "platform/render/render.h"
 #include "platform/window/window.h"
 #include "tests/support/world_fixture.h"
@@ -58,21 +63,67 @@ TEST_F(WindowEvents, KeysArriveUnderSdlsLowerCaseNames) {
     }
 }
 
-TEST_F(WindowEvents, BoundKeysDriveTheVirtualButtons) {
-    ASSERT_GT(window.bindings().size(), 0u);  // content/input/bindings.json
-    key(SDLK_j, true);
-    pump();
-    EXPECT_TRUE(input().getButton("FireBullets"));
-    key(SDLK_j, false);
-    pump();
-    EXPECT_FALSE(input().getButton("FireBullets"));
-    std::vector<std::string> pressed;
-    window.setPressHandler([&](const std::string& n) { pressed.push_back(n); });
-    key(SDLK_m, true);
-    pump();
-    key(SDLK_m, false);
-    pump();
-    EXPECT_EQ(pressed, std::vector<std::string>{"shootingModeBtn"});
+// Every key of the shipped binding table, pressed in the window, reaches the same virtual
+// buttons and axes in the same frames as the same key fed by a script to a world without a
+// window (what a headless run with --input does).
+TEST_F(WindowEvents, EveryBoundKeyReachesTheSameVirtualInputAsAScriptedKey) {
+    const auto file = contentRoot() / "input" / "bindings.json";
+    std::ifstream in(file);
+    const nlohmann::json j = nlohmann::json::parse(in);
+    std::set<std::string> keys, buttons, axes;
+    auto addKeys = [&](const nlohmann::json& list) {
+        for (auto& k : list) keys.insert(k.get<std::string>());
+    };
+    for (auto& b : j.value("buttons", nlohmann::json::array())) {
+        buttons.insert(b.at("name").get<std::string>());
+        addKeys(b.value("keys", nlohmann::json::array()));
+    }
+    for (auto& a : j.value("axes", nlohmann::json::array())) {
+        axes.insert(a.at("name").get<std::string>());
+        addKeys(a.value("negative", nlohmann::json::array()));
+        addKeys(a.value("positive", nlohmann::json::array()));
+    }
+    for (auto& s : j.value("sliders", nlohmann::json::array())) {
+        axes.insert(s.at("name").get<std::string>());
+        for (const char* side : {"down", "up"}) addKeys(s.value(side, nlohmann::json::object()).value("keys", nlohmann::json::array()));
+    }
+    ASSERT_TRUE(keys.count("r") && keys.count("return") && keys.count("left ctrl"));
+    auto snapshot = [&] {
+        std::string s;
+        for (auto& b : buttons)
+            if (input().getButton(b) || input().getButtonDown(b) || input().getButtonUp(b))
+                s += b + (input().getButtonDown(b) ? "+ " : input().getButtonUp(b) ? "- " : " ");
+        for (auto& a : axes)
+            if (input().getAxis(a) != 0) s += a + "=" + std::to_string(input().getAxis(a)) + " ";
+        return s;
+    };
+    // Down for two frames, then up: the press, the hold and the release.
+    auto play = [&](auto press, auto release, auto frame) {
+        std::vector<std::string> frames;
+        for (auto& k : keys) {
+            press(k);
+            frame();
+            frames.push_back(k + ": " + snapshot());
+            frame();
+            frames.push_back(k + ": " + snapshot());
+            release(k);
+            frame();
+            frames.push_back(k + ": " + snapshot());
+        }
+        return frames;
+    };
+    ASSERT_TRUE(input().loadBindings(file));
+    auto sym = [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()); };
+    const auto windowed = play([&](const std::string& k) { key(sym(k), true); },
+                               [&](const std::string& k) { key(sym(k), false); }, [&] { pump(); });
+    World headless;
+    ASSERT_TRUE(input().loadBindings(file));
+    const auto scripted = play([](const std::string& k) { input().keyDown(k); },
+                               [](const std::string& k) { input().keyUp(k); },
+                               [&] { headless.step(test::kFrame); });
+    EXPECT_EQ(windowed, scripted);
+    for (size_t i = 0; i < scripted.size(); i += 3)  // a pressed key reaches something
+        EXPECT_NE(scripted[i].substr(scripted[i].size() - 2), ": ") << scripted[i];
 }
 
 TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {

@@ -2,7 +2,7 @@
 // buttons that lead from one to the other and into play.
 #include "tests/core/mission_fixture.h"
 
-#include "platform/ui/utf.h"
+#include "platform/log/utf.h"
 #include "platform/ui/widgets.h"
 
 using namespace mission_test;

@@ -2,8 +2,7 @@
 // the round trip intact; malformed input becomes U+FFFD instead of being dropped or crashing.
 #include <gtest/gtest.h>
 
-#include "platform/services/host_bridge.h"
-#include "platform/services/utf16.h"
+#include "platform/log/utf.h"
 
 namespace ir {
 namespace {
@@ -11,10 +10,10 @@ namespace {
 TEST(Utf16, WellFormedTextRoundTrips) {
     for (const char* text : {"", "StartGame", "有参奖励发放!", "奖励😀🚓", "é\u0800\uFFFD", "\U0010FFFF"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(hosttext::utf16ToUtf8(hosttext::utf8ToUtf16(text)), text);
+        EXPECT_EQ(strictUtf16ToUtf8(strictUtf8ToUtf16(text)), text);
         EXPECT_TRUE(isValidUtf8(text));
     }
-    EXPECT_EQ(hosttext::utf8ToUtf16("😀"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
+    EXPECT_EQ(strictUtf8ToUtf16("😀"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
 }
 
 TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
@@ -24,18 +23,18 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
     };
     const Case cases[] = {
         {"a\xff" "b", u"a\uFFFDb"},
-        {"\xc0\xaf", u"\uFFFD"},            // overlong '/'
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},      // overlong '/': no byte starts a character
         {"\xed\xa0\x80", u"\uFFFD"},        // an encoded surrogate
-        {"\xf4\x90\x80\x80", u"\uFFFD"},    // above U+10FFFF
+        {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xe4\xbd", u"\uFFFD"},            // cut short
         {"\xe4\xbd" "x", u"\uFFFDx"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hosttext::utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(strictUtf8ToUtf16(c.utf8), c.utf16);
         EXPECT_FALSE(isValidUtf8(c.utf8));
     }
-    EXPECT_EQ(hosttext::utf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");  // unpaired
-    EXPECT_EQ(hosttext::utf16ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
+    EXPECT_EQ(strictUtf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");  // unpaired
+    EXPECT_EQ(strictUtf16ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
 }
 
 }  // namespace

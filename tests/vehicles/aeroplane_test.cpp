@@ -164,7 +164,7 @@ TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
     input().setAxis(kHorizontal, 0.5f);
     input().setAxis(kPitch, -0.25f);
     input().setAxis(kVertical, 1);  // the robot's walk axis (W/S) never reaches the elevator
-    input().keyDown("d");
+    input().setAxis(kYaw, 1);
     input().setButtonDown(kThrottleUp);
     step();
     EXPECT_FLOAT_EQ(p.rollInput(), 0.5f);
@@ -185,15 +185,16 @@ TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
     EXPECT_FLOAT_EQ(p.throttle(), 0.25f);
 }
 
-// The keyboard keys the user control reads itself: each moves one control, so the keys that
-// open the throttle never lift the nose and the pitch keys leave the throttle alone.
+// The keys of the shipped binding table as they reach the aeroplane: the keys that open the
+// throttle never lift the nose, the pitch keys leave the throttle alone, A and D roll and yaw.
 TEST_F(Flight, EachKeyOfTheUserControlMovesOneControl) {
     struct Case {
         const char* key;
         float pitch, roll, yaw;
         int throttle;  // direction the throttle moves
     } cases[] = {{"w", 0, 0, 0, +1},  {"s", 0, 0, 0, -1},  {"up", 1, 0, 0, 0},
-                 {"down", -1, 0, 0, 0}, {"left", 0, -1, 0, 0}, {"a", 0, 0, -1, 0}};
+                 {"down", -1, 0, 0, 0}, {"left", 0, -1, 0, 0}, {"a", 0, -1, -1, 0},
+                 {"q", 0, 0, -1, 0}};
     auto& p = aeroplane();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

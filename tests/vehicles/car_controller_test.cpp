@@ -65,7 +65,7 @@ TEST_F(CarDriving, ClearedControlFlagIgnoresInputAndCoasts) {
     c.controlEnabled = false;
     float v0 = c.currentSpeed();
     input().setButtonDown(kHandbrake);
-    input().setAxis(kHorizontal, 1);
+    input().setAxis(kSteer, 1);
     float yaw0 = yaw(c.object());
     runFor(2);
     EXPECT_LT(c.currentSpeed(), v0) << "no engine";
@@ -107,7 +107,7 @@ TEST_F(CarDriving, EveryInputSourceDrivesTheCar) {
     };
     const Source sources[] = {
         {"Accelerate button", [] { input().setButtonDown(kAccelerate); }},
-        {"Vertical axis", [] { input().setAxis(kVertical, 1); }},
+        {"Pedal axis", [] { input().setAxis(kPedal, 1); }},
         {"up key", [] { input().keyDown("up"); }},
         {"w key", [] { input().keyDown("w"); }},
     };
@@ -150,7 +150,7 @@ TEST_F(CarDriving, FullLockAtTopSpeedDoesNotRollTheCar) {
     runUntil(25, [&] { return c.currentSpeed() >= c.topSpeed * 0.95f; });
     float minUp = 1;
     for (int i = 0; i < 240; ++i) {
-        input().setAxis(kHorizontal, i < 120 ? 1.0f : -1.0f);
+        input().setAxis(kSteer, i < 120 ? 1.0f : -1.0f);
         step();
         minUp = std::min(minUp, uprightness(c.object()));
     }

@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/register.h"
+#include "platform/scene/scene.h"
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/register.h"
@@ -22,6 +23,8 @@ protected:
         registerVehiclesClasses();
         installPhysics(world);
         setActiveVehicleSource(nullptr);
+        // Keys reach the vehicles through the shipped binding table, as in the game.
+        input().loadBindings(contentRoot() / "input" / "bindings.json");
     }
     ~VehicleTest() override { setActiveVehicleSource(nullptr); }
 

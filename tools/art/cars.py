@@ -19,8 +19,9 @@ def palette(paint, trim, stripe=None):
         "chrome": {"colour": (0.75, 0.77, 0.8, 1.0)},
         "head": {"colour": (1.0, 0.97, 0.85, 1.0), "emissive": (0.9, 0.85, 0.6)},
         "tail": {"colour": (0.9, 0.1, 0.1, 1.0), "emissive": (0.6, 0.04, 0.04)},
-        "red": {"colour": (1.0, 0.15, 0.15, 1.0), "emissive": (0.9, 0.05, 0.05)},
-        "blue": {"colour": (0.15, 0.25, 1.0, 1.0), "emissive": (0.05, 0.12, 0.95)},
+        # The light bar's lenses, dim: the scene's flashing lamps light them in turn.
+        "red": {"colour": (0.6, 0.1, 0.1, 1.0), "emissive": (0.15, 0.01, 0.01)},
+        "blue": {"colour": (0.1, 0.15, 0.6, 1.0), "emissive": (0.01, 0.03, 0.15)},
     }
     if stripe:
         p["stripe"] = {"colour": stripe + (1.0,)}

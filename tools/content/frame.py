@@ -11,7 +11,7 @@ LEVEL_COUNT = 12
 
 PAUSE_KEYS = (
     "键盘 Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
-    "look Z C F R · transform T\n"
+    "look Z C F V · transform T · give up R\n"
     "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
     "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
     "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
@@ -57,7 +57,7 @@ def hud():
         joystick("robotJoystick", BL, (170, 170)),
         vbutton("jumpBtn", "跳", "Jump", BR, (-150, 120), (110, 110)),
         button("shootingModeBtn", "射击", BR, (-290, 120), (110, 110), [call("GroundShootingMode")],
-               colour=rgb("#d03030", 0.8), active=False),
+               colour=rgb("#d03030", 0.8), active=False, shortcut="ShootingMode"),
         vbutton("fireButton", "开火", "FireBullets", BR, (-150, 260), (120, 120), colour="#ff6040", active=False),
         vbutton("missileButton", "导弹", "FireMissile", BR, (-290, 260), (120, 120), colour="#ffa040",
                 active=False),
@@ -81,7 +81,7 @@ def hud():
         ui("shipThrottle", "ShipThrottle", rect_=rect(BR, (-110, 220), (70, 320)),
            comps=[image(rgb(white, 0.25)),
                   c("Slider", minValue=0, maxValue=1, direction=2, fillRect="@shipThrottleFill",
-                    onValueChanged=[call("ShipForwardMove")])],
+                    onValueChanged=[call("ShipForwardMove")], shortcut="ShipThrottle")],
            children=[ui("shipThrottleFill", "Fill", rect_=rect(stretch=True),
                         comps=[image(rgb("#40d060", 0.7), raycast=False)])]),
     ])
@@ -91,7 +91,7 @@ def hud():
         joystick("planeJoystick", BL, (170, 170), verticalAxisName="Pitch"),
         vbutton("throttleUpBtn", "加速", "ThrottleUp", BR, (-120, 260), (130, 120), colour="#40d060"),
         vbutton("throttleDownBtn", "减速", "ThrottleDown", BR, (-120, 110), (130, 120), colour="#d0a040"),
-        vbutton("planeBrakeBtn", "刹车", "Brake", BR, (-270, 110), (130, 120), colour="#d04040"),
+        vbutton("planeBrakeBtn", "刹车", "AirBrake", BR, (-270, 110), (130, 120), colour="#d04040"),
     ])
 
     def screen(id, name, title, colour, buttons, extra=None):
@@ -108,7 +108,7 @@ def hud():
 
     def transform_btn(id, label, index, y):
         return button(id, label, (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
-                      colour=rgb("#f0a020", 0.95), active=False)
+                      colour=rgb("#f0a020", 0.95), active=False, shortcut="Transform")
 
     return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720])], children=[
         robot_panel, car_panel, ship_panel, plane_panel,
@@ -126,7 +126,8 @@ def hud():
                                  fillRect="@healthFill")],
                         children=[ui("healthFill", "Fill", rect_=rect(stretch=True),
                                      comps=[image(rgb("#e03030", 0.9), raycast=False)])])]),
-        button("PauseButton", "II", TL, (40, -34), (56, 56), [call("OnPause")], colour=rgb("#000000", 0.45)),
+        button("PauseButton", "II", TL, (40, -34), (56, 56), [call("OnPause")], colour=rgb("#000000", 0.45),
+               shortcut="Pause"),
         ui("reduceThrottleTxt", "ReduceThrottleText", active=False, rect_=rect(MC, (0, 160), (700, 60)),
            comps=[text("减小油门准备降落 / Reduce throttle to land", 30, colour="#ffe060")]),
         transform_btn("robToFordBtn", "变形: 警车", 0, 60),
@@ -138,7 +139,7 @@ def hud():
                ui("storyText", "StoryText", rect_=rect(MC, (0, 40), (760, 260)),
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
-               button("StoryOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseStoryBox")])]),
+               button("StoryOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseStoryBox")], shortcut="DialogOk")]),
         ui("dialog", "MissionDialog", active=False, rect_=rect(MC, (0, 0), (820, 340)),
            comps=[image(rgb("#102040", 0.92))], children=[
                ui("dialogTitle", "Title", rect_=rect((0.5, 1), (0, -40), (760, 50)),
@@ -146,19 +147,20 @@ def hud():
                ui("dialogText", "DialogText", rect_=rect(MC, (0, 0), (760, 170)),
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
-               button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")])]),
+               button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")], shortcut="DialogOk")]),
         pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
-            button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")]),
-            button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")]),
-            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")])])),
+            button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")], shortcut="Resume"),
+            button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")], shortcut="Restart"),
+            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")], shortcut="Home")])),
         screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
-            button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton"),
-            button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")])],
+            button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton",
+                   shortcut="NextLevel"),
+            button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
             [ui("rewardText", "RewardText", active=False, rect_=rect(MC, (0, 20), (520, 70)),
                 comps=[text("全部任务完成！ / All missions complete!", 28, colour="#ffe060")])]),
         screen("failScreen", "FailScreen", "任务失败 / Mission failed", "#702020", [
-            button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")]),
-            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")])]),
+            button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart"),
+            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")]),
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
                         comps=[text("加载中… / Loading…", 32)])]),

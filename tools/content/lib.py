@@ -150,9 +150,14 @@ def call(method, target="@director", component=None, arg=None):
     return d
 
 
-def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, label_size=22, name=None):
+def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, label_size=22, name=None,
+           shortcut=None):
+    """A UI button; `shortcut` names the virtual button (content/input/bindings.json) that clicks it."""
+    b = c("Button", onClick=calls)
+    if shortcut:
+        b["shortcut"] = shortcut
     return ui(id, name or id, active=active, rect_=rect(anchor, pos, size),
-              comps=[image(colour), c("Button", onClick=calls)],
+              comps=[image(colour), b],
               children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size)])])
 
 

@@ -149,6 +149,14 @@ def anim_assets():
                     "states": [{"name": "Down", "clip": "Down"}, {"name": "Up", "clip": "Up"}],
                     "transitions": [{"from": "Down", "to": "Up", "conditions": [{"param": "GearUp"}]},
                                     {"from": "Up", "to": "Down", "conditions": [{"param": "GearDown"}]}]}]})
+    # The police car's light bar flashes red and blue in turn.
+    on, off = [1, 1, 1], [0, 0, 0]
+    write("anim/police_lights.clip.json", {
+        "name": "Flash", "length": 0.6, "loop": True,
+        "tracks": [{"path": "Body/FlashRed", "property": "scale",
+                    "keys": [[0, on], [0.29, on], [0.3, off], [0.59, off], [0.6, on]]},
+                   {"path": "Body/FlashBlue", "property": "scale",
+                    "keys": [[0, off], [0.29, off], [0.3, on], [0.59, on], [0.6, off]]}]})
     write("anim/ramp_doors.clip.json", {
         "name": "RampDoorsOpen", "length": 2, "loop": False,
         "tracks": [{"path": "Ramp", "property": "rotation", "keys": [[0, [0, 0, 0]], [2, [40, 0, 0]]]}]})
@@ -167,14 +175,29 @@ def explosion():
                              {"time": 1, "color": rgb("#3a3a3a", 0)}],
           sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}]),
         c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45)],
-        children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False)])
+        children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False),
+                  # Dark debris thrown out and falling back, then a smoke column that lingers.
+                  obj(None, "Debris", comps=[c(
+                      "ParticleSystem", duration=1, loop=False, startLifetime=1.4, startSpeed=11, startSize=0.35,
+                      startColor=rgb("#2a2622"), gravityModifier=1.2, simulationSpace=1, maxParticles=24,
+                      emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 20}]},
+                      shape={"shape": 1, "radius": 0.5})]),
+                  obj(None, "Smoke", rot=[-90, 0, 0], comps=[c(
+                      "ParticleSystem", duration=1.2, loop=False, startLifetime=2.5, startSpeed=2.5, startSize=2.2,
+                      startColor=rgb("#555350", 0.6), gravityModifier=-0.05, simulationSpace=1, maxParticles=30,
+                      emission={"rateOverTime": 18}, shape={"shape": 0, "angle": 20, "radius": 0.8},
+                      colorOverLifetime=[{"time": 0, "color": rgb("#6b6660", 0.7)}, {"time": 1, "color": rgb("#8a8a8a", 0)}],
+                      sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.0}])])])
 
 
 def hit_spark():
     return obj("spark", "HitSpark", comps=[
-        c("ParticleSystem", duration=0.3, loop=False, startLifetime=0.3, startSpeed=4, startSize=0.25,
-          startColor=rgb("#ffe680"), simulationSpace=1, maxParticles=20,
-          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]}, shape={"shape": 1, "radius": 0.1})])
+        c("ParticleSystem", duration=0.3, loop=False, startLifetime=0.35, startSpeed=6, startSize=0.22,
+          startColor=rgb("#ffe680"), simulationSpace=1, maxParticles=24, gravityModifier=1,
+          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 18}]}, shape={"shape": 1, "radius": 0.1},
+          colorOverLifetime=[{"time": 0, "color": rgb("#fffbe0")}, {"time": 0.5, "color": rgb("#ffb030")},
+                             {"time": 1, "color": rgb("#ff5010", 0)}],
+          sizeOverLifetime=[{"time": 0, "size": 1}, {"time": 1, "size": 0.3}])])
 
 
 def projectile(id, name, mover, colour, size, speed, damage, trigger, extra=None, lifetime=4):
@@ -248,14 +271,15 @@ def robot():
         obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2]),
         obj("bullets", "Bullets", pos=[0.47, 0.19, 0.95], comps=[
             c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
-              startSize=0.12, startColor=rgb("#fff07a"), simulationSpace=1, maxParticles=200,
+              startSize=0.22, startColor=rgb("#fff4a0"), simulationSpace=1, maxParticles=200,
               emission={"rateOverTime": 14}, shape={"shape": 2},
               collision={"enabled": True, "lifetimeLoss": 1}),
             c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
             c("BulletScript", damage=5, hitEffect="template:spark")]),
         obj("muzzle", "Muzzle", pos=[0.47, 0.19, 0.95], comps=[
-            c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.06, startSpeed=1,
-              startSize=0.4, startColor=rgb("#ffd040"), emission={"rateOverTime": 30}, shape={"shape": 2})]),
+            c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.07, startSpeed=2,
+              startSize=0.75, startColor=rgb("#ffe070"), emission={"rateOverTime": 30}, shape={"shape": 2},
+              colorOverLifetime=[{"time": 0, "color": rgb("#fffbe0")}, {"time": 1, "color": rgb("#ff8a20", 0)}])]),
         obj("missilePoint", "MissilePoint", pos=[0.47, 0.19, 1.2])])
     return obj("robot", "Police_Robot", tag="CharPlayer", comps=[
         c("Rigidbody", mass=80),
@@ -285,8 +309,24 @@ def wheel(name, pos):
     return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel", shadows=False)])
 
 
+def exhaust(pos, colour="#6a6a6a", size=0.3, rate=6):
+    """A faint puff trail out of the back of an engine."""
+    return obj(None, "Exhaust", pos=pos, rot=[0, 180, 0], comps=[c(
+        "ParticleSystem", loop=True, duration=1, startLifetime=0.9, startSpeed=1.2, startSize=size,
+        startColor=rgb(colour, 0.35), simulationSpace=1, maxParticles=16, emission={"rateOverTime": rate},
+        shape={"shape": 0, "angle": 10, "radius": 0.05},
+        colorOverLifetime=[{"time": 0, "color": rgb(colour, 0.35)}, {"time": 1, "color": rgb(colour, 0)}],
+        sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}])])
+
+
 def car(id, name, body_model):
-    body = obj(None, "Body", children=[
+    police = body_model == "car_police"
+    # The flashing lamps (the clip scales each to nothing in turn) over the model's light bar.
+    flasher = lambda name, x, colour, glow: obj(None, name, pos=[x, 1.47, -0.2], children=[
+        box("Lamp", colour, [0, 0, 0], [0.5, 0.06, 0.2], emissive=glow, shadows=False)])
+    flashers = [flasher("FlashRed", -0.31, "#ff3030", "#ff2020"),
+                flasher("FlashBlue", 0.31, "#3050ff", "#2040ff")] if police else []
+    body = obj(None, "Body", children=flashers + [exhaust([0.55, 0.4, -2.2])] + [
         obj(None, "Driver", children=[box("Head", "#eef1f5", [0, 1.1, -0.1], [0.3, 0.28, 0.3]),
                                       box("Visor", "#38e0ff", [0, 1.12, 0.06], [0.26, 0.08, 0.02],
                                           emissive="#1aa0c0")]),
@@ -306,7 +346,8 @@ def car(id, name, body_model):
           engineStartSound="audio/engine_start.wav", directionalArrow="@arrow"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
-        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
+        c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")] +
+        ([c("ClipPlayer", clips=["anim/police_lights.clip.json"], clip="Flash")] if police else []),
         children=[body, arrow, obj(None, "StopView", pos=[0, 2.6, -8], rot=[12, 0, 0])] + wheels)
 
 
@@ -360,7 +401,8 @@ def aeroplane():
             obj(None, "CamTarget", pos=[0, 1.6, 0]),
             obj(None, "Cockpit", active=False, children=[
                 mesh("Propeller", "box", "#222222", pos=[0, 1.5, 4.1], scale=[2.6, 0.18, 0.06])]),
-            obj(None, "Airframe", children=[model("Body", "aeroplane")]),
+            obj(None, "Airframe", children=[model("Body", "aeroplane"), exhaust([-0.55, 1.2, 3.2], "#555555", 0.25, 8),
+                                            exhaust([0.55, 1.2, 3.2], "#555555", 0.25, 8)]),
             obj("planeEngine", "Engine", comps=[c("AudioSource", clip="audio/plane_engine.wav", loop=True,
                                                   playOnAwake=False, volume=0.5)]),
             obj("planeWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True,

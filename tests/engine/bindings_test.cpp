@@ -8,17 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/scene.h"
-#include "platform/window/bindings.h"
+#include "platform/input/bindings.h"
+#include "platform/input/input.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir {
 namespace {
 
 const char* kTable = R"({
-  "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger", "a"] } ],
+  "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger", "a"] },
+               { "name": "ShootingButton", "keys": ["m"], "controller": ["y"] } ],
   "axes": [ { "name": "Horizontal", "negative": ["a"], "positive": ["d"], "controller": "leftx", "deadZone": 0.2 },
             { "name": "Mouse X", "controller": "rightx", "mouse": "x", "mouseScale": 0.5 } ],
-  "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"] } ],
   "sliders": [ { "name": "ShipThrottle", "rate": 0.5, "down": { "keys": ["s"], "controller": ["lefttrigger"] },
                  "up": { "keys": ["w"], "controller": ["righttrigger"] } } ]
 })";
@@ -28,12 +29,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(table.parse(kTable, "test")); }
     // Applies the devices, then runs a frame so edges become visible.
     void feed() {
-        table.apply(devices, input(), [this](const std::string& n) { presses.push_back(n); });
+        table.apply(devices, input());
         step();
+        if (input().getButtonDown("ShootingButton")) ++presses;
     }
     InputBindings table;
     DeviceState devices;
-    std::vector<std::string> presses;
+    int presses = 0;
 };
 
 TEST_F(Bindings, AButtonIsHeldWhileAnyOfItsSourcesIs) {
@@ -58,33 +60,30 @@ TEST_F(Bindings, AKeyTappedWithinOneFrameStillPressesOnce) {
     devices.tappedKeys.insert("m");
     feed();
     EXPECT_TRUE(input().getButtonDown("FireBullets"));
-    EXPECT_EQ(presses, std::vector<std::string>{"ShootingButton"});
+    EXPECT_EQ(presses, 1);
     devices.tappedKeys.clear();
     feed();
     EXPECT_TRUE(input().getButtonUp("FireBullets"));
-    EXPECT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses, 1);
 }
 
-// A slider moves by its rate times the time held, up or down; both ways at once hold it still.
-TEST_F(Bindings, ASliderMovesWhileItsKeysOrTriggersAreHeld) {
-    std::vector<std::pair<std::string, float>> moves;
-    auto slide = [&](const std::string& n, float f) { moves.emplace_back(n, f); };
-    auto apply = [&](float dt) { table.apply(devices, input(), {}, slide, dt); };
-    apply(0.1f);
-    EXPECT_TRUE(moves.empty());
-    devices.keys.insert("w");
-    apply(0.2f);
-    ASSERT_EQ(moves.size(), 1u);
-    EXPECT_EQ(moves[0].first, "ShipThrottle");
-    EXPECT_FLOAT_EQ(moves[0].second, 0.1f);  // half the range per second, for 0.2 s
-    devices.keys.insert("s");
-    apply(0.2f);
-    EXPECT_EQ(moves.size(), 1u);
-    devices.keys.clear();
-    devices.controllerAxes["lefttrigger"] = 0.9f;
-    apply(0.4f);
-    ASSERT_EQ(moves.size(), 2u);
-    EXPECT_FLOAT_EQ(moves[1].second, -0.2f);
+// A slider binding feeds the axis of its name with its rate, up or down; both ways at once, or
+// neither, give 0 (written once, so an on-screen control's value stays).
+TEST_F(Bindings, ASliderBindingFeedsItsAxisWhileItsKeysOrTriggersAreHeld) {
+    struct Case {
+        std::set<std::string, std::less<>> keys;
+        float trigger;  // left trigger
+        float axis;
+    } cases[] = {{{"w"}, 0, 0.5f}, {{"w", "s"}, 0, 0}, {{}, 0.9f, -0.5f}, {{}, 0, 0}};
+    for (auto& c : cases) {
+        devices.keys = c.keys;
+        devices.controllerAxes["lefttrigger"] = c.trigger;
+        feed();
+        EXPECT_FLOAT_EQ(input().getAxis("ShipThrottle"), c.axis) << c.keys.size() << " " << c.trigger;
+    }
+    input().setAxis("ShipThrottle", 0.25f);
+    feed();
+    EXPECT_FLOAT_EQ(input().getAxis("ShipThrottle"), 0.25f);
     EXPECT_TRUE(table.binds("ShipThrottle", true, true));
 }
 
@@ -141,7 +140,7 @@ TEST_F(Bindings, StickDirectionsWorkAsButtons) {
     }
 }
 
-TEST_F(Bindings, PressesFireOncePerPress) {
+TEST_F(Bindings, AButtonGoesDownOncePerPressWhateverHoldsIt) {
     devices.keys.insert("m");
     feed();
     feed();
@@ -152,13 +151,14 @@ TEST_F(Bindings, PressesFireOncePerPress) {
     feed();
     devices.controllerButtons.insert("y");
     feed();
-    EXPECT_EQ(presses, (std::vector<std::string>{"ShootingButton", "ShootingButton"}));
+    EXPECT_EQ(presses, 2);
 }
 
 TEST_F(Bindings, ABrokenTableIsLoggedAndTheOldOneKept) {
     EXPECT_FALSE(table.parse("{ \"buttons\": [ { \"keys\": [\"j\"] } ] }", "broken.json"));
     EXPECT_FALSE(table.parse("[1, 2", "broken.json"));
-    EXPECT_EQ(logs.count(LogLevel::Warning, "broken.json"), 2);
+    EXPECT_FALSE(table.parse(R"({ "presses": [ { "name": "Pause", "keys": ["p"] } ] })", "broken.json"));
+    EXPECT_EQ(logs.count(LogLevel::Warning, "broken.json"), 3);
     devices.keys.insert("j");
     feed();
     EXPECT_TRUE(input().getButton("FireBullets"));
@@ -208,11 +208,10 @@ TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThro
     const nlohmann::json j = nlohmann::json::parse(file);
     // Every key and controller input the table names, each tried on its own.
     std::set<std::string> keys, pads;
-    for (const char* list : {"buttons", "presses"})
-        for (auto& b : j.value(list, nlohmann::json::array())) {
-            for (auto& k : b.value("keys", nlohmann::json::array())) keys.insert(k.get<std::string>());
-            for (auto& k : b.value("controller", nlohmann::json::array())) pads.insert(k.get<std::string>());
-        }
+    for (auto& b : j.value("buttons", nlohmann::json::array())) {
+        for (auto& k : b.value("keys", nlohmann::json::array())) keys.insert(k.get<std::string>());
+        for (auto& k : b.value("controller", nlohmann::json::array())) pads.insert(k.get<std::string>());
+    }
     for (auto& a : j.value("axes", nlohmann::json::array())) {
         for (const char* side : {"negative", "positive"})
             for (auto& k : a.value(side, nlohmann::json::array())) keys.insert(k.get<std::string>());
@@ -255,7 +254,8 @@ TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThro
 }
 
 // Every on-screen control of the gameplay scene and its templates (virtual buttons, joysticks,
-// UI buttons, sliders a finger moves) answers to a key and to a game controller.
+// UI buttons and sliders a finger moves, through their shortcuts) answers to a key and to a game
+// controller. A UI button without a shortcut is listed by its object name, which no binding has.
 TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
     namespace fs = std::filesystem;
     InputBindings shipped;
@@ -269,8 +269,9 @@ TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
                 controls.insert(c.value("horizontalAxisName", "Horizontal"));
                 controls.insert(c.value("verticalAxisName", "Vertical"));
             }
-            if (type == "Button") controls.insert(o.value("name", ""));
-            if (type == "Slider" && c.value("interactable", true)) controls.insert(o.value("name", ""));
+            if (type == "Button") controls.insert(c.value("shortcut", o.value("name", "")));
+            if (type == "Slider" && c.value("interactable", true))
+                controls.insert(c.value("shortcut", o.value("name", "")));
         }
         for (auto& child : o.value("children", nlohmann::json::array())) walk(child);
     };

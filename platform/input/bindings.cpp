@@ -1,11 +1,13 @@
 // The binding table: reading it, and turning device state into virtual input.
-#include "platform/window/bindings.h"
+#include "platform/input/bindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/object/json_text.h"
 
@@ -43,13 +45,15 @@ bool InputBindings::load(const std::filesystem::path& file) {
 }
 
 bool InputBindings::parse(std::string_view text, std::string_view label) {
-    std::vector<Button> buttons, presses;
+    std::vector<Button> buttons;
     std::vector<Axis> axes;
     std::vector<SliderBinding> sliders;
     try {
         Json j;
         if (std::string error; !parseJsonText(text, j, error)) throw std::runtime_error(error);
         if (!j.is_object()) throw std::runtime_error("the top level must be an object");
+        if (j.contains("presses"))
+            throw std::runtime_error("\"presses\" are buttons now: a UI button names the button as its shortcut");
         auto readButton = [](const Json& b, std::string name) {
             Button x;
             x.name = std::move(name);
@@ -58,11 +62,7 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
             x.controller = names(b, "controller");
             return x;
         };
-        auto readButtons = [&](const char* key, std::vector<Button>& out) {
-            for (auto& b : j.value(key, Json::array())) out.push_back(readButton(b, b.at("name").get<std::string>()));
-        };
-        readButtons("buttons", buttons);
-        readButtons("presses", presses);
+        for (auto& b : j.value("buttons", Json::array())) buttons.push_back(readButton(b, b.at("name").get<std::string>()));
         for (auto& a : j.value("axes", Json::array())) {
             Axis x;
             x.name = a.at("name").get<std::string>();
@@ -91,7 +91,6 @@ bool InputBindings::parse(std::string_view text, std::string_view label) {
         return false;
     }
     m_buttons = std::move(buttons);
-    m_presses = std::move(presses);
     m_axes = std::move(axes);
     m_sliders = std::move(sliders);
     return true;
@@ -113,21 +112,16 @@ bool InputBindings::buttonHeld(const Button& b, const DeviceState& d) const {
     return false;
 }
 
-void InputBindings::apply(const DeviceState& d, InputSystem& input,
-                          const std::function<void(const std::string&)>& press, const SlideHandler& slide, float dt) {
+void InputBindings::apply(const DeviceState& d, InputSystem& input) {
     for (SliderBinding& s : m_sliders) {
-        int direction = (buttonHeld(s.up, d) ? 1 : 0) - (buttonHeld(s.down, d) ? 1 : 0);
-        if (direction != 0 && slide && dt > 0) slide(s.name, float(direction) * s.rate * dt);
+        float v = float((buttonHeld(s.up, d) ? 1 : 0) - (buttonHeld(s.down, d) ? 1 : 0)) * s.rate;
+        if (v != 0 || s.last != 0) input.setAxis(s.name, v);
+        s.last = v;
     }
     for (Button& b : m_buttons) {
         bool held = buttonHeld(b, d);
         if (held && !b.held) input.setButtonDown(b.name);
         if (!held && b.held) input.setButtonUp(b.name);
-        b.held = held;
-    }
-    for (Button& b : m_presses) {
-        bool held = buttonHeld(b, d);
-        if (held && !b.held && press) press(b.name);
         b.held = held;
     }
     for (Axis& a : m_axes) {
@@ -149,9 +143,8 @@ void InputBindings::apply(const DeviceState& d, InputSystem& input,
 }
 
 bool InputBindings::binds(std::string_view name, bool key, bool controller) const {
-    for (auto* list : {&m_buttons, &m_presses})
-        for (auto& b : *list)
-            if (b.name == name && (!key || !b.keys.empty()) && (!controller || !b.controller.empty())) return true;
+    for (auto& b : m_buttons)
+        if (b.name == name && (!key || !b.keys.empty()) && (!controller || !b.controller.empty())) return true;
     for (auto& a : m_axes)
         if (a.name == name && (!key || !a.negative.empty() || !a.positive.empty()) &&
             (!controller || !a.controller.empty()))
@@ -171,7 +164,6 @@ std::vector<std::string> InputBindings::describe() const {
         out.push_back(s);
     };
     for (auto& b : m_buttons) line(b.label, b.keys, b.controller);
-    for (auto& b : m_presses) line(b.label, b.keys, b.controller);
     for (auto& a : m_axes) {
         std::vector<std::string> keys;
         if (!a.negative.empty() || !a.positive.empty()) keys.push_back(join(a.negative, "/") + " - " + join(a.positive, "/"));

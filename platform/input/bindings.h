@@ -1,24 +1,24 @@
 // The binding table from content/input/bindings.json: keys and game-controller inputs mapped onto
-// the virtual buttons and axes that the on-screen controls feed, and onto "press" controls (UI
-// buttons such as the shooting-mode toggle, clicked by name through a handler the game installs).
-// Works on a plain device snapshot, so it is tested without SDL.
+// the virtual buttons and axes of the game. It is the only place that names keys and controller
+// inputs; everything the game reads is a virtual input name. The input system applies it at the
+// start of every frame, windowed or headless, so a key fed by a script does what the same key
+// does in a window. Works on a plain device snapshot, so it is tested without a window.
 //
 //   { "buttons": [ { "name": "FireBullets", "keys": ["j"], "controller": ["righttrigger"] } ],
 //     "axes":    [ { "name": "Horizontal", "negative": ["a", "left"], "positive": ["d", "right"],
 //                    "controller": "leftx", "deadZone": 0.2, "invert": false,
 //                    "mouse": "x", "mouseScale": 0.1 } ],
-//     "presses": [ { "name": "ShootingButton", "keys": ["m"], "controller": ["y"],
-//                    "label": "Shooting mode" } ],
 //     "sliders": [ { "name": "ShipThrottle", "rate": 1,
 //                    "down": { "keys": ["s"], "controller": ["lefttrigger"] },
 //                    "up":   { "keys": ["w"], "controller": ["righttrigger"] } } ] }
-// A slider binding moves the named UI slider while held, by `rate` of its range per second.
+// A slider binding feeds the axis of its name: +rate while an up source is held, -rate while a
+// down source is (the UI moves a slider whose shortcut is that axis by that part of its range
+// per second). UI buttons name a virtual button as their shortcut and the UI clicks them.
 // Keys are SDL's lower-case key names; controller names are SDL's game-controller names ("a",
 // "leftshoulder", "dpup", "leftx", "righttrigger"; a trigger also works as a button, and so does
 // a stick direction: "leftx-", "lefty+").
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <glm/glm.hpp>
 #include <set>
 #include <string>
@@ -26,9 +26,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/input/input.h"
-
 namespace ir {
+
+class InputSystem;
 
 // What the devices hold this frame.
 struct DeviceState {
@@ -49,21 +49,15 @@ public:
 
     // Feeds the virtual input from the devices. A button goes down when its first source goes
     // down and up when its last source is released; an axis is written while its sources give a
-    // value and set to 0 once when they stop, so on-screen joysticks keep working beside them.
-    // Presses call `press` with the control's name when their first source goes down; sliders
-    // call `slide` with the control's name and the part of its range to move by, for `dt`
-    // seconds held.
-    using SlideHandler = std::function<void(const std::string& control, float fraction)>;
-    void apply(const DeviceState& devices, InputSystem& input,
-               const std::function<void(const std::string&)>& press = {}, const SlideHandler& slide = {},
-               float dt = 0);
+    // value and set to 0 once when they stop, so on-screen controls keep working beside them.
+    void apply(const DeviceState& devices, InputSystem& input);
 
     // "FireBullets: J / controller right trigger", one line per control, for the pause screen
     // and the README.
     std::vector<std::string> describe() const;
     // Whether a control of this name is bound, to at least one key and/or controller input.
     bool binds(std::string_view name, bool key, bool controller) const;
-    size_t size() const { return m_buttons.size() + m_axes.size() + m_presses.size() + m_sliders.size(); }
+    size_t size() const { return m_buttons.size() + m_axes.size() + m_sliders.size(); }
 
 private:
     struct Button {
@@ -83,9 +77,10 @@ private:
         std::string name, label;
         Button down, up;
         float rate = 1;
+        float last = 0;
     };
     bool buttonHeld(const Button& b, const DeviceState& d) const;
-    std::vector<Button> m_buttons, m_presses;
+    std::vector<Button> m_buttons;
     std::vector<SliderBinding> m_sliders;
     std::vector<Axis> m_axes;
 };

@@ -1,5 +1,5 @@
-// UTF-8 / UTF-16 conversions that tolerate broken input and lone surrogates.
-#include "platform/ui/utf.h"
+// UTF-8 and UTF-16; see the header.
+#include "platform/log/utf.h"
 
 namespace ir {
 
@@ -10,38 +10,41 @@ bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool isSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
-// Decodes one character at s[i]; returns its length in bytes (1 for a bad byte, with FFFD).
-size_t decodeOne(std::string_view s, size_t i, char32_t& cp) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    unsigned char b0 = b(0);
-    size_t left = s.size() - i;
+// Decodes one character at s[i] into `cp` and returns its length in bytes. A broken sequence
+// gives U+FFFD and the length of its maximal part: the bytes that start a well-formed sequence
+// (at least one). `ok` tells the two apart (a U+FFFD in the text is well formed). The generalized
+// form of a lone surrogate (ED A0..BF xx) decodes to the surrogate.
+size_t decodeOne(std::string_view s, size_t i, char32_t& cp, bool* ok = nullptr) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (ok) *ok = true;
     if (b0 < 0x80) {
         cp = b0;
         return 1;
     }
-    if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && isCont(b(1))) {
-        cp = (char32_t(b0 & 0x1F) << 6) | (b(1) & 0x3F);
-        return 2;
+    size_t trail;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        trail = 1, cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        trail = 2, cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;  // shorter forms are overlong
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        trail = 3, cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;  // overlong
+        if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+        trail = 0;
     }
-    if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && isCont(b(1)) && isCont(b(2))) {
-        if (b0 == 0xE0 && b(1) < 0xA0) {  // overlong
-            cp = kReplacementChar;
-            return 1;
-        }
-        cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        return 3;  // ED A0..BF xx is a lone surrogate in the generalized form: kept
+    size_t k = 1;
+    for (; trail && k <= trail && i + k < s.size(); ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (b < lo || b > hi) : !isCont(b)) break;
+        cp = (cp << 6) | (b & 0x3F);
     }
-    if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && isCont(b(1)) && isCont(b(2)) && isCont(b(3))) {
-        if ((b0 == 0xF0 && b(1) < 0x90) || (b0 == 0xF4 && b(1) >= 0x90)) {
-            cp = kReplacementChar;
-            return 1;
-        }
-        cp = (char32_t(b0 & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-             (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        return 4;
-    }
+    if (trail && k == trail + 1) return k;
     cp = kReplacementChar;
-    return 1;
+    if (ok) *ok = false;
+    return k;
 }
 
 }  // namespace
@@ -90,6 +93,16 @@ std::string sanitizeUtf8(std::string_view utf8) {
     return out;
 }
 
+bool isValidUtf8(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        bool ok;
+        i += decodeOne(utf8, i, cp, &ok);
+        if (!ok || isSurrogate(cp)) return false;
+    }
+    return true;
+}
+
 std::u16string utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -119,6 +132,10 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     }
     return out;
 }
+
+std::u16string strictUtf8ToUtf16(std::string_view utf8) { return utf8ToUtf16(sanitizeUtf8(utf8)); }
+
+std::string strictUtf16ToUtf8(std::u16string_view utf16) { return sanitizeUtf8(utf16ToUtf8(utf16)); }
 
 size_t utf16Length(std::string_view utf8) {
     size_t n = 0;
