@@ -95,11 +95,10 @@ private:
     MeshLibrary m_meshes;
 };
 
-// A scene built dormant in a world of its own, with the templates its components name. The
-// world that was current before comes back when this goes.
+// A scene built dormant in a world of its own, with the templates its components name.
 class ScratchScene {
 public:
-    explicit ScratchScene(const BuildEntry& entry) : m_previous(World::current()) {
+    explicit ScratchScene(const BuildEntry& entry) {
         m_world = std::make_unique<World>();
         m_scenes = &m_world->addSubsystem(std::make_unique<SceneManager>(*m_world));
         Json scene;
@@ -120,7 +119,6 @@ public:
         m_roots.clear();
         m_templates.clear();
         m_world.reset();
-        if (m_previous) m_previous->makeCurrent();
     }
     ScratchScene(const ScratchScene&) = delete;
     ScratchScene& operator=(const ScratchScene&) = delete;
@@ -141,7 +139,6 @@ private:
         return m_sources.emplace(std::string(name), std::move(json)).first->second.get();
     }
 
-    World* m_previous;
     std::unique_ptr<World> m_world;
     SceneManager* m_scenes = nullptr;
     std::vector<Object*> m_roots;

@@ -16,7 +16,7 @@ namespace ironshift {
 inline constexpr int kCheckedLevels = 12;
 
 // Builds every scene of the build list dormant in a scratch world of its own (no callback runs,
-// the current world is left alone) and checks the scene named "GamePlay" for its levels, every
+// the caller's world is left alone) and checks the scene named "GamePlay" for its levels, every
 // scene for the menu's needs, and every scene and each template its components name for unset
 // references. Files that do not
 // load are left to SceneManager::check, which reports their load errors.

@@ -11,6 +11,7 @@
 #include "objectives/register.h"
 #include "platform/anim/register.h"
 #include "platform/audio/register.h"
+#include "platform/input/input.h"
 #include "platform/nav/register.h"
 #include "platform/particles/register.h"
 #include "platform/physics/register.h"
@@ -35,6 +36,8 @@ struct ModuleDescriptor {
 };
 
 const ModuleDescriptor kModules[] = {
+    // Input goes first in the frame, so every other subsystem sees this frame's edges.
+    {nullptr, [](World& w, const EngineSetup&) { installInput(w); }},
     {registerUiClasses, [](World& w, const EngineSetup&) { installUi(w); }},
     {nullptr, [](World& w, const EngineSetup&) { w.addSubsystem(std::make_unique<SceneManager>(w)); }},
     {registerPhysicsClasses, [](World& w, const EngineSetup&) { installPhysics(w); }},

@@ -60,6 +60,18 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
             out.push_back(std::move(a));
             continue;
         }
+        if (action == "mouse") {
+            a.kind = InputAction::Kind::Mouse;
+            if (rest.size() != 2) return bad("mouse needs two numbers (pixels right and up)");
+            float* slots[] = {&a.value, &a.value2};
+            for (size_t i = 0; i < 2; ++i) {
+                *slots[i] = std::strtof(rest[i].c_str(), &end);
+                if (end != rest[i].c_str() + rest[i].size() || !std::isfinite(*slots[i]))
+                    return bad("mouse value '" + rest[i] + "' is not a number");
+            }
+            out.push_back(std::move(a));
+            continue;
+        }
         const bool valued = action == "slider" || action == "axis" || action == "padaxis";
         if (action == "press") a.kind = InputAction::Kind::Press;
         else if (action == "release") a.kind = InputAction::Kind::Release;
@@ -71,7 +83,7 @@ bool parseInputScript(const std::string& text, std::vector<InputAction>& out, st
         else if (action == "click") a.kind = InputAction::Kind::Click;
         else if (action == "slider") a.kind = InputAction::Kind::Slider;
         else if (action == "axis") a.kind = InputAction::Kind::Axis;
-        else return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, paddown, padup, padaxis, click, slider)");
+        else return bad("unknown action '" + action + "' (press, release, axis, keydown, keyup, paddown, padup, padaxis, mouse, click, slider)");
         if (rest.empty()) return bad("'" + action + "' needs a name");
         if (valued) {
             if (rest.size() < 2) return bad(action + " needs a name and a value");
@@ -119,7 +131,7 @@ void InputScript::beginFrame() {
 }
 
 void InputScript::apply(const InputAction& a) {
-    ir::InputSystem& in = ir::input();
+    ir::InputSystem& in = ir::input(m_world);
     switch (a.kind) {
         case InputAction::Kind::Press: in.setButtonDown(a.name); break;
         case InputAction::Kind::Release: in.setButtonUp(a.name); break;
@@ -129,6 +141,7 @@ void InputScript::apply(const InputAction& a) {
         case InputAction::Kind::PadDown: in.padDown(a.name); break;
         case InputAction::Kind::PadUp: in.padUp(a.name); break;
         case InputAction::Kind::PadAxis: in.setPadAxis(a.name, a.value); break;
+        case InputAction::Kind::Mouse: in.addMouseDelta({a.value, a.value2}); break;
         case InputAction::Kind::FrameTime: break;  // the runner reads these
         case InputAction::Kind::Slider: {
             ir::Object* o = m_world.find(a.name);

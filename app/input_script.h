@@ -10,6 +10,7 @@
 //   2.2     paddown  a             a game-controller button (SDL's names), then its release
 //   2.3     padup    a
 //   2.4     padaxis  leftx -0.8    a game-controller axis
+//   2.5     mouse    3 -1.5        the mouse moved (pixels, y up; the look camera reads it)
 //   3.0     click    /Canvas/PauseBtn
 //   3.5     slider   /HUD/ShipPanel/Throttle 0.8   set a UI slider as a finger would
 //   f120    press    Fire          at frame 120 (what --record writes)
@@ -28,10 +29,11 @@ namespace ironshift {
 struct InputAction {
     double time = 0;
     std::optional<uint64_t> frame;  // "f120" lines: at that frame instead of a time
-    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, PadDown, PadUp, PadAxis, Click, FrameTime, Slider } kind =
+    enum class Kind { Press, Release, Axis, KeyDown, KeyUp, PadDown, PadUp, PadAxis, Mouse, Click, FrameTime, Slider } kind =
         Kind::Press;
     std::string name;
     float value = 0;
+    float value2 = 0;  // "mouse": the vertical movement
     int line = 0;
 };
 

@@ -90,7 +90,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
                  header.seed.value_or(1), header.frameTime.value_or(1.0 / 60.0));
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
-    input().setObserver([this](const std::string& action) { line(action); });
+    input(m_world).setObserver([this](const std::string& action) { line(action); });
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {
         char value[32];
@@ -100,7 +100,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
 }
 
 Recorder::~Recorder() {
-    input().setObserver(nullptr);
+    input(m_world).setObserver(nullptr);
     Button::setPressObserver(nullptr);
     Slider::setChangeObserver(nullptr);
     if (m_out) std::fclose(m_out);
@@ -113,8 +113,8 @@ void Recorder::line(const std::string& action) {
     // frames (window events) are only taken in at the next frame's start, so they are filed
     // under the frame just run; a value that acts at once (an axis, a slider, a click) under the
     // coming frame.
-    static constexpr std::string_view kLatched[] = {"press ",  "release ", "keydown ", "keyup ",
-                                                    "paddown ", "padup ",  "padaxis "};
+    static constexpr std::string_view kLatched[] = {"press ", "release ", "keydown ", "keyup ",
+                                                    "paddown ", "padup ", "padaxis ", "mouse "};
     bool latched = false;
     for (auto prefix : kLatched) latched = latched || action.rfind(prefix, 0) == 0;
     uint64_t frame = m_world.time().frameCount + (m_world.inFrame() || latched ? 0 : 1);

@@ -110,9 +110,9 @@ bool limitReached(const Options& o, const World& world, uint64_t frames, const O
 // One frame, timed for --bench when `stats` is given.
 void stepFrame(World& world, double dt, FrameStats* stats) {
     if (!stats) return world.step(dt);
-    stats->beginFrame(scenes()->activeSceneName());
+    stats->beginFrame(scenes(world)->activeSceneName());
     world.step(dt);
-    stats->endFrame(scenes()->activeSceneName());
+    stats->endFrame(scenes(world)->activeSceneName());
 }
 
 // `frameTimes` (a replayed windowed session) gives the length of frames from a frame on.
@@ -154,7 +154,7 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
     });
     auto last = std::chrono::steady_clock::now();
     uint64_t frames = 0;
-    while (window.pumpEvents(input())) {
+    while (window.pumpEvents(world)) {
         auto now = std::chrono::steady_clock::now();
         // Within the frame times a replay accepts (the world caps long frames itself), so a
         // recorded session replays with the frames it was played with.
@@ -170,9 +170,9 @@ int runWindowed(const Options& o, World& world, Display& display, const Outcome&
             std::fprintf(stderr, "ironshift: --screenshot: cannot write %s\n", o.screenshot.c_str());
         auto presenting = std::chrono::steady_clock::now();
         window.present();
-        if (stats && renderer()) {
+        if (stats && renderer(world)) {
             auto end = std::chrono::steady_clock::now();
-            const RenderStats& drawn = renderer()->lastFrameStats();
+            const RenderStats& drawn = renderer(world)->lastFrameStats();
             FrameStats::Split split{drawn.planMs, drawn.submitMs,
                                     std::chrono::duration<double, std::milli>(end - presenting).count()};
             stats->presented(std::chrono::duration<double, std::milli>(end - now).count(), drawn.drawCalls, split);
@@ -260,6 +260,7 @@ int runSession(const Options& given) {
     Display display;
     if (!headless && !display.open()) return kExitFailure;
     World world;
+    installInput(world);  // first in the frame: the script's presses land on its edges
     if (!actions.empty())
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{headless});
@@ -279,7 +280,7 @@ int runSession(const Options& given) {
             return kExitUsage;
         }
     }
-    SceneManager& mgr = *scenes();
+    SceneManager& mgr = *scenes(world);
     mgr.setDeterministicLoads(headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
         std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
@@ -311,7 +312,7 @@ int runSession(const Options& given) {
     FrameStats* timing = o.bench ? &stats : nullptr;
 #if IR_HAS_WINDOW
     // Timed headless frames include building the render plan, as windowed ones do.
-    if (timing && headless && renderer()) renderer()->setPlanEveryFrame(true);
+    if (timing && headless && renderer(world)) renderer(world)->setPlanEveryFrame(true);
 #endif
     int status;
     stats.beginLoad();

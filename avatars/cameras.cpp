@@ -52,8 +52,8 @@ float SmoothMouseLook::ClampAngle(float angle, float min, float max) {
 }
 
 void SmoothMouseLook::update() {
-    const float scale = Time::timeScale();
-    if (scale <= 0 || Time::smoothDeltaTime() <= 0) {  // paused: give the pointer back
+    const float scale = world().time().timeScale;
+    if (scale <= 0 || world().time().smoothDeltaTime <= 0) {  // paused: give the pointer back
         Cursor::setLocked(false);
         Cursor::setVisible(true);
         return;
@@ -85,8 +85,9 @@ void SmoothMouseLook::update() {
     if (thirdPerson) return;
     const glm::quat wanted = originalRotation * xQuaternion * yQuaternion;
     Transform& t = transform();
-    if (Time::time() > double(playerMovedTime) + 0.1) {
-        const float k = std::clamp(smoothSpeed * Time::smoothDeltaTime() * 60.0f / scale, 0.0f, 1.0f);
+    if (world().time().time > double(playerMovedTime) + 0.1) {
+        const float k =
+            std::clamp(smoothSpeed * world().time().smoothDeltaTime * 60.0f / scale, 0.0f, 1.0f);
         t.setRotation(glm::slerp(t.rotation(), wanted, k));
     } else {
         t.setRotation(wanted);
@@ -136,7 +137,7 @@ float OrbitCam_Simple::ClampAngle(float angle, float min, float max) {
 
 void OrbitCam_Simple::lateUpdate() {
     if (!target) return;
-    x += input().getAxis(core::inputs::MouseX) * xSpeed * Time::deltaTime();
+    x += input(world()).getAxis(core::inputs::MouseX) * xSpeed * world().time().deltaTime;
     y = ClampAngle(y, yMinLimit, yMaxLimit);
     const glm::quat r = quatFromEuler({y, x, 0});
     transform().setRotation(r);
@@ -170,7 +171,7 @@ void RotatingCamScript::update() {
     // The look-at replaces last frame's turn, so the slight left turn never accumulates.
     Transform& cam = rotatingCamera->transform();
     cam.lookAt(target->transform().position());
-    cam.rotate({0, -40 * Time::deltaTime(), 0}, Space::Self);
+    cam.rotate({0, -40 * world().time().deltaTime, 0}, Space::Self);
 }
 
 void RotatingCamScript::reflect(Reflector<RotatingCamScript>& r) {

@@ -53,13 +53,13 @@ void PlayerController::update() {
     fireWeapons();
     if (!shootingMode) return;
     Transform& cam = mainCam->transform();
-    const float t = std::clamp(Time::deltaTime() * camShakeBackSpeed, 0.0f, 1.0f);
+    const float t = std::clamp(world().time().deltaTime * camShakeBackSpeed, 0.0f, 1.0f);
     cam.setPosition(glm::mix(cam.position(), shoulderCam->transform().position(), t));
     TouchSwipes();
 }
 
 void PlayerController::fireWeapons() {
-    InputSystem& in = input();
+    InputSystem& in = input(world());
     // Nothing fires during the briefing or once the player is dead; a held stream stops.
     const bool live = combat::director().playerInControl();
     const bool held = live && in.getButton(core::inputs::FireBullets);
@@ -74,7 +74,7 @@ void PlayerController::fireWeapons() {
         bullets->stop();
         muzzle->stop();
     }
-    const double now = Time::time();
+    const double now = world().time().time;
     // A press that comes too early is dropped, not queued.
     if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
@@ -212,7 +212,7 @@ void ShakeObject::update() {
     if (shakeTimer < 0) return;
     const glm::vec2 d = combat::randomInsideUnitCircle() * shakeAmount;
     transform().setPosition(transform().position() + glm::vec3(d.x, d.y, 0));
-    shakeTimer -= Time::deltaTime();
+    shakeTimer -= world().time().deltaTime;
 }
 
 void ShakeObject::reflect(Reflector<ShakeObject>& r) {

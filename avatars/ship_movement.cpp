@@ -18,7 +18,7 @@ Transform* ShipMovement::followCameraTarget() const {
 }
 
 void ShipMovement::fixedUpdate() {
-    InputSystem& in = input();
+    InputSystem& in = input(world());
     const screens::UIManager* screens = screens::UIManager::of(combat::director());
     if (!screens) throw MissingReference("the director has no mission screens");
     frwd = screens->shipfrwdValue;
@@ -26,7 +26,7 @@ void ShipMovement::fixedUpdate() {
     // The ship takes orders only while the player is in control (not in the briefing, not dead).
     shipMoving = combat::director().playerInControl() && (frwd != 0 || in.getButton(core::inputs::ShipForward));
     if (shipMoving) {
-        const float dt = Time::deltaTime();
+        const float dt = world().time().deltaTime;
         rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);
         if (in.getButton(core::inputs::Left))
             transform().rotate({0, -rotSpeed * dt, 0}, Space::Self);

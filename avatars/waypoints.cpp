@@ -40,9 +40,9 @@ void WayPoints::update() {
     Transform& t = transform();
     const glm::vec3 goal = wayPoints.at(size_t(currentTargetIndex))->transform().position();
     targetRotation = lookRotation(currentTarget->transform().position() - t.position(), t.rotation());
-    const float k = std::clamp(rotationSpeed * speed * Time::deltaTime(), 0.0f, 1.0f);
+    const float k = std::clamp(rotationSpeed * speed * world().time().deltaTime, 0.0f, 1.0f);
     t.setRotation(glm::slerp(t.rotation(), targetRotation, k));
-    t.setPosition(moveTowards(t.position(), goal, speed * Time::deltaTime()));
+    t.setPosition(moveTowards(t.position(), goal, speed * world().time().deltaTime));
 }
 
 bool WayPoints::covered(const Object& waypoint) const {

@@ -55,11 +55,11 @@ void EnemyFireGrounded::update() {
     if (dead) return;
     transform().lookAt(aim);
     if (lockToYaxis) transform().setEulerAngles({0, transform().eulerAngles().y, 0});
-    fireOnCadence(nextFireTime, fireRate, Time::time(), [&] {
+    fireOnCadence(nextFireTime, fireRate, world().time().time, [&] {
         Transform& muzzle = bulletSpawnLocation->transform();
         Instantiate(bullet.require(), muzzle.position(), muzzle.rotation());
     });
-    fireOnCadence(nextFireTimeSound, fireRateSound, Time::time(), [&] {
+    fireOnCadence(nextFireTimeSound, fireRateSound, world().time().time, [&] {
         if (audioSource) audioSource->playOneShot(gunSound);
     });
     if (triggerAnime) {
@@ -137,7 +137,7 @@ void EnemyHeliShooter::fixedUpdate() {
 
 void EnemyHeliShooter::update() {
     // The countdown runs in range or not, so a rested helicopter fires at once on return.
-    if (_curRocketReload > 0) _curRocketReload -= Time::deltaTime();
+    if (_curRocketReload > 0) _curRocketReload -= world().time().deltaTime;
     if (withinSquaredRange(playerPos, maxRange)) FireMissile();
 }
 
@@ -146,7 +146,7 @@ void EnemyHeliShooter::FireMissile() {
     pivot = WeaponsPivot.at(0);
     Transform& p = pivot->transform();
     RaycastHit hit;
-    if (Physics::raycast(p.position(), p.forward(), hit))
+    if (Physics::raycast(world(), p.position(), p.forward(), hit))
         startSequence(RocketFlight(glm::distance(p.position(), hit.point) * 0.018f));
     _curRocketReload = RocketReloadTime;  // a miss spends the attempt too
 }

@@ -169,7 +169,7 @@ void EnemyRobotShooter::fixedUpdate() {
         if (!(agent && agent->stoppingDistance == kNoSpineDistance)) spine->transform().lookAt(aim);
     }
     if (a.getBool(anim::Shoot))
-        fireOnCadence(nextFireTime, bulletRate, Time::time(), [&] { EnemyShoot(); });
+        fireOnCadence(nextFireTime, bulletRate, world().time().time, [&] { EnemyShoot(); });
 }
 
 void EnemyRobotShooter::EnemyShoot() {

@@ -192,7 +192,7 @@ void GameManager::GroundShootingMode() {
 void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePlayer); }
 
 void GameManager::update() {
-    if (input().getButtonDown(inputs::GiveUp)) {
+    if (input(world()).getButtonDown(inputs::GiveUp)) {
         logInfo("点击游戏结束");
         loseBecause(LoseCause::Quit);
     }

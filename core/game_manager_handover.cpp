@@ -85,7 +85,7 @@ void GameManager::setAvatarControl(Object& player, bool on) {
 // The death: panels, joysticks, weapon buttons and the avatar's own controls, all at once.
 void GameManager::stopPlayerControls() {
     deActiveControllers();
-    rig::releaseFireButtons();
+    rig::releaseFireButtons(world());
     setAvatarControl(*activePlayer, false);
 }
 

@@ -44,7 +44,7 @@ Sequence GameManager::GameOver(bool won, float delay, LoseCause cause) {
         storeStarReward();
         UnlockLevel();
     }
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->GameOver(std::string(won ? "GameWin" : "GameFail"));
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->GameOver(std::string(won ? "GameWin" : "GameFail"));
 }
 
 // The timer stopped when the outcome was decided, so this is the time left at the last objective.

@@ -28,7 +28,7 @@ void LevelTimer::update() { frameStep(); }
 
 void LevelTimer::frameStep() {
     if (stop) return;
-    timeLeft -= Time::deltaTime();
+    timeLeft -= world().time().deltaTime;
     minutes = std::floor(timeLeft / 60.0f);
     // Below zero, not at zero: exactly no time left is not yet a timeout.
     if (minutes < 0) {

@@ -125,9 +125,9 @@ void setJoystickEnabled(Object& joystick, bool on) {
     need<Image>(joystick.transform().child(0).object()).setEnabled(on);
 }
 
-void releaseFireButtons() {
-    input().setButtonUp(inputs::FireBullets);
-    input().setButtonUp(inputs::FireMissile);
+void releaseFireButtons(World& world) {
+    input(world).setButtonUp(inputs::FireBullets);
+    input(world).setButtonUp(inputs::FireMissile);
 }
 
 // --- audio and animation -------------------------------------------------------------------

@@ -56,7 +56,7 @@ void setSliderValue(ir::Object& o, float value);
 float sliderValue(const ir::Object& o);
 // An on-screen joystick: its own image and its first child's image (the knob).
 void setJoystickEnabled(ir::Object& joystick, bool on);
-void releaseFireButtons();
+void releaseFireButtons(ir::World& world);
 
 // --- audio and animation -------------------------------------------------------------------
 void playAudio(ir::Object& o);  // the object's audio source plays its own clip from the start

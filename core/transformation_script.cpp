@@ -27,7 +27,7 @@ void TransformationScript::StopBikeTransformation() {
 }
 
 void TransformationScript::Call() {
-    SceneManager* sm = scenes();
+    SceneManager* sm = scenes(world());
     if (!sm || sm->activeSceneName() != scenesByName::GamePlay) return;
     GameManager::instance->StopTransformation();
 }

@@ -11,8 +11,8 @@ using namespace ir;
 namespace frontend {
 
 namespace {
-void loadBuildIndex(int index) {
-    if (SceneManager* sm = scenes()) sm->loadScene(index);
+void loadBuildIndex(World& world, int index) {
+    if (SceneManager* sm = scenes(world)) sm->loadScene(index);
     else logError("LeaderBoardScript: no scene manager to load build index " + std::to_string(index));
 }
 }  // namespace
@@ -38,8 +38,8 @@ void LeaderBoardScript::OnAddScoreToLeaderBorad() {
     });
 }
 
-void LeaderBoardScript::OnNextScene() { loadBuildIndex(1); }
-void LeaderBoardScript::OnNotificationScene() { loadBuildIndex(3); }
+void LeaderBoardScript::OnNextScene() { loadBuildIndex(world(), 1); }
+void LeaderBoardScript::OnNotificationScene() { loadBuildIndex(world(), 3); }
 
 void LeaderBoardScript::reflect(Reflector<LeaderBoardScript>& r) {
     r.field("leaderboard", &LeaderBoardScript::leaderboard);

@@ -24,7 +24,7 @@ constexpr size_t kMainScreen = 0, kLevelScreen = 1, kLoadingScreen = 2;
 void MainMenu::awake() { m_sceneTo.reset(); }
 
 void MainMenu::start() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->LoadScene("MainScene");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->LoadScene("MainScene");
     ShowMainMenuScreen();
     ShowReward();
     pageNum = 0;
@@ -43,7 +43,8 @@ void MainMenu::ShowReward() {
 }
 
 void MainMenu::EnableLevelSelectionScreen() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickOpenUIBtn("SelectLevelPanel", true);
+    if (auto* host = SendMsgAndroidUtil::Instance(world()))
+        host->ClickOpenUIBtn("SelectLevelPanel", true);
     PlayClip(kClick);
     if (auto* showcase = roboTransformations->getComponent<MainMenuTransformation>())
         showcase->DisableTransformation();
@@ -83,7 +84,7 @@ void MainMenu::CheckArrows() {
 }
 
 void MainMenu::OpenSelectedLevel(int levelNo) {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickStartGameBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickStartGameBtn();
     PlayClip(kClick);
     prefs().setInt(core::keys::OpenSelectedLevel, levelNo - 1);
     DeactiveAllScreens();
@@ -92,7 +93,7 @@ void MainMenu::OpenSelectedLevel(int levelNo) {
 
 Sequence MainMenu::Loading(std::string sceneName) {
     setScreenActive(kLoadingScreen, true);
-    SceneManager* sm = scenes();
+    SceneManager* sm = scenes(world());
     if (!sm) {
         logError("MainMenu: no scene manager to load " + sceneName);
         co_return;
@@ -103,7 +104,8 @@ Sequence MainMenu::Loading(std::string sceneName) {
 }
 
 void MainMenu::GoBackToMainMenu() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickOpenUIBtn("SelectLevelPanel", false);
+    if (auto* host = SendMsgAndroidUtil::Instance(world()))
+        host->ClickOpenUIBtn("SelectLevelPanel", false);
     PlayClip(kBack);
     ShowMainMenuScreen();
 }

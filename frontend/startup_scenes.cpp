@@ -14,8 +14,8 @@ using namespace ir;
 namespace frontend {
 
 namespace {
-void loadBuildIndex(int index, const char* who) {
-    if (SceneManager* sm = scenes()) sm->loadScene(index);
+void loadBuildIndex(World& world, int index, const char* who) {
+    if (SceneManager* sm = scenes(world)) sm->loadScene(index);
     else logError(std::string(who) + ": no scene manager to load build index " + std::to_string(index));
 }
 }  // namespace
@@ -24,7 +24,7 @@ void StartNextScene::start() { startSequence(PlayScene()); }
 
 Sequence StartNextScene::PlayScene() {
     co_await waitSeconds(mPlaySceneInSeconds);
-    loadBuildIndex(mNextScene, "StartNextScene");
+    loadBuildIndex(world(), mNextScene, "StartNextScene");
 }
 
 void StartNextScene::reflect(Reflector<StartNextScene>& r) {
@@ -33,17 +33,17 @@ void StartNextScene::reflect(Reflector<StartNextScene>& r) {
 }
 
 // The dialog is on screen only until this load completes.
-void ConsentScript::start() { loadBuildIndex(NextSceneIndex, "ConsentScript"); }
+void ConsentScript::start() { loadBuildIndex(world(), NextSceneIndex, "ConsentScript"); }
 
 void ConsentScript::Yes() {
     prefs().setInt(core::keys::IsFirsttime, 1);
     if (Object* d = dialog.get()) d->setActive(false);
-    loadBuildIndex(NextSceneIndex, "ConsentScript");
+    loadBuildIndex(world(), NextSceneIndex, "ConsentScript");
 }
 
 void ConsentScript::No() {
     if (Object* d = dialog.get()) d->setActive(false);
-    loadBuildIndex(NextSceneIndex, "ConsentScript");
+    loadBuildIndex(world(), NextSceneIndex, "ConsentScript");
 }
 
 void ConsentScript::openPrivacyPolicy() { openUrl(PrivacyPolicyLink); }

@@ -16,17 +16,16 @@ Handle<ReciveAndroidMsgUtil> ReciveAndroidMsgUtil::instance;
 std::optional<std::string> ReciveAndroidMsgUtil::mark;
 
 namespace {
-std::string activeSceneName() {
-    SceneManager* sm = scenes();
+std::string activeSceneName(World& world) {
+    SceneManager* sm = scenes(world);
     return sm ? sm->activeSceneName() : std::string();
 }
 }  // namespace
 
-ReciveAndroidMsgUtil* ReciveAndroidMsgUtil::Instance() {
+ReciveAndroidMsgUtil* ReciveAndroidMsgUtil::Instance(World& world) {
     ReciveAndroidMsgUtil* found = instance.get();
-    if (!found || found->object().isDestroyed()) {
-        World* world = World::current();
-        found = world ? world->findObjectOfType<ReciveAndroidMsgUtil>() : nullptr;
+    if (!found || found->object().isDestroyed() || &found->world() != &world) {
+        found = world.findObjectOfType<ReciveAndroidMsgUtil>();
         instance = found;
     }
     return found;
@@ -39,7 +38,7 @@ void ReciveAndroidMsgUtil::resetForTests() {
 
 // A receiver made by an earlier entry of this scene survives already: this copy goes.
 void ReciveAndroidMsgUtil::awake() {
-    const std::string scene = activeSceneName();
+    const std::string scene = activeSceneName(world());
     if (mark && *mark == scene)
         world().destroy(object());
     else
@@ -48,7 +47,7 @@ void ReciveAndroidMsgUtil::awake() {
 }
 
 void ReciveAndroidMsgUtil::GetAndroidMsg(const std::string& rewardType) {
-    SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance();
+    SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance(world());
     if (reporter && reporter->actDict) {
         auto it = reporter->actDict->find(rewardType);
         if (it != reporter->actDict->end()) {

@@ -17,7 +17,7 @@ public:
     // Handler of custom reward amounts; nothing in the game sets it.
     std::function<void(int)> rewardAct;
 
-    static ReciveAndroidMsgUtil* Instance();
+    static ReciveAndroidMsgUtil* Instance(ir::World& world);
 
     void awake() override;
     // Runs the reward callback registered with the reporter under `rewardType`.

@@ -14,11 +14,10 @@ namespace host {
 Handle<SendMsgAndroidUtil> SendMsgAndroidUtil::instance;
 std::shared_ptr<HostObject> SendMsgAndroidUtil::javaObj;
 
-SendMsgAndroidUtil* SendMsgAndroidUtil::Instance() {
+SendMsgAndroidUtil* SendMsgAndroidUtil::Instance(World& world) {
     SendMsgAndroidUtil* found = instance.get();
-    if (!found || found->object().isDestroyed()) {
-        World* world = World::current();
-        found = world ? world->findObjectOfType<SendMsgAndroidUtil>() : nullptr;
+    if (!found || found->object().isDestroyed() || &found->world() != &world) {
+        found = world.findObjectOfType<SendMsgAndroidUtil>();
         instance = found;
         // A fresh host object for every lookup, even one that found no reporter; a failure
         // keeps the earlier host object, if any.

@@ -27,8 +27,9 @@ public:
     // this reporter; lost with the reporter.
     std::optional<std::map<std::string, std::function<void()>>> actDict;
 
-    // The reporter of the current scene, or nullptr. May create a new host object (see .cpp).
-    static SendMsgAndroidUtil* Instance();
+    // The reporter of the world's current scene, or nullptr. May create a new host object
+    // (see .cpp).
+    static SendMsgAndroidUtil* Instance(ir::World& world);
 
     void ClickOpenSettingBtn(bool isOpen);
     void ClickStartGameBtn();

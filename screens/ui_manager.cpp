@@ -52,7 +52,7 @@ UIManager* UIManager::of(const GameManager& director) { return dynamic_cast<UIMa
 
 void UIManager::awake() {
     DeActiveAllScreens();
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
 }
 
 void UIManager::start() {
@@ -75,25 +75,25 @@ void UIManager::showInstructions() {
 // when its box is closed early.
 Sequence UIManager::Typer(std::string instruction, Handle<Object> textBox) {
     constexpr double kStep = 0.04;
-    const double started = Time::time();
+    const double started = world().time().time;
     co_await waitSeconds(float(kStep));
     int k = 0;
     for (char16_t unit : utf8ToUtf16(instruction)) {
         ++k;
         core::rig::playAudio(*textBox);
         core::rig::appendUtf16(*textBox, unit);
-        co_await waitSeconds(float(started + kStep * (k + 1) - Time::time()));
+        co_await waitSeconds(float(started + kStep * (k + 1) - world().time().time));
     }
 }
 
 void UIManager::CloseStoryBox() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickSelectBtn("StoryOkBtn");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickSelectBtn("StoryOkBtn");
     StartingStory->setActive(false);
     showInstructions();
 }
 
 void UIManager::CloseMissionDialog() {
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickSelectBtn("MissionOKBtn");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickSelectBtn("MissionOKBtn");
     instructionBox->setActive(false);
     GameManager::instance->SetControllers();
     GameManager::instance->StartTimerNow();

@@ -36,13 +36,13 @@ void UIManager::OnPause() {
     timer.stop = true;
     StopAllAudios();
     PlaySound();
-    Time::setTimeScale(0);
+    world().setTimeScale(0);
     setScreen(kPauseScreen, true);
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickPauseBtn(true);
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickPauseBtn(true);
 }
 
 void UIManager::OnResume() {
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
     // The countdown comes back as it was paused: a timer stopped by the briefing, a timeout or
     // the game over stays stopped (restarting it would lose a finished mission on time).
     // A countdown started under the pause screen (the dialog confirmed beneath it) runs on.
@@ -52,7 +52,7 @@ void UIManager::OnResume() {
     PlaySound();
     ResumeAllAudios();
     setScreen(kPauseScreen, false);
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickPauseBtn(false);
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickPauseBtn(false);
 }
 
 void UIManager::setVehicleMuted(bool muted) {
@@ -87,7 +87,7 @@ void UIManager::UnMuteActiveVehicleSFX() {
     if (activeKind() == VehicleKind::Aeroplane) core::rig::setPlaneAudioMuted(*activeVehicle(), false);
 }
 
-void UIManager::SetShootUp() { core::rig::releaseFireButtons(); }
+void UIManager::SetShootUp() { core::rig::releaseFireButtons(world()); }
 
 void UIManager::PlaySound() { core::rig::playAudio(*myAudio); }
 

@@ -28,28 +28,28 @@ void UIManager::showFinalReward() {
 void UIManager::NextLevel() {
     PlaySound();
     if (GameManager::instance->selectNextLevel()) startSequence(Loading(std::string(core::scenesByName::GamePlay)));
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickSelectBtn("NextLevel");
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickSelectBtn("NextLevel");
 }
 
 void UIManager::OnRestart() {
     PlaySound();
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
     DeActiveAllScreens();
     startSequence(Loading(std::string(core::scenesByName::GamePlay)));
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickRestartGameBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickRestartGameBtn();
 }
 
 void UIManager::GotoHome() {
     PlaySound();
-    Time::setTimeScale(1);
+    world().setTimeScale(1);
     DeActiveAllScreens();
     startSequence(Loading(std::string(core::scenesByName::MainMenu)));
-    if (auto* host = SendMsgAndroidUtil::Instance()) host->ClickHomeBtn();
+    if (auto* host = SendMsgAndroidUtil::Instance(world())) host->ClickHomeBtn();
 }
 
 Sequence UIManager::Loading(std::string sceneName) {
     setScreen(kLoadingScreen, true);
-    loadScene = scenes()->loadSceneAsync(sceneName);
+    loadScene = scenes(world())->loadSceneAsync(sceneName);
     co_await waitFor(loadScene);
 }
 

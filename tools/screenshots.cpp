@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     if (!window.open(wo)) return 1;
     ironshift::installEngine(world, ironshift::EngineSetup{false});
     autopilot::installAutopilot(world);
-    SceneManager& mgr = *scenes();
+    SceneManager& mgr = *scenes(world);
     if (!mgr.loadBuildList(contentRoot() / "build.json") || !mgr.loadSceneNow("GamePlay")) return 1;
     size_t next = 0;
-    while (next < times.size() && window.pumpEvents(input())) {
+    while (next < times.size() && window.pumpEvents(world)) {
         world.step(1.0 / 30.0);
         if (world.time().time >= times[next]) {
             auto file = out / ("level" + std::to_string(level) + "_" + std::to_string(int(times[next] * 10)) + ".png");

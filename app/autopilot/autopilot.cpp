@@ -30,6 +30,7 @@ Autopilot::Autopilot(World& world) : m_world(world) {
     m_skills.push_back(makeCarSkill());
     m_skills.push_back(makeShipSkill());
     m_skills.push_back(makePlaneSkill());
+    for (auto& s : m_skills) s->setWorld(world);
 }
 
 Autopilot::~Autopilot() = default;

@@ -64,11 +64,11 @@ public:
     }
 
 private:
-    static void set(float steer, float pedal, bool handbrake) {
-        input().setAxis(vi::kSteer, steer);
-        input().setAxis(vi::kPedal, pedal);
-        if (handbrake) input().setButtonDown(vi::kHandbrake);
-        else input().setButtonUp(vi::kHandbrake);
+    void set(float steer, float pedal, bool handbrake) {
+        input(world()).setAxis(vi::kSteer, steer);
+        input(world()).setAxis(vi::kPedal, pedal);
+        if (handbrake) input(world()).setButtonDown(vi::kHandbrake);
+        else input(world()).setButtonUp(vi::kHandbrake);
     }
     float stuckFor = 0;
     float backingUp = 0;

@@ -69,7 +69,7 @@ bool clearShot(const Object& robot, const Object& target) {
     glm::vec3 to = target.transform().position();
     to.y = from.y;
     RaycastHit hit;
-    if (!Physics::raycast(from, to - from, hit, glm::length(to - from))) return true;
+    if (!Physics::raycast(robot.world(), from, to - from, hit, glm::length(to - from))) return true;
     for (const Transform* t = &hit.transform(); t; t = t->parent())
         if (&t->object() == &target) return true;
     const Object& o = hit.object();
@@ -102,7 +102,8 @@ glm::vec3 aimCentre(const Object& target) {
 bool lineOfFire(const glm::vec3& from, const Object& target) {
     const glm::vec3 to = aimCentre(target);
     RaycastHit hit;
-    if (!Physics::raycast(from, to - from, hit, glm::length(to - from) + 2)) return false;
+    if (!Physics::raycast(target.world(), from, to - from, hit, glm::length(to - from) + 2))
+        return false;
     for (const Transform* t = &hit.transform(); t; t = t->parent())
         if (&t->object() == &target) return true;
     return false;
@@ -131,7 +132,7 @@ public:
 
     void drive(Object& robot, const Goal& goal, core::GameManager& gm, float) override {
         auto& pc = *robot.getComponent<avatars::PlayerController>();
-        const double now = Time::time();
+        const double now = world().time().time;
         bool fight = false;
         Object* target = combatTarget(gm, fight);
         if (!fight) {
@@ -163,7 +164,7 @@ public:
         glm::vec3 heading = (inRange || goal.finalGoal) ? aimAt : goal.point;
         // Cover in the way: step sideways for a moment, then look again.
         if (inRange && !clearShot(robot, *target)) {
-            m_blockedFor += Time::deltaTime();
+            m_blockedFor += world().time().deltaTime;
             if (m_blockedFor > 0.4f && now > m_sidestepUntil) {
                 // Keep to one side for a few tries before trying the other.
                 m_sidestepUntil = now + 1.4;
@@ -210,10 +211,10 @@ private:
         const Object* launcher = pc.bulletSpawnPoint.get();
         Object* level = gm.activeLevel.get();
         if (!launcher || !level) return nullptr;
-        if (m_level.get() != level || Time::time() > m_helisFound + 1) {
+        if (m_level.get() != level || world().time().time > m_helisFound + 1) {
             // The level's helicopters, looked up again every second (they only ever go away).
             m_level = level;
-            m_helisFound = Time::time();
+            m_helisFound = world().time().time;
             m_helis.clear();
             std::vector<Transform*> open{&level->transform()};
             while (!open.empty()) {
@@ -275,16 +276,16 @@ private:
             const glm::vec3 f = look->originalRotation * glm::angleAxis(glm::radians(look->rotationX), glm::vec3(0, 1, 0)) *
                                 glm::vec3(0, 0, 1);
             const float err = turnAngle(yawOf(f), wanted);
-            const float perUnit = std::max(0.01f, look->sensitivityAmt * Time::timeScale());
+            const float perUnit = std::max(0.01f, look->sensitivityAmt * world().time().timeScale);
             lookX = std::clamp(err / perUnit, -1.0f, 1.0f);
             lookY = std::clamp((wantedPitch - look->rotationY) / perUnit, -1.0f, 1.0f);
             if (look->invertVerticalLook) lookY = -lookY;
         }
         const float facing = std::abs(turnAngle(yawOf(t.forward()), wanted));
-        input().setAxis("Mouse X", lookX);
-        input().setAxis("Mouse Y", lookY);
-        input().setAxis(vi::kHorizontal, 0);
-        input().setAxis(vi::kVertical, !aim && facing < 30 ? 1.0f : 0.0f);
+        input(world()).setAxis("Mouse X", lookX);
+        input(world()).setAxis("Mouse Y", lookY);
+        input(world()).setAxis(vi::kHorizontal, 0);
+        input(world()).setAxis(vi::kVertical, !aim && facing < 30 ? 1.0f : 0.0f);
         fire(aim.has_value() && facing < tolerance && pitchError < tolerance, now);
     }
 
@@ -314,13 +315,13 @@ private:
     }
 
     void fire(bool onTarget, double now) {
-        if (onTarget) input().setButtonDown("FireBullets");
-        else input().setButtonUp("FireBullets");
+        if (onTarget) input(world()).setButtonDown("FireBullets");
+        else input(world()).setButtonUp("FireBullets");
         if (m_missileHeld) {
-            input().setButtonUp("FireMissile");
+            input(world()).setButtonUp("FireMissile");
             m_missileHeld = false;
         } else if (onTarget && now - m_lastMissile > kMissileEvery) {
-            input().setButtonDown("FireMissile");
+            input(world()).setButtonDown("FireMissile");
             m_missileHeld = true;
             m_lastMissile = now;
         }
@@ -328,13 +329,13 @@ private:
 
     // Walks with the joystick axes and lets go of the look axes and both weapons.
     void hold(float h, float v) {
-        input().setAxis(vi::kHorizontal, h);
-        input().setAxis(vi::kVertical, v);
-        input().setAxis("Mouse X", 0);
-        input().setAxis("Mouse Y", 0);
-        input().setButtonUp("FireBullets");
+        input(world()).setAxis(vi::kHorizontal, h);
+        input(world()).setAxis(vi::kVertical, v);
+        input(world()).setAxis("Mouse X", 0);
+        input(world()).setAxis("Mouse Y", 0);
+        input(world()).setButtonUp("FireBullets");
         if (m_missileHeld) {
-            input().setButtonUp("FireMissile");
+            input(world()).setButtonUp("FireMissile");
             m_missileHeld = false;
         }
     }

@@ -58,14 +58,15 @@ public:
         const float roll = std::clamp((wantBank - bank) / 20.0f, -1.0f, 1.0f);
         const float pitchIn = std::clamp((wantPitch - pitch) / 12.0f, -1.0f, 1.0f);
         const float throttleIn = std::clamp((wantThrottle - ctl.throttle()) * 4.0f, -1.0f, 1.0f);
-        input().setAxis(vi::kHorizontal, roll);
-        input().setAxis(vi::kPitch, pitchIn);
-        input().setAxis(vi::kYaw, yaw);
-        input().setAxis(vi::kThrottle, throttleIn);
+        input(world()).setAxis(vi::kHorizontal, roll);
+        input(world()).setAxis(vi::kPitch, pitchIn);
+        input(world()).setAxis(vi::kYaw, yaw);
+        input(world()).setAxis(vi::kThrottle, throttleIn);
     }
 
     void release() override {
-        for (const char* a : {vi::kHorizontal, vi::kPitch, vi::kYaw, vi::kThrottle}) input().setAxis(a, 0);
+        for (const char* a : {vi::kHorizontal, vi::kPitch, vi::kYaw, vi::kThrottle})
+            input(world()).setAxis(a, 0);
     }
 };
 }  // namespace

@@ -52,6 +52,10 @@ public:
         return v.getComponent<AeroplaneController>() && gm && nextRing(*gm);
     }
     float passRadius() const override { return m_plane->passRadius(); }
+    void setWorld(World& world) override {
+        Skill::setWorld(world);
+        m_plane->setWorld(world);
+    }
 
     void drive(Object& plane, const Goal& goal, core::GameManager& gm, float dt) override {
         Object* ring = nextRing(gm);
@@ -69,7 +73,8 @@ public:
         auto& ctl = *plane.getComponent<AeroplaneController>();
         if (!ctl.isGrounded()) {
             const float want = std::clamp(0.5f + (kRingSpeed - ctl.forwardSpeed()) * 0.08f, 0.15f, 1.0f);
-            input().setAxis(vehicle_input::kThrottle, std::clamp((want - ctl.throttle()) * 4.0f, -1.0f, 1.0f));
+            input(world()).setAxis(vehicle_input::kThrottle,
+                                   std::clamp((want - ctl.throttle()) * 4.0f, -1.0f, 1.0f));
         }
     }
 

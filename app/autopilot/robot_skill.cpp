@@ -37,13 +37,13 @@ public:
         }
         const glm::vec3 right{fwd.z, 0, -fwd.x};
         const float speed = goal.finalGoal ? std::clamp(dist / 1.5f, 0.35f, 1.0f) : 1.0f;
-        input().setAxis(vehicle_input::kVertical, glm::dot(dir, fwd) * speed);
-        input().setAxis(vehicle_input::kHorizontal, glm::dot(dir, right) * speed);
+        input(world()).setAxis(vehicle_input::kVertical, glm::dot(dir, fwd) * speed);
+        input(world()).setAxis(vehicle_input::kHorizontal, glm::dot(dir, right) * speed);
     }
 
     void release() override {
-        input().setAxis(vehicle_input::kVertical, 0);
-        input().setAxis(vehicle_input::kHorizontal, 0);
+        input(world()).setAxis(vehicle_input::kVertical, 0);
+        input(world()).setAxis(vehicle_input::kHorizontal, 0);
     }
 };
 }  // namespace

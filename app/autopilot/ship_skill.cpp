@@ -41,11 +41,11 @@ private:
         Slider* slider = sliderObject ? sliderObject->getComponent<Slider>() : nullptr;
         if (slider && slider->value() != value) slider->setValue(value);
     }
-    static void steer(bool left, bool right) {
-        if (left) input().setButtonDown("Left");
-        else input().setButtonUp("Left");
-        if (right) input().setButtonDown("Right");
-        else input().setButtonUp("Right");
+    void steer(bool left, bool right) {
+        if (left) input(world()).setButtonDown("Left");
+        else input(world()).setButtonUp("Left");
+        if (right) input(world()).setButtonDown("Right");
+        else input(world()).setButtonUp("Right");
     }
 };
 }  // namespace

@@ -31,6 +31,16 @@ public:
     virtual void release() = 0;
     // How close to a waypoint counts as passing it, metres.
     virtual float passRadius() const { return 5; }
+
+    // The world whose input this skill feeds; the autopilot sets it before the first drive (a
+    // skill that owns another passes it on).
+    virtual void setWorld(ir::World& world) { m_world = &world; }
+
+protected:
+    ir::World& world() const { return *m_world; }
+
+private:
+    ir::World* m_world = nullptr;
 };
 
 // Shared geometry: yaw of a direction in degrees (0 along +z, positive to the right) and the

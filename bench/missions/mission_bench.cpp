@@ -51,8 +51,8 @@ struct Game {
         ironshift::registerAllClasses();
         ironshift::installEngine(world, ironshift::EngineSetup{true});
         autopilot::installAutopilot(world);
-        renderer()->setPlanEveryFrame(true);
-        mgr = scenes();
+        renderer(world)->setPlanEveryFrame(true);
+        mgr = scenes(world);
         mgr->loadBuildList(contentRoot() / "build.json");
         sink = addEventSink([this](std::string_view kind, std::string_view text) {
             if (kind == "gameover" && result.empty()) result = std::string(text.substr(0, text.find(' ')));

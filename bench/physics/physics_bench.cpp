@@ -163,11 +163,11 @@ BENCHMARK(BM_StepRatioToRawBullet)->Unit(benchmark::kMicrosecond)->Iterations(50
 void BM_RaycastInPile(benchmark::State& state) {
     OurWorld w;
     for (int i = 0; i < 100; ++i) w.step();
-    w.world->makeCurrent();
     int k = 0;
     for (auto _ : state) {
         glm::vec3 p = bodyPos(k++ % kBodies);
-        benchmark::DoNotOptimize(Physics::raycast(p + glm::vec3(0, 5, 0), {0, -1, 0}, 20.0f));
+        benchmark::DoNotOptimize(
+            Physics::raycast(*w.world, p + glm::vec3(0, 5, 0), {0, -1, 0}, 20.0f));
     }
 }
 BENCHMARK(BM_RaycastInPile)->Unit(benchmark::kMicrosecond);

@@ -65,8 +65,8 @@ void BM_TenCarsTwoAeroplanesPhysicsStep(benchmark::State& state) {
     buildScene(world);
     // Frames of exactly one physics step each, the cars at full throttle on a slow circle.
     const double dt = world.time().fixedDeltaTime;
-    input().setButtonDown(vehicle_input::kAccelerate);
-    input().setAxis(vehicle_input::kSteer, 0.3f);
+    input(world).setButtonDown(vehicle_input::kAccelerate);
+    input(world).setAxis(vehicle_input::kSteer, 0.3f);
     for (int i = 0; i < 100; ++i) world.step(dt);
     // Time per iteration is the cost of one physics step with its fixed-step callbacks (plus
     // the frame's small remainder).

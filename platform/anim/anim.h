@@ -332,7 +332,7 @@ private:
     std::vector<Handle<Behaviour>> m_players;
 };
 
-// The animation system of the current world, or nullptr.
-AnimationSystem* animation();
+// The animation system of a world, or nullptr.
+AnimationSystem* animation(World& world);
 
 }  // namespace ir

@@ -43,10 +43,7 @@ void AnimationSystem::sceneChanged() {
                     m_players.end());
 }
 
-AnimationSystem* animation() {
-    World* w = World::current();
-    return w ? w->subsystem<AnimationSystem>() : nullptr;
-}
+AnimationSystem* animation(World& world) { return world.subsystem<AnimationSystem>(); }
 
 void registerAnimClasses() {
     registerClass<Animator>();

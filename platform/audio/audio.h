@@ -139,11 +139,11 @@ private:
 class AudioListener : public Behaviour {
     IR_COMPONENT(AudioListener)
 public:
-    // Global controls of the current world's audio (no-ops without an audio system).
-    static void setPause(bool paused);
-    static bool pause();
-    static void setVolume(float volume);  // 0..1
-    static float volume();
+    // Global controls of a world's audio (no-ops without an audio system).
+    static void setPause(World& world, bool paused);
+    static bool pause(World& world);
+    static void setVolume(World& world, float volume);  // 0..1
+    static float volume(World& world);
 
     void onEnable() override;
     void onDisable() override;
@@ -221,7 +221,7 @@ private:
     bool m_warnedListeners = false;
 };
 
-// The audio system of the current world, or nullptr.
-AudioSystem* audio();
+// The audio system of a world, or nullptr.
+AudioSystem* audio(World& world);
 
 }  // namespace ir

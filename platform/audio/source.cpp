@@ -185,18 +185,18 @@ void AudioListener::onDisable() {
     if (auto* sys = world().subsystem<AudioSystem>()) sys->removeListener(*this);
 }
 
-void AudioListener::setPause(bool paused) {
-    if (AudioSystem* sys = audio()) sys->setPaused(paused);
+void AudioListener::setPause(World& world, bool paused) {
+    if (AudioSystem* sys = audio(world)) sys->setPaused(paused);
 }
-bool AudioListener::pause() {
-    AudioSystem* sys = audio();
+bool AudioListener::pause(World& world) {
+    AudioSystem* sys = audio(world);
     return sys && sys->paused();
 }
-void AudioListener::setVolume(float v) {
-    if (AudioSystem* sys = audio()) sys->setVolume(v);
+void AudioListener::setVolume(World& world, float v) {
+    if (AudioSystem* sys = audio(world)) sys->setVolume(v);
 }
-float AudioListener::volume() {
-    AudioSystem* sys = audio();
+float AudioListener::volume(World& world) {
+    AudioSystem* sys = audio(world);
     return sys ? sys->volume() : 1.0f;
 }
 

@@ -158,10 +158,7 @@ void AudioSystem::sceneChanged() {
     prune(m_listeners);
 }
 
-AudioSystem* audio() {
-    World* w = World::current();
-    return w ? w->subsystem<AudioSystem>() : nullptr;
-}
+AudioSystem* audio(World& world) { return world.subsystem<AudioSystem>(); }
 
 void registerAudioClasses() {
     registerClass<AudioSource>();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace ir {
@@ -62,6 +63,16 @@ void InputSystem::setPadAxis(std::string_view axis, float value) {
     float& slot = m_padAxes[std::string(axis)];
     if (slot != value) notifyValue("padaxis", axis, value);
     slot = value;
+}
+
+void InputSystem::addMouseDelta(glm::vec2 d) {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return;
+    m_mouseDeltaNext += d;
+    if (m_observer && (d.x != 0 || d.y != 0)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "mouse %.9g %.9g", double(d.x), double(d.y));
+        m_observer(text);
+    }
 }
 
 void InputSystem::notifyValue(const char* action, std::string_view name, float value) {
@@ -161,11 +172,11 @@ void InputSystem::beginFrame() {
     m_pressLatch = false;
 }
 
-InputSystem& input() {
-    static InputSystem fallback;  // only when no world exists (tools); never fed
-    World* w = World::current();
-    InputSystem* s = w ? w->subsystem<InputSystem>() : nullptr;
-    return s ? *s : fallback;
+InputSystem& installInput(World& world) {
+    if (auto* s = world.subsystem<InputSystem>()) return *s;
+    return world.addSubsystem(std::make_unique<InputSystem>());
 }
+
+InputSystem& input(World& world) { return installInput(world); }
 
 }  // namespace ir

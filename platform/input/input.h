@@ -37,7 +37,7 @@ public:
     bool pointerHeld() const { return m_pointerDown; }
     bool pointerPressed() const { return m_pointerDown && !m_pointerWasDown; }
     bool pointerReleased() const { return !m_pointerDown && m_pointerWasDown; }
-    void addMouseDelta(glm::vec2 d) { m_mouseDeltaNext += d; }
+    void addMouseDelta(glm::vec2 d);
     glm::vec2 mouseDelta() const { return m_mouseDelta; }
 
     void setTouches(std::vector<Touch> touches) { m_touches = std::move(touches); }
@@ -70,7 +70,7 @@ public:
 
     // Sees every device change and every virtual button and axis change as it arrives, written
     // as a line of the scripted-input format without its time ("press FireBullets",
-    // "axis Mouse X 0.5", "keydown left shift", "paddown a"); the recorder of a play session
+    // "axis Mouse X 0.5", "keydown left shift", "paddown a", "mouse 3 -1.5"); the recorder of a play session
     // listens here. What the binding table derives from the devices is not reported: a replay
     // derives it again from the devices.
     using Observer = std::function<void(const std::string& line)>;
@@ -103,7 +103,10 @@ private:
     DeviceState devices() const;
 };
 
-// The input system of the current world. Every world made by the engine has one.
-InputSystem& input();
+// Adds the input system to a world, once; it goes first so that every other subsystem sees
+// this frame's edges (installEngine and the test fixture call it before anything else).
+InputSystem& installInput(World& world);
+// The world's input system; a world that has none gets one here.
+InputSystem& input(World& world);
 
 }  // namespace ir

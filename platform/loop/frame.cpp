@@ -18,8 +18,6 @@ void World::setTimeScale(float scale) {
 }
 
 void World::step(double unscaledDt) {
-    makeCurrent();  // tests may own several worlds in turn
-
     if (!std::isfinite(unscaledDt) || unscaledDt < 0) unscaledDt = 0;
     float dt = float(std::min<double>(unscaledDt, m_time.maximumDeltaTime));
     m_time.frameCount += 1;
@@ -32,17 +30,17 @@ void World::step(double unscaledDt) {
                                  : m_time.smoothDeltaTime + 0.2f * (m_time.deltaTime - m_time.smoothDeltaTime);
 
     m_inFrame = true;
-    for (auto& [type, s] : m_subsystems) s->beginFrame();
+    for (auto& s : m_subsystems) s->beginFrame();
     runStartPhase();
     runPhysicsSteps();
     forEachStartedBehaviour("Update", [](Behaviour& b) { b.update(); });
     runMessages();
     runInvokes();
     runSequences();
-    for (auto& [type, s] : m_subsystems) s->animate(m_time.deltaTime);
+    for (auto& s : m_subsystems) s->animate(m_time.deltaTime);
     forEachStartedBehaviour("LateUpdate", [](Behaviour& b) { b.lateUpdate(); });
-    for (auto& [type, s] : m_subsystems) s->lateFrame(m_time.deltaTime);
-    for (auto& [type, s] : m_subsystems) s->render();
+    for (auto& s : m_subsystems) s->lateFrame(m_time.deltaTime);
+    for (auto& s : m_subsystems) s->render();
 
     runPendingDestroys();
     m_inFrame = false;  // end-of-frame actions (scene changes) act as between frames
@@ -109,7 +107,7 @@ void World::runPhysicsSteps() {
         m_time.time = m_time.fixedTime;
         m_time.deltaTime = fixedDt;
         forEachStartedBehaviour("FixedUpdate", [](Behaviour& b) { b.fixedUpdate(); });
-        for (auto& [type, s] : m_subsystems) s->fixedStep(fixedDt);
+        for (auto& s : m_subsystems) s->fixedStep(fixedDt);
     }
     m_time.inFixedStep = false;
     m_time.time = frameTime;
@@ -237,6 +235,7 @@ SequenceRef World::startSequence(Behaviour& owner, Sequence sequence) {
         state->done = true;
         return SequenceRef(state);
     }
+    h.promise().clock = &m_time;
     m_sequences.push_back({h, &owner, state});
     resumeSequence(m_sequences.back());
     return SequenceRef(state);

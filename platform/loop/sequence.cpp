@@ -9,7 +9,7 @@ namespace {
 void begin(Sequence::Handle h, WaitKind kind) {
     auto& p = h.promise();
     p.wait = kind;
-    p.fromFrame = World::current() ? World::current()->time().frameCount : 0;
+    p.fromFrame = p.clock ? p.clock->frameCount : 0;
     p.condition = nullptr;
     p.operation.reset();
     p.other.reset();
@@ -18,7 +18,7 @@ void begin(Sequence::Handle h, WaitKind kind) {
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
     begin(h, WaitKind::Seconds);
-    h.promise().until = (World::current() ? World::current()->time().time : 0) + double(seconds);
+    h.promise().until = (h.promise().clock ? h.promise().clock->time : 0) + double(seconds);
 }
 void WaitNextFrame::await_suspend(Sequence::Handle h) const { begin(h, WaitKind::NextFrame); }
 void WaitUntil::await_suspend(Sequence::Handle h) const {

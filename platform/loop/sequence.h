@@ -18,6 +18,8 @@
 
 namespace ir {
 
+struct TimeState;
+
 // A background operation (scene loading); `progress` runs 0..1, `isDone` at the end.
 class AsyncOperation {
 public:
@@ -58,6 +60,7 @@ public:
         WaitKind wait = WaitKind::None;
         double until = 0;          // Seconds: the scaled time to resume at
         uint64_t fromFrame = 0;    // every wait resumes on a later frame than it began
+        const TimeState* clock = nullptr;  // the owning world's, set when the sequence starts
         std::function<bool()> condition;
         std::shared_ptr<AsyncOperation> operation;
         std::shared_ptr<SequenceState> other;

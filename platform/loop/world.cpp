@@ -3,26 +3,21 @@
 #include "platform/loop/world.h"
 
 #include <algorithm>
+#include <atomic>
 
-#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/object/reflect.h"
 
 namespace ir {
-namespace {
-World* g_current = nullptr;
+
+size_t World::nextSubsystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
-World* World::current() { return g_current; }
-void World::makeCurrent() { g_current = this; }
-
-World::World() {
-    g_current = this;
-    addSubsystem(std::make_unique<InputSystem>());
-}
+World::World() = default;
 
 World::~World() {
-    g_current = this;
     // Objects go before the subsystems their components talk to in OnDisable/OnDestroy.
     for (auto& s : m_sequences) finishSequence(s);
     m_sequences.clear();
@@ -36,8 +31,12 @@ World::~World() {
     for (Object* o : m_objects) delete o;  // only what callbacks kept re-creating
     m_objects.clear();
     m_invokes.clear();
-    while (!m_subsystems.empty()) m_subsystems.pop_back();
-    if (g_current == this) g_current = nullptr;
+    // Last added goes first; a subsystem's destructor may still look up those added before it.
+    while (!m_subsystems.empty()) {
+        std::replace(m_subsystemByType.begin(), m_subsystemByType.end(), m_subsystems.back().get(),
+                     static_cast<Subsystem*>(nullptr));
+        m_subsystems.pop_back();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,25 +381,6 @@ Object* World::find(std::string_view name) const {
 
 // ---------------------------------------------------------------------------------------------
 // Shorthands
-
-namespace Time {
-namespace {
-const TimeState& now() {
-    static const TimeState none{};
-    return World::current() ? World::current()->time() : none;
-}
-}  // namespace
-double time() { return now().time; }
-float deltaTime() { return now().deltaTime; }
-float unscaledDeltaTime() { return now().unscaledDeltaTime; }
-float smoothDeltaTime() { return now().smoothDeltaTime; }
-float fixedDeltaTime() { return now().fixedDeltaTime; }
-float timeScale() { return now().timeScale; }
-void setTimeScale(float scale) {
-    if (World* w = World::current()) w->setTimeScale(scale);
-}
-uint64_t frameCount() { return now().frameCount; }
-}  // namespace Time
 
 Object& Instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation) {
     return original.world().instantiate(original, position, rotation);

@@ -14,7 +14,7 @@
 #include <queue>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -58,10 +58,6 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-
-    // The world of this process (exactly one at a time).
-    static World* current();
-    void makeCurrent();
 
     // --- objects ---------------------------------------------------------------------------
     // A live object: components added to it wake at once. Under a dormant parent it stays
@@ -136,21 +132,26 @@ public:
     bool inFrame() const { return m_inFrame; }
 
     // --- subsystems ------------------------------------------------------------------------
+    // Subsystems are found by the exact type they were added as, in constant time. A second one
+    // of a type runs too, but the lookup keeps finding the first.
     template <class T>
     T& addSubsystem(std::unique_ptr<T> s) {
+        static_assert(std::is_base_of_v<Subsystem, T>);
         T& ref = *s;
-        m_subsystems.push_back({std::type_index(typeid(T)), std::move(s)});
+        const size_t slot = subsystemSlot<T>();
+        if (m_subsystemByType.size() <= slot) m_subsystemByType.resize(slot + 1, nullptr);
+        if (!m_subsystemByType[slot]) m_subsystemByType[slot] = &ref;
+        m_subsystems.push_back(std::move(s));
         return ref;
     }
     // Tells every subsystem that a scene change replaced the objects.
     void notifySceneChanged() {
-        for (auto& [type, s] : m_subsystems) s->sceneChanged();
+        for (auto& s : m_subsystems) s->sceneChanged();
     }
     template <class T>
     T* subsystem() const {
-        for (auto& [type, s] : m_subsystems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        const size_t slot = subsystemSlot<T>();
+        return slot < m_subsystemByType.size() ? static_cast<T*>(m_subsystemByType[slot]) : nullptr;
     }
 
     // --- delayed calls, sequences, messages (Behaviour's helpers call these) -------------------
@@ -276,22 +277,18 @@ private:
     std::vector<std::function<void()>> m_endOfFrame;
     std::mutex m_messageMutex;
     std::deque<Message> m_messages;
-    std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> m_subsystems;
+    // A small number per subsystem type, handed out on first use; it indexes m_subsystemByType.
+    static size_t nextSubsystemSlot();
+    template <class T>
+    static size_t subsystemSlot() {
+        static const size_t slot = nextSubsystemSlot();
+        return slot;
+    }
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;  // in frame order
+    std::vector<Subsystem*> m_subsystemByType;
 };
 
-// Shorthands for the current world's clock, as game code reads it.
-namespace Time {
-double time();
-float deltaTime();
-float unscaledDeltaTime();
-float smoothDeltaTime();
-float fixedDeltaTime();
-float timeScale();
-void setTimeScale(float scale);
-uint64_t frameCount();
-}  // namespace Time
-
-// Shorthands for spawning and destroying in the current world.
+// Shorthands for spawning and destroying in an object's world.
 Object& Instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation);
 void Destroy(Object& object, float delay = 0);
 

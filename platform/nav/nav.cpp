@@ -524,13 +524,10 @@ glm::vec3 NavMeshAgent::nextPosition() const {
 
 namespace NavMesh {
 
-NavSystem* system() {
-    World* w = World::current();
-    return w ? w->subsystem<NavSystem>() : nullptr;
-}
+NavSystem* system(World& world) { return world.subsystem<NavSystem>(); }
 
-bool samplePosition(const glm::vec3& position, glm::vec3& onMesh, float maxDistance) {
-    NavSystem* s = system();
+bool samplePosition(World& world, const glm::vec3& position, glm::vec3& onMesh, float maxDistance) {
+    NavSystem* s = system(world);
     if (!s || !(maxDistance > 0) || !finite(position)) return false;
     auto& impl = s->impl();
     if (!impl.ensure(false)) return false;
@@ -542,9 +539,10 @@ bool samplePosition(const glm::vec3& position, glm::vec3& onMesh, float maxDista
     return true;
 }
 
-bool calculatePath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec3>& corners, bool* complete) {
+bool calculatePath(World& world, const glm::vec3& from, const glm::vec3& to,
+                   std::vector<glm::vec3>& corners, bool* complete) {
     corners.clear();
-    NavSystem* s = system();
+    NavSystem* s = system(world);
     if (!s) return false;
     auto& impl = s->impl();
     if (!impl.ensure(false)) return false;

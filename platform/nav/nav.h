@@ -107,15 +107,15 @@ private:
     bool m_hasPath = false;
 };
 
-// Queries on the current world's navigation mesh.
+// Queries on a world's navigation mesh.
 namespace NavMesh {
 // The nearest mesh point within `maxDistance` of `position`.
-bool samplePosition(const glm::vec3& position, glm::vec3& onMesh, float maxDistance);
+bool samplePosition(World& world, const glm::vec3& position, glm::vec3& onMesh, float maxDistance);
 // Path corners from `from` to `to`, both snapped to the mesh; false when either is off it.
 // `complete` tells whether the path reaches `to` (false: it ends at the nearest point).
-bool calculatePath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec3>& corners,
-                   bool* complete = nullptr);
-NavSystem* system();  // of the current world; nullptr if it has none
+bool calculatePath(World& world, const glm::vec3& from, const glm::vec3& to,
+                   std::vector<glm::vec3>& corners, bool* complete = nullptr);
+NavSystem* system(World& world);  // nullptr if the world has none
 }  // namespace NavMesh
 
 // The navigation of one world: the baked mesh, its cache, and the crowd of agents.

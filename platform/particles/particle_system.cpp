@@ -206,11 +206,11 @@ void ParticleSystem::runEmission(float from, float to) {
 }
 
 void ParticleSystem::moveParticles(float dt) {
-    glm::vec3 g = Physics::system() ? Physics::gravity() : glm::vec3(0, -9.81f, 0);
+    glm::vec3 g = Physics::system(world()) ? Physics::gravity(world()) : glm::vec3(0, -9.81f, 0);
     g *= finiteOr(gravityModifier, 0);
     const bool local = simulationSpace == SimulationSpace::Local;
     if (local) g = transform().inverseTransformDirection(g);
-    const bool collide = collision.enabled && Physics::system();
+    const bool collide = collision.enabled && Physics::system(world());
     const uint32_t mask = uint32_t(collision.collidesWith);
     const float bounce = std::max(0.0f, finiteOr(collision.bounce, 1));
     const float keep = std::clamp(1 - finiteOr(collision.dampen, 0), 0.0f, 1.0f);
@@ -227,7 +227,7 @@ void ParticleSystem::moveParticles(float dt) {
             glm::vec3 a = local ? transform().transformPoint(p.position) : p.position;
             glm::vec3 b = local ? transform().transformPoint(next) : next;
             RaycastHit hit;
-            if (Physics::sweepPoint(a, b, hit, mask)) {
+            if (Physics::sweepPoint(world(), a, b, hit, mask)) {
                 glm::vec3 vWorld = local ? transform().transformDirection(p.velocity) : p.velocity;
                 ParticleCollisionEvent ev;
                 ev.intersection = hit.point;

@@ -191,7 +191,7 @@ private:
     uint32_t m_created = 0;
 };
 
-// The particle simulation of the current world, or nullptr.
-ParticleSimulation* particles();
+// The particle simulation of a world, or nullptr.
+ParticleSimulation* particles(World& world);
 
 }  // namespace ir

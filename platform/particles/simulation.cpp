@@ -41,10 +41,7 @@ void ParticleSimulation::sceneChanged() {
                     m_systems.end());
 }
 
-ParticleSimulation* particles() {
-    World* w = World::current();
-    return w ? w->subsystem<ParticleSimulation>() : nullptr;
-}
+ParticleSimulation* particles(World& world) { return world.subsystem<ParticleSimulation>(); }
 
 void registerParticlesClasses() { registerClass<ParticleSystem>(); }
 

@@ -298,39 +298,41 @@ struct RaycastHit {
     Transform& transform() const { return collider.require().transform(); }
 };
 
-// Scene queries on the current world's physics. Directions need not be normalised; a zero or
+// Scene queries on a world's physics. Directions need not be normalised; a zero or
 // non-finite direction, origin or distance logs a warning and hits nothing. Layer masks test
 // bit (1 << object layer). Triggers are never hit by rays, lines, sweeps or sphere casts.
 namespace Physics {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-bool raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+bool raycast(World& world, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
              float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
-bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
-             uint32_t layerMask = kAllLayers);
+bool raycast(World& world, const glm::vec3& origin, const glm::vec3& direction,
+             float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
 // Every hit along the ray, nearest first.
-std::vector<RaycastHit> raycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                   float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
-bool linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit& hit,
+std::vector<RaycastHit> raycastAll(World& world, const glm::vec3& origin,
+                                   const glm::vec3& direction, float maxDistance = kInfinity,
+                                   uint32_t layerMask = kAllLayers);
+bool linecast(World& world, const glm::vec3& start, const glm::vec3& end, RaycastHit& hit,
               uint32_t layerMask = kAllLayers);
-bool linecast(const glm::vec3& start, const glm::vec3& end, uint32_t layerMask = kAllLayers);
+bool linecast(World& world, const glm::vec3& start, const glm::vec3& end,
+              uint32_t layerMask = kAllLayers);
 // A sphere swept along the ray; `hit.point` is the contact on the hit surface.
-bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+bool sphereCast(World& world, const glm::vec3& origin, float radius, const glm::vec3& direction,
                 RaycastHit& hit, float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
 // Colliders whose shape overlaps the sphere, in a stable order (the order in which they
 // entered the simulation).
-std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius,
+std::vector<Collider*> overlapSphere(World& world, const glm::vec3& center, float radius,
                                      uint32_t layerMask = kAllLayers, bool includeTriggers = false);
 // A moving point from `from` to `to` (one step of a particle): the first solid it meets.
-bool sweepPoint(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
+bool sweepPoint(World& world, const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
                 uint32_t layerMask = kAllLayers);
 
-glm::vec3 gravity();  // default (0, -9.81, 0)
-void setGravity(const glm::vec3& g);
+glm::vec3 gravity(World& world);  // default (0, -9.81, 0)
+void setGravity(World& world, const glm::vec3& g);
 // Bodies on these two layers pass through each other (no contacts, no messages).
-void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
+void ignoreLayerCollision(World& world, int layerA, int layerB, bool ignore = true);
 
-PhysicsSystem* system();  // of the current world; nullptr if it has none
+PhysicsSystem* system(World& world);  // nullptr if the world has none
 }  // namespace Physics
 
 // Settings of one wheel of a raycast vehicle; points and directions in the local space of the

@@ -143,6 +143,19 @@ struct PairData {
     glm::vec3 relVelocity{0};  // b's velocity minus a's at the first point, start of step
 };
 
+// The narrow phase: pairs with a trigger whose shapes are both convex (boxes, spheres,
+// capsules) only need to know whether they touch, so they get a distance test (no contact
+// manifold, no penetration depth); the result is kept on the pair while both sides sleep.
+// Every other pair goes through Bullet's own collision algorithms.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl);
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+
+private:
+    PhysicsSystem::Impl& m_impl;
+};
+
 }  // namespace detail
 
 struct PhysicsSystem::Impl {
@@ -152,7 +165,7 @@ struct PhysicsSystem::Impl {
     World& world;
     PhysicsSystem& self;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<detail::Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -232,6 +245,10 @@ struct PhysicsSystem::Impl {
     std::vector<detail::PairData> touching;
     std::vector<std::pair<detail::PairKey, uint32_t>> order;  // touching, sorted by key
     void readContacts(detail::PairData& pd);
+    // Trigger pairs the dispatcher found touching in this step's distance tests.
+    std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> triggerTouches;
+    void addTouching(detail::ShapeRecord* s0, detail::ShapeRecord* s1, const btPersistentManifold* m,
+                     uint8_t points);
     std::vector<detail::RawContact> contacts;
     struct Event;
     std::vector<Event> events;

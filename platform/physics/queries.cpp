@@ -13,9 +13,8 @@ using namespace detail;
 namespace {
 constexpr float kFar = 100000.0f;  // an unbounded ray ends here (metres)
 
-PhysicsSystem::Impl* currentImpl() {
-    World* w = World::current();
-    PhysicsSystem::Impl* impl = w ? implOf(*w) : nullptr;
+PhysicsSystem::Impl* queryImpl(World& world) {
+    PhysicsSystem::Impl* impl = implOf(world);
     if (impl) impl->flush(false);
     return impl;
 }
@@ -106,30 +105,32 @@ Rigidbody* RaycastHit::rigidbody() const {
 
 namespace Physics {
 
-bool raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+bool raycast(World& world, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+             float maxDistance, uint32_t layerMask) {
+    glm::vec3 unit;
+    float dist;
+    if (!rayInputs("raycast", origin, direction, maxDistance, unit, dist)) return false;
+    auto* impl = queryImpl(world);
+    return impl && castRay(*impl, origin, unit, dist, layerMask, &hit);
+}
+
+bool raycast(World& world, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
              uint32_t layerMask) {
     glm::vec3 unit;
     float dist;
     if (!rayInputs("raycast", origin, direction, maxDistance, unit, dist)) return false;
-    auto* impl = currentImpl();
-    return impl && castRay(*impl, origin, unit, dist, layerMask, &hit);
-}
-
-bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask) {
-    glm::vec3 unit;
-    float dist;
-    if (!rayInputs("raycast", origin, direction, maxDistance, unit, dist)) return false;
-    auto* impl = currentImpl();
+    auto* impl = queryImpl(world);
     return impl && castRay(*impl, origin, unit, dist, layerMask, nullptr);
 }
 
-std::vector<RaycastHit> raycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+std::vector<RaycastHit> raycastAll(World& world, const glm::vec3& origin,
+                                   const glm::vec3& direction, float maxDistance,
                                    uint32_t layerMask) {
     std::vector<RaycastHit> out;
     glm::vec3 unit;
     float dist;
     if (!rayInputs("raycastAll", origin, direction, maxDistance, unit, dist)) return out;
-    auto* impl = currentImpl();
+    auto* impl = queryImpl(world);
     if (!impl) return out;
     RayCallback cb(impl, layerMask, true);
     impl->dynamics->rayTest(toBt(origin), toBt(origin + unit * dist), cb);
@@ -140,18 +141,20 @@ std::vector<RaycastHit> raycastAll(const glm::vec3& origin, const glm::vec3& dir
     return out;
 }
 
-bool linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit& hit, uint32_t layerMask) {
+bool linecast(World& world, const glm::vec3& start, const glm::vec3& end, RaycastHit& hit,
+              uint32_t layerMask) {
     glm::vec3 d = end - start;
     if (finite(start) && finite(end) && glm::length(d) == 0) return false;
-    return raycast(start, d, hit, glm::length(d), layerMask);
+    return raycast(world, start, d, hit, glm::length(d), layerMask);
 }
 
-bool linecast(const glm::vec3& start, const glm::vec3& end, uint32_t layerMask) {
+bool linecast(World& world, const glm::vec3& start, const glm::vec3& end, uint32_t layerMask) {
     RaycastHit hit;
-    return linecast(start, end, hit, layerMask);
+    return linecast(world, start, end, hit, layerMask);
 }
 
-bool sweepPoint(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, uint32_t layerMask) {
+bool sweepPoint(World& world, const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
+                uint32_t layerMask) {
     if (!finite(from) || !finite(to)) {
         logWarning("Physics::sweepPoint: non-finite point; nothing hit");
         return false;
@@ -159,12 +162,12 @@ bool sweepPoint(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, uin
     glm::vec3 d = to - from;
     float len = glm::length(d);
     if (len == 0) return false;  // a resting particle hits nothing new
-    auto* impl = currentImpl();
+    auto* impl = queryImpl(world);
     return impl && castRay(*impl, from, d / len, len, layerMask, &hit);
 }
 
-bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                float maxDistance, uint32_t layerMask) {
+bool sphereCast(World& world, const glm::vec3& origin, float radius, const glm::vec3& direction,
+                RaycastHit& hit, float maxDistance, uint32_t layerMask) {
     glm::vec3 unit;
     float dist;
     if (!rayInputs("sphereCast", origin, direction, maxDistance, unit, dist)) return false;
@@ -172,7 +175,7 @@ bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& directio
         logWarning("Physics::sphereCast: radius must be positive; nothing hit");
         return false;
     }
-    auto* impl = currentImpl();
+    auto* impl = queryImpl(world);
     if (!impl) return false;
     struct Callback : btCollisionWorld::ConvexResultCallback {
         PhysicsSystem::Impl* impl;
@@ -206,14 +209,14 @@ bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& directio
     return true;
 }
 
-std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
-                                     bool includeTriggers) {
+std::vector<Collider*> overlapSphere(World& world, const glm::vec3& center, float radius,
+                                     uint32_t layerMask, bool includeTriggers) {
     std::vector<Collider*> out;
     if (!finite(center) || !(radius > 0) || !std::isfinite(radius)) {
         logWarning("Physics::overlapSphere: bad centre or radius; nothing found");
         return out;
     }
-    auto* impl = currentImpl();
+    auto* impl = queryImpl(world);
     if (!impl) return out;
     btSphereShape sphere(radius);
     btCollisionObject probe;
@@ -246,20 +249,17 @@ std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, uint
     return out;
 }
 
-glm::vec3 gravity() {
-    auto* s = system();
+glm::vec3 gravity(World& world) {
+    auto* s = system(world);
     return s ? s->gravity() : glm::vec3(0, -9.81f, 0);
 }
-void setGravity(const glm::vec3& g) {
-    if (auto* s = system()) s->setGravity(g);
+void setGravity(World& world, const glm::vec3& g) {
+    if (auto* s = system(world)) s->setGravity(g);
 }
-void ignoreLayerCollision(int a, int b, bool ignore) {
-    if (auto* s = system()) s->ignoreLayerCollision(a, b, ignore);
+void ignoreLayerCollision(World& world, int a, int b, bool ignore) {
+    if (auto* s = system(world)) s->ignoreLayerCollision(a, b, ignore);
 }
-PhysicsSystem* system() {
-    World* w = World::current();
-    return w ? w->subsystem<PhysicsSystem>() : nullptr;
-}
+PhysicsSystem* system(World& world) { return world.subsystem<PhysicsSystem>(); }
 
 }  // namespace Physics
 }  // namespace ir

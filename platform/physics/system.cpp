@@ -9,6 +9,8 @@
 
 #include "platform/log/log.h"
 #include "platform/physics/physics_internal.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include "platform/physics/register.h"
 
 namespace ir {
@@ -62,6 +64,65 @@ struct PhysicsSystem::Impl::Event {
     uint32_t rx0 = 0, rx1 = 0, rx2 = 0;  // listeners of a: [rx0, rx1), of b: [rx1, rx2)
 };
 
+// --- the narrow phase for triggers ------------------------------------------------------------
+
+namespace detail {
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl)
+    : btCollisionDispatcher(config), m_impl(impl) {
+    setNearCallback(&Dispatcher::nearCallback);
+}
+
+namespace {
+// The collider record of a trigger pair's side when the fast test applies to it: a single
+// convex shape of a collider still in the simulation.
+ShapeRecord* convexSide(const btCollisionObject* o) {
+    auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
+    if (!tag || !o->getCollisionShape()->isConvex()) return nullptr;
+    ShapeRecord* s = tag->shape;
+    if (!s && tag->body && tag->body->solids.size() == 1 && !tag->body->compound) s = tag->body->solids[0];
+    return s && s->collider ? s : nullptr;
+}
+
+// Whether two convex shapes lie within Bullet's contact distance of each other, the distance
+// at which a contact manifold would hold a point for them.
+bool withinContactDistance(const btCollisionObject* a, const btCollisionObject* b) {
+    auto* sa = static_cast<const btConvexShape*>(a->getCollisionShape());
+    auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
+    btScalar reach = std::min(sa->getContactBreakingThreshold(gContactBreakingThreshold),
+                              sb->getContactBreakingThreshold(gContactBreakingThreshold));
+    btGjkEpaSolver2::sResults r;
+    btVector3 guess = b->getWorldTransform().getOrigin() - a->getWorldTransform().getOrigin();
+    if (!btGjkEpaSolver2::Distance(sa, a->getWorldTransform(), sb, b->getWorldTransform(), guess, r))
+        return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    // The test runs on the shapes less their margins.
+    return r.distance - sa->getMargin() - sb->getMargin() < reach;
+}
+
+void* const kTouching = reinterpret_cast<void*>(uintptr_t(1));
+}  // namespace
+
+void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ShapeRecord* s0 = convexSide(o0);
+    ShapeRecord* s1 = s0 ? convexSide(o1) : nullptr;
+    if (!s0 || !s1 || !(s0->trigger || s1->trigger)) {
+        pair.m_internalInfo1 = nullptr;
+        return defaultNearCallback(pair, d, info);
+    }
+    if (pair.m_algorithm) {  // the pair was a full one before (a shape changed): drop its manifold
+        pair.m_algorithm->~btCollisionAlgorithm();
+        d.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    // Both asleep: nothing moved, the pair stays as it was (a manifold would keep its points).
+    if (d.needsCollision(o0, o1)) pair.m_internalInfo1 = withinContactDistance(o0, o1) ? kTouching : nullptr;
+    if (pair.m_internalInfo1 == kTouching) static_cast<Dispatcher&>(d).m_impl.triggerTouches.emplace_back(s0, s1);
+}
+
+}  // namespace detail
+
 // --- construction -----------------------------------------------------------------------------
 
 uint64_t PhysicsSystem::Impl::transformClock() {
@@ -72,7 +133,7 @@ uint64_t PhysicsSystem::Impl::transformClock() {
 PhysicsSystem::Impl::Impl(World& w, PhysicsSystem& s) : world(w), self(s) {
     clock = std::make_unique<Object>(w, "physics clock");  // never registered in the world
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -717,6 +778,7 @@ void PhysicsSystem::Impl::step(float dt) {
         }
     }
     inStep = true;
+    triggerTouches.clear();
     dynamics->stepSimulation(dt, 0, dt);
     inStep = false;
     ++steps;
@@ -803,20 +865,30 @@ void PhysicsSystem::Impl::collectPairs() {
             bool seen = false;
             for (int k = 0; k < j; ++k) seen = seen || (pa[k] == s0 && pb[k] == s1);
             if (seen) continue;
-            PairData pd;
-            pd.swap = s0->serial > s1->serial;
-            pd.key = pd.swap ? PairKey{s1->serial, s0->serial} : PairKey{s0->serial, s1->serial};
-            pd.sa = pd.swap ? s1 : s0;
-            pd.sb = pd.swap ? s0 : s1;
-            pd.trigger = s0->trigger || s1->trigger;
-            pd.manifold = m;
+            uint8_t points = 0;
             for (int k = j; k < np; ++k)
-                if (pa[k] == s0 && pb[k] == s1) pd.points |= uint8_t(1u << k);
-            order.emplace_back(pd.key, uint32_t(touching.size()));
-            touching.push_back(pd);
+                if (pa[k] == s0 && pb[k] == s1) points |= uint8_t(1u << k);
+            addTouching(s0, s1, m, points);
         }
     }
+    for (auto [s0, s1] : triggerTouches)
+        if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, nullptr, 0);
+    triggerTouches.clear();
     std::sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+}
+
+void PhysicsSystem::Impl::addTouching(ShapeRecord* s0, ShapeRecord* s1, const btPersistentManifold* m,
+                                      uint8_t points) {
+    PairData pd;
+    pd.swap = s0->serial > s1->serial;
+    pd.key = pd.swap ? PairKey{s1->serial, s0->serial} : PairKey{s0->serial, s1->serial};
+    pd.sa = pd.swap ? s1 : s0;
+    pd.sb = pd.swap ? s0 : s1;
+    pd.trigger = s0->trigger || s1->trigger;
+    pd.manifold = m;
+    pd.points = points;
+    order.emplace_back(pd.key, uint32_t(touching.size()));
+    touching.push_back(pd);
 }
 
 void PhysicsSystem::Impl::readContacts(PairData& pd) {

@@ -90,7 +90,7 @@ std::unique_ptr<RenderBackend> makeGlBackend();
 // The default sources: the UI system's draw list (world-space canvases projected through
 // `camera`, under the screen-space ones), and the particles of every playing ParticleSystem
 // (when the particle module is part of the build).
-void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target);
+void overlayFromUi(World& world, OverlayList& out, const Camera* camera, glm::ivec2 target);
 void billboardsFromParticles(World& world, std::vector<Billboard>& out);
 // The session notice (RenderSystem::setNotice): the text on a dark box at the bottom centre of
 // the screen, over everything else.

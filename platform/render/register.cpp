@@ -27,14 +27,15 @@ void installRender(World& world, bool headless) {
     if (!headless) system.wantGl(g_contextReady);
 }
 
+// The GL context belongs to the process: every live renderer hears of it.
 void glContextReady() {
     g_contextReady = true;
-    if (RenderSystem* r = renderer()) r->contextReady();
+    for (RenderSystem* r : RenderSystem::liveRenderers()) r->contextReady();
 }
 
 void glContextLost() {
     g_contextReady = false;
-    if (RenderSystem* r = renderer()) r->contextLost();
+    for (RenderSystem* r : RenderSystem::liveRenderers()) r->contextLost();
 }
 
 }  // namespace ir

@@ -13,8 +13,8 @@ void registerRenderClasses();
 // GLES 3.0 context it logs a warning and keeps the null backend, so the game still runs.
 void installRender(World& world, bool headless);
 
-// The window reports its GL context: current (the renderer of the current world switches to
-// the GL backend) or about to go away (it switches back to the null backend).
+// The window reports its GL context: current (every live renderer switches to the GL backend)
+// or about to go away (they switch back to the null backend).
 void glContextReady();
 void glContextLost();
 

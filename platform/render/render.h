@@ -187,6 +187,9 @@ public:
     void wantGl(bool contextIsCurrent);
     void contextReady();
     void contextLost();
+    // Every render system that exists now, in creation order (the window's GL context is one
+    // per process and tells them all when it comes and goes).
+    static std::vector<RenderSystem*>& liveRenderers();
 
     // The size of the drawable in pixels; the window reports it on every resize.
     void setTargetSize(glm::ivec2 pixels);
@@ -245,7 +248,7 @@ private:
     std::function<void(std::vector<Billboard>&)> m_particleSource;
 };
 
-// The render system of the current world; nullptr before installRender.
-RenderSystem* renderer();
+// The render system of a world; nullptr before installRender.
+RenderSystem* renderer(World& world);
 
 }  // namespace ir

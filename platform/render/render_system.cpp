@@ -101,14 +101,18 @@ RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : m_world(world),
       m_backend(std::move(backend)),
       m_meshes(std::make_unique<MeshLibrary>()),
-      m_font(std::make_shared<FontAtlas>()) {}
-
-RenderSystem::~RenderSystem() = default;
-
-RenderSystem* renderer() {
-    World* w = World::current();
-    return w ? w->subsystem<RenderSystem>() : nullptr;
+      m_font(std::make_shared<FontAtlas>()) {
+    liveRenderers().push_back(this);
 }
+
+RenderSystem::~RenderSystem() { std::erase(liveRenderers(), this); }
+
+std::vector<RenderSystem*>& RenderSystem::liveRenderers() {
+    static std::vector<RenderSystem*> live;
+    return live;
+}
+
+RenderSystem* renderer(World& world) { return world.subsystem<RenderSystem>(); }
 
 FontAtlas& RenderSystem::font() { return *m_font; }
 
@@ -374,7 +378,7 @@ const RenderStats& RenderSystem::lastFrameStats() {
 
 void RenderSystem::drawFrame() {
     if (!m_measurerInstalled && !headless())
-        if (UiSystem* u = ui()) {
+        if (UiSystem* u = ui(m_world)) {
             if (m_font->ensureLoaded()) u->setTextMeasurer(std::make_shared<FontMeasurer>(m_font));
             m_measurerInstalled = true;
         }
@@ -406,7 +410,7 @@ void RenderSystem::drawFrame() {
     if (m_particleSource) m_particleSource(plan.billboards);
     else billboardsFromParticles(m_world, plan.billboards);
     if (m_overlaySource) m_overlaySource(plan.overlay, m_target);
-    else overlayFromUi(plan.overlay, main, m_target);
+    else overlayFromUi(m_world, plan.overlay, main, m_target);
     if (!m_notice.empty()) appendNotice(plan.overlay, m_notice, m_target);
     plan.font = m_font.get();
 

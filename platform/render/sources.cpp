@@ -83,8 +83,8 @@ void appendNotice(OverlayList& out, const std::string& text, glm::ivec2 target) 
     out.push_back(line);
 }
 
-void overlayFromUi(OverlayList& out, const Camera* camera, glm::ivec2 target) {
-    UiSystem* u = ui();
+void overlayFromUi(World& world, OverlayList& out, const Camera* camera, glm::ivec2 target) {
+    UiSystem* u = ui(world);
     if (!u) return;
     const auto& canvases = u->drawList().canvases;
     if (camera) {

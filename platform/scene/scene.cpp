@@ -75,7 +75,7 @@ fs::path contentRoot() {
 
 void setContentRoot(fs::path root) { rootOverride() = std::move(root); }
 
-SceneManager* scenes() { return World::current() ? World::current()->subsystem<SceneManager>() : nullptr; }
+SceneManager* scenes(World& world) { return world.subsystem<SceneManager>(); }
 
 SceneManager::SceneManager(World& world) : m_world(world) {}
 SceneManager::~SceneManager() {

@@ -93,7 +93,7 @@ private:
     bool m_deterministic = false;
 };
 
-// The scene manager of the current world (nullptr if none registered).
-SceneManager* scenes();
+// The scene manager of a world (nullptr if none registered).
+SceneManager* scenes(World& world);
 
 }  // namespace ir

@@ -73,9 +73,10 @@ private:
 };
 
 // A message from the host to a named scene object: one of its components' methods by name,
-// with one text. Thread-safe; delivered at the next delayed-call phase of the current world on
-// the main thread. Names that are empty, too long or not valid UTF-8 are logged and dropped here;
-// an unknown object or method is logged and dropped at delivery.
+// with one text. Thread-safe; the services' frame hook of the running world hands it to that
+// world on the main thread, for its next delayed-call phase. Names that are empty, too long or
+// not valid UTF-8 are logged and dropped here; an unknown object or method is logged and
+// dropped at delivery.
 void deliverHostMessage(std::string_view objectName, std::string_view method, std::string_view text);
 
 }  // namespace ir

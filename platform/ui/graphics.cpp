@@ -9,9 +9,9 @@ namespace ir {
 
 namespace {
 
-const TextMeasurer& currentMeasurer() {
+const TextMeasurer& measurerOf(World& world) {
     static MonospaceMeasurer fallback;
-    UiSystem* u = ui();
+    UiSystem* u = ui(world);
     return u ? u->textMeasurer() : fallback;
 }
 
@@ -137,13 +137,13 @@ void Text::appendUtf16(char16_t unit) { appendUtf16Unit(text, unit); }
 
 std::vector<std::string> Text::layoutLines() const {
     UiRect r = canvasRectOf(object());
-    return wrapText(currentMeasurer(), text, float(fontSize), font, r.size().x, wrap);
+    return wrapText(measurerOf(world()), text, float(fontSize), font, r.size().x, wrap);
 }
 
 float Text::preferredWidth() const {
     float w = 0;
-    for (const auto& line : wrapText(currentMeasurer(), text, float(fontSize), font, 0, false))
-        w = std::max(w, measureLine(currentMeasurer(), line, float(fontSize), font));
+    for (const auto& line : wrapText(measurerOf(world()), text, float(fontSize), font, 0, false))
+        w = std::max(w, measureLine(measurerOf(world()), line, float(fontSize), font));
     return w;
 }
 

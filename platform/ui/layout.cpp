@@ -12,8 +12,8 @@ namespace {
 
 constexpr glm::vec2 kDefaultScreen{1280, 720};
 
-glm::vec2 currentScreenSize() {
-    UiSystem* u = ui();
+glm::vec2 screenSizeOf(World& world) {
+    UiSystem* u = ui(world);
     return u ? u->screenSize() : kDefaultScreen;
 }
 
@@ -43,7 +43,7 @@ Placed place(const Object& o) {
         parent = place(*po);
     } else {
         // Not under a canvas: place it on the screen as a default canvas would.
-        parent.rect = {{0, 0}, currentScreenSize()};
+        parent.rect = {{0, 0}, screenSizeOf(o.world())};
     }
     auto* rt = o.getComponent<RectTransform>();
     return rt ? placeIn(parent, *rt) : parent;
@@ -87,7 +87,7 @@ UiRect RectTransform::screenRect() const { return screenRectOf(object()); }
 glm::vec2 RectTransform::rectSize() const {
     Placed parent;
     if (Object* po = object().parentObject()) parent = place(*po);
-    else parent.rect = {{0, 0}, currentScreenSize()};
+    else parent.rect = {{0, 0}, screenSizeOf(world())};
     glm::vec2 parentLocal = parent.rect.size() / glm::max(glm::abs(parent.scale), glm::vec2(1e-6f));
     return parentLocal * (anchorMax - anchorMin) + sizeDelta;
 }
@@ -121,7 +121,7 @@ float Canvas::scaleFactor() const {
     if (!isScreenSpace()) return 1;
     if (uiScaleMode == ScaleMode::ConstantPixelSize)
         return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
-    glm::vec2 screen = currentScreenSize();
+    glm::vec2 screen = screenSizeOf(world());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
         return 1;
     float logW = std::log2(screen.x / referenceResolution.x);
@@ -131,7 +131,7 @@ float Canvas::scaleFactor() const {
 }
 
 UiRect Canvas::rootRect() const {
-    if (isScreenSpace()) return {{0, 0}, currentScreenSize() / scaleFactor()};
+    if (isScreenSpace()) return {{0, 0}, screenSizeOf(world()) / scaleFactor()};
     glm::vec2 size{100, 100}, pivot{0.5f, 0.5f};
     if (auto* rt = getComponent<RectTransform>()) {
         size = rt->sizeDelta;
@@ -142,7 +142,7 @@ UiRect Canvas::rootRect() const {
 
 void SafeArea::apply() {
     auto* rt = getComponent<RectTransform>();
-    UiSystem* u = ui();
+    UiSystem* u = ui(world());
     if (!rt || !u) return;
     glm::vec2 screen = u->screenSize();
     if (screen.x <= 0 || screen.y <= 0) return;

@@ -8,10 +8,7 @@
 
 namespace ir {
 
-UiSystem* ui() {
-    World* w = World::current();
-    return w ? w->subsystem<UiSystem>() : nullptr;
-}
+UiSystem* ui(World& world) { return world.subsystem<UiSystem>(); }
 
 UiSystem::UiSystem(World& world) : m_world(world), m_measurer(std::make_shared<MonospaceMeasurer>()) {
     // Components enabled before the UI was installed.
@@ -248,7 +245,7 @@ void UiSystem::beginFrame() {
     taps.swap(m_taps);
     for (const ScriptedTap& t : taps) routePointer(t.id, t.position, false, Source::Script);
 
-    InputSystem& in = input();
+    InputSystem& in = input(m_world);
     glm::vec2 mouse = in.pointerPosition();
     bool held = in.pointerHeld();
     if (mouse != m_lastMouse || held) m_mouseSeen = true;
@@ -279,7 +276,7 @@ void UiSystem::beginFrame() {
 // such as the OK of the dialog that the first OK opens, is not among them, so one press never
 // closes two dialogs; the next frame the press is no longer new.
 void UiSystem::runShortcuts() {
-    InputSystem& in = input();
+    InputSystem& in = input(m_world);
     std::vector<Handle<Button>> clicks;
     std::vector<std::string_view> used;
     std::vector<std::pair<Handle<Slider>, float>> moves;

@@ -1,6 +1,6 @@
-// The UI subsystem: at the start of every frame it routes the pointer and the touches of
-// input() to the widgets (hit testing in draw order, topmost first), and after the after-frame
-// callbacks it builds the frame's draw list for the renderer. It works on a virtual screen size
+// The UI subsystem: at the start of every frame it routes the pointer and the touches of the
+// world's input to the widgets (hit testing in draw order, topmost first), and after the
+// after-frame callbacks it builds the frame's draw list for the renderer. It works on a virtual screen size
 // when there is no window, so tests, scripted input and the autopilot can press widgets by
 // their object path. Buttons and sliders that name a virtual input as their shortcut answer to it
 // (keys and controllers reach the UI that way, through the binding table).
@@ -129,7 +129,7 @@ private:
     bool m_hitsValid = false;
 };
 
-// The UI of the current world (nullptr before installUi).
-UiSystem* ui();
+// The UI of a world (nullptr before installUi).
+UiSystem* ui(World& world);
 
 }  // namespace ir

@@ -84,8 +84,8 @@ void Joystick::letGo() {
 }
 
 void Joystick::feedAxes() {
-    if (axesToUse != Axes::VerticalOnly) input().setAxis(horizontalAxisName, m_direction.x);
-    if (axesToUse != Axes::HorizontalOnly) input().setAxis(verticalAxisName, m_direction.y);
+    if (axesToUse != Axes::VerticalOnly) input(world()).setAxis(horizontalAxisName, m_direction.x);
+    if (axesToUse != Axes::HorizontalOnly) input(world()).setAxis(verticalAxisName, m_direction.y);
 }
 
 // --- VirtualButton -------------------------------------------------------------------------
@@ -98,13 +98,13 @@ void VirtualButton::reflect(Reflector<VirtualButton>& r) {
 
 void VirtualButton::setDownState() {
     m_down = true;
-    input().setButtonDown(buttonName);
+    input(world()).setButtonDown(buttonName);
 }
 
 void VirtualButton::setUpState() {
     m_down = false;
     m_pointers = 0;
-    input().setButtonUp(buttonName);
+    input(world()).setButtonUp(buttonName);
 }
 
 void VirtualButton::onPointerDown(const PointerEvent&) {
@@ -173,8 +173,8 @@ void TouchPad::onDisable() {
 }
 
 void TouchPad::feed() {
-    input().setAxis(horizontalAxisName, m_delta.x);
-    input().setAxis(verticalAxisName, m_delta.y);
+    input(world()).setAxis(horizontalAxisName, m_delta.x);
+    input(world()).setAxis(verticalAxisName, m_delta.y);
 }
 
 }  // namespace ir

@@ -143,7 +143,7 @@ float AeroplaneController::altitude() const {
     // From a little above the origin, so a plane sitting on (or sunk into) the ground reads 0.
     constexpr float kLift = 3;
     const glm::vec3 origin = rb->transform().position() + glm::vec3(0, kLift, 0);
-    for (auto& hit : Physics::raycastAll(origin, {0, -1, 0}, 10000.0f)) {
+    for (auto& hit : Physics::raycastAll(world(), origin, {0, -1, 0}, 10000.0f)) {
         Collider* c = hit.collider.get();
         if (c && c->attachedRigidbody() == rb) continue;
         return std::max(0.0f, hit.distance - kLift);
@@ -155,7 +155,7 @@ void AeroplaneController::fixedUpdate() {
     if (!ensureBody()) return;
     Rigidbody& rb = *body;
     if (rb.isKinematic) return;
-    const float dt = Time::fixedDeltaTime();
+    const float dt = world().time().fixedDeltaTime;
     m_throttle = clamp01(m_throttle + m_throttleInput * throttleRate * dt);
     fly(rb, dt);
     steerOnGround(dt);
@@ -253,7 +253,7 @@ void AeroplaneUserControl::SetThrottle(float value) {
 void AeroplaneUserControl::update() {
     auto* c = getComponent<AeroplaneController>();
     if (!c) return;
-    const FlightControls f = vehicle_input::readFlight(input());
+    const FlightControls f = vehicle_input::readFlight(input(world()));
     c->Move(f.roll, invertPitch ? -f.pitch : f.pitch, f.yaw, f.throttle, f.brake);
 }
 

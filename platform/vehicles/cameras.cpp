@@ -33,7 +33,7 @@ void FollowCamera::lateUpdate() {
     Object* t = target.get();
     if (!t) return;
     const Transform& tt = t->transform();
-    const float dt = Time::deltaTime();
+    const float dt = world().time().deltaTime;
     const float want = yawOf(flat(tt.forward()));
     const bool first = !m_haveYaw;
     m_yaw = first ? want : m_yaw + deltaAngle(m_yaw, want) * damp(rotationDamping, dt);
@@ -48,7 +48,9 @@ void FollowCamera::lateUpdate() {
     }
     m_haveRel = true;
     m_placed = tt.position() + m_rel;
-    if (avoidWalls) m_placed = unobstructed(tt.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
+    if (avoidWalls)
+        m_placed =
+            unobstructed(world(), tt.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
     transform().setPosition(m_placed);
     transform().lookAt(tt.position() + glm::vec3(0, lookHeight, 0));
 }
@@ -76,7 +78,7 @@ void AutoCameraRig::lateUpdate() {
     Object* t = target.get();
     if (!t) return;
     const Transform& tt = t->transform();
-    const float dt = Time::deltaTime();
+    const float dt = world().time().deltaTime;
     glm::vec3 fwd = tt.forward();
     if (!followTilt) fwd = flat(fwd, flat(m_heading * glm::vec3(0, 0, 1)));
     fwd = glm::normalize(fwd);

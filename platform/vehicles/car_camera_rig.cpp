@@ -83,7 +83,7 @@ void CarCameraRig::lateUpdate() {
     Object* car = target.get();
     if (!car) return;
     const Transform& t = car->transform();
-    const float dt = Time::deltaTime();
+    const float dt = world().time().deltaTime;
     if (!m_haveBehind) {
         Snap();
         return;
@@ -100,7 +100,9 @@ void CarCameraRig::lateUpdate() {
     m_haveRel = true;
     m_rel += (wantedPosition(t, m_behind) - t.position() - m_rel) * damp(followDamping, dt);
     m_placed = t.position() + m_rel;
-    if (avoidWalls) m_placed = unobstructed(t.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
+    if (avoidWalls)
+        m_placed =
+            unobstructed(world(), t.position() + glm::vec3(0, lookHeight, 0), m_placed, 0.3f);
     transform().setPosition(m_placed);
     transform().lookAt(lookPoint(t));
 }

@@ -132,7 +132,7 @@ void CarController::Move(float steer, float accel, float brake, bool handbrake) 
 }
 
 void CarController::readInput() {
-    const DriveControls d = vehicle_input::readDrive(input());
+    const DriveControls d = vehicle_input::readDrive(input(world()));
     m_steer = d.steer;
     m_accel = d.accel;
     m_brake = d.brake;
@@ -148,8 +148,8 @@ void CarController::fixedUpdate() {
         readInput();
     }
     m_moveSet = false;
-    applyForces(Time::fixedDeltaTime());
-    rightIfCapsized(Time::fixedDeltaTime());
+    applyForces(world().time().fixedDeltaTime);
+    rightIfCapsized(world().time().fixedDeltaTime);
 }
 
 // A capsized car would end the drive for good; after a while at rest it is lifted a little and

@@ -42,10 +42,10 @@ float LookInput::vertical() const {
 }
 
 void LookInput::refresh() const {
-    uint64_t frame = Time::frameCount();
+    uint64_t frame = world().time().frameCount;
     if (frame == m_frame) return;
     m_frame = frame;
-    auto& in = input();
+    auto& in = input(world());
     auto axis = [&](const char* name) {
         float a = in.getAxis(name);
         return (std::isfinite(a) && std::abs(a) >= deadZone) ? a * sensitivity : 0.0f;

@@ -63,7 +63,7 @@ void ThirdPersonCharacter::Move(glm::vec3 move, bool jump) {
 
 void ThirdPersonCharacter::fixedUpdate() {
     if (!ensureParts() || !m_body || !m_capsule) return;
-    const float dt = Time::fixedDeltaTime();
+    const float dt = world().time().fixedDeltaTime;
     checkGround();
     turn(dt);
     walk(dt);
@@ -72,7 +72,7 @@ void ThirdPersonCharacter::fixedUpdate() {
 // A short ray down from just inside the capsule's bottom, skipping the character's own shapes.
 void ThirdPersonCharacter::checkGround() {
     Rigidbody& rb = *m_body;
-    if (Time::time() - m_lastJumpTime < kJumpCooldown && rb.velocity().y > 0) {
+    if (world().time().time - m_lastJumpTime < kJumpCooldown && rb.velocity().y > 0) {
         m_grounded = false;
         return;
     }
@@ -81,7 +81,7 @@ void ThirdPersonCharacter::checkGround() {
     glm::vec3 origin = bottom + glm::vec3(0, kRayLift, 0);
     m_grounded = false;
     m_groundNormal = {0, 1, 0};
-    for (auto& hit : Physics::raycastAll(origin, {0, -1, 0}, kRayLift + groundCheckDistance)) {
+    for (auto& hit : Physics::raycastAll(world(), origin, {0, -1, 0}, kRayLift + groundCheckDistance)) {
         Collider* col = hit.collider.get();
         if (!col || col->attachedRigidbody() == &rb) continue;
         m_grounded = true;
@@ -115,13 +115,13 @@ void ThirdPersonCharacter::walk(float dt) {
     if (len > maxChange) change *= maxChange / len;
     if (m_jump && m_grounded) {
         change.y = jumpSpeed - v.y;
-        m_lastJumpTime = float(Time::time());
+        m_lastJumpTime = float(world().time().time);
         m_grounded = false;
     }
     m_jump = false;
     rb.addForce(change, ForceMode::VelocityChange);
     if (!m_grounded && gravityMultiplier > 1)
-        rb.addForce(Physics::gravity() * (gravityMultiplier - 1), ForceMode::Acceleration);
+        rb.addForce(Physics::gravity(world()) * (gravityMultiplier - 1), ForceMode::Acceleration);
 }
 
 void ThirdPersonCharacter::update() {
@@ -148,7 +148,7 @@ void ThirdPersonUserControl::reflect(Reflector<ThirdPersonUserControl>& r) {
 void ThirdPersonUserControl::update() {
     auto* c = getComponent<ThirdPersonCharacter>();
     if (!c) return;
-    const WalkControls w = vehicle_input::readWalk(input());
+    const WalkControls w = vehicle_input::readWalk(input(world()));
     const float h = horizontalInput ? w.horizontal : 0.0f, v = w.vertical;
     glm::vec3 fwd{0, 0, 1}, right{1, 0, 0};
     if (Object* cam = cameraTransform.get()) {

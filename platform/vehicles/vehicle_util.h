@@ -55,12 +55,13 @@ inline float deltaAngle(float a, float b) {
 // Where a camera wanting to be at `to` may stand when it looks from `from`: pulled in front of
 // the first static collider in between (walls, buildings), `margin` metres clear of it; moving
 // bodies (other cars, enemies) are ignored so they never make the view jump.
-inline glm::vec3 unobstructed(const glm::vec3& from, const glm::vec3& to, float margin) {
+inline glm::vec3 unobstructed(World& world, const glm::vec3& from, const glm::vec3& to,
+                              float margin) {
     glm::vec3 d = to - from;
     float len = glm::length(d);
-    if (!(len > 1e-3f) || !Physics::system()) return to;
+    if (!(len > 1e-3f) || !Physics::system(world)) return to;
     d /= len;
-    for (auto& hit : Physics::raycastAll(from, d, len)) {
+    for (auto& hit : Physics::raycastAll(world, from, d, len)) {
         Collider* c = hit.collider.get();
         if (!c || c->attachedRigidbody()) continue;
         return from + d * std::max(hit.distance - margin, 0.0f);

@@ -112,7 +112,6 @@ bool Window::open(const WindowOptions& o) {
     m_impl->closed = false;
     logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version);
     glContextReady();
-    if (RenderSystem* r = renderer()) r->setTargetSize(drawableSize());
     return true;
 }
 
@@ -147,9 +146,10 @@ void Window::setFullscreen(bool on) {
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
 
-bool Window::pumpEvents(InputSystem& input) {
+bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
     if (!m.window) return false;
+    InputSystem& input = ir::input(world);
     int ww = 1, wh = 1;
     SDL_GetWindowSize(m.window, &ww, &wh);
     glm::ivec2 drawable = drawableSize();
@@ -271,8 +271,8 @@ bool Window::pumpEvents(InputSystem& input) {
     std::vector<Touch> touches;
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
-    if (RenderSystem* r = renderer()) r->setTargetSize(drawable);
-    if (UiSystem* u = ui()) u->setScreenSize(glm::vec2(drawable));
+    if (RenderSystem* r = renderer(world)) r->setTargetSize(drawable);
+    if (UiSystem* u = ui(world)) u->setScreenSize(glm::vec2(drawable));
     return !m.closed;
 }
 

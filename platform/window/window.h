@@ -38,8 +38,9 @@ public:
     bool isOpen() const;
     void close();
 
-    // Drains SDL's event queue into `input` and reports the drawable size to the renderer. Returns false once the user has closed the window.
-    bool pumpEvents(InputSystem& input);
+    // Drains SDL's event queue into the world's input and reports the drawable size to the
+    // world's renderer and UI. Returns false once the user has closed the window.
+    bool pumpEvents(World& world);
     // Shows the frame just rendered.
     void present();
     // Reads the frame just rendered back to a PNG. Call after the frame's render and before

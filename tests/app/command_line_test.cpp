@@ -115,6 +115,7 @@ TEST(InputScriptFormat, ParsesActionsInTimeOrderAndLocatesErrors) {
                {"1 press", "line 1: 'press' needs a name"},
                {"1 axis Mouse X", "line 1: axis value 'X' is not a number"},
                {"1 axis Horizontal", "line 1: axis needs a name and a value"},
+               {"1 mouse 3", "line 1: mouse needs two numbers"},
                {"-1 press A", "line 1: '-1' is not a game time"},
                {"f1 dt 1e-30", "line 1: dt needs a frame (fN) and a frame time in seconds"}};
     for (auto& c : bad) {

@@ -46,13 +46,13 @@ public:
     void beginFrame() override {
         int frame = int(m_world.time().frameCount), i = 0;
         for (auto& b : m_names.buttons) {
-            if (frame == 2 * i + 1) input().setButtonDown(b);
-            if (frame == 2 * i + 2) input().setButtonUp(b);
+            if (frame == 2 * i + 1) input(m_world).setButtonDown(b);
+            if (frame == 2 * i + 2) input(m_world).setButtonUp(b);
             ++i;
         }
         i = 0;
         for (auto& a : m_names.axes) {
-            if (frame == i + 1) input().setAxis(a, -0.396087646f + 0.01f * float(i));
+            if (frame == i + 1) input(m_world).setAxis(a, -0.396087646f + 0.01f * float(i));
             ++i;
         }
     }
@@ -64,11 +64,12 @@ private:
 
 // What the game can read of every name after each frame.
 using Trace = std::vector<std::string>;
-std::string snapshot(const Names& n) {
+std::string snapshot(ir::World& world, const Names& n) {
     std::ostringstream s;
     for (auto& b : n.buttons)
-        s << b << ':' << input().getButton(b) << input().getButtonDown(b) << input().getButtonUp(b) << ' ';
-    for (auto& a : n.axes) s << a << ':' << input().getAxis(a) << ' ';
+        s << b << ':' << input(world).getButton(b) << input(world).getButtonDown(b) << input(world).getButtonUp(b) << ' ';
+    for (auto& a : n.axes) s << a << ':' << input(world).getAxis(a) << ' ';
+    s << "mouse:" << input(world).mouseDelta().x << ',' << input(world).mouseDelta().y;
     return s.str();
 }
 
@@ -85,14 +86,15 @@ Recorded record(const Names& names, int frames, bool drive, Between between) {
     Recorded run;
     {
         ir::World world;
-        input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
+        ir::installInput(world);
+        input(world).loadBindings(ir::contentRoot() / "input" / "bindings.json");
         if (drive) world.addSubsystem(std::make_unique<Driver>(world, names));
         Recorder recorder(world, file.string(), RecordingHeader{});
         EXPECT_TRUE(recorder.ok());
         for (int f = 0; f < frames; ++f) {
-            between(f);
+            between(world, f);
             world.step(ir::test::kFrame);
-            run.trace.push_back(snapshot(names));
+            run.trace.push_back(snapshot(world, names));
         }
         recorder.finish("0");
     }
@@ -108,11 +110,12 @@ Recorded record(const Names& names, int frames, bool drive, Between between) {
 Trace replay(const Names& names, int frames, std::vector<InputAction> actions) {
     Trace trace;
     ir::World world;
-    input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
+    ir::installInput(world);
+    input(world).loadBindings(ir::contentRoot() / "input" / "bindings.json");
     world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     for (int f = 0; f < frames; ++f) {
         world.step(ir::test::kFrame);
-        trace.push_back(snapshot(names));
+        trace.push_back(snapshot(world, names));
     }
     return trace;
 }
@@ -127,7 +130,7 @@ TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
     ASSERT_TRUE(names.axes.count("Mouse X") && names.axes.count("Mouse Y"));
     ASSERT_GT(names.buttons.size(), 5u);
     const int frames = int(2 * names.buttons.size() + names.axes.size() + 4);
-    Recorded run = record(names, frames, true, [](int) {});
+    Recorded run = record(names, frames, true, [](ir::World&, int) {});
     std::set<std::string> seen;
     for (auto& a : run.actions) seen.insert(a.name);
     for (auto* list : {&names.buttons, &names.axes})
@@ -135,8 +138,9 @@ TEST(RecordingNames, EveryButtonAndAxisOfTheBindingsReplaysAsRecorded) {
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));
 }
 
-// Keys and controller input arrive between frames in a window; the recording holds them, not
-// the virtual input the bindings derive, and the replay derives it again in the same frames.
+// Keys, controller input and mouse movement arrive between frames in a window; the recording
+// holds them, not the virtual input the bindings derive, and the replay derives it again in the
+// same frames.
 TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
     const Names names = shippedNames();
     std::ifstream in(ir::contentRoot() / "input" / "bindings.json");
@@ -151,17 +155,18 @@ TEST(RecordingNames, KeysAndControllerInputBetweenFramesReplayInTheirFrames) {
     // From the first frame on (a key already down before it included): key k goes down before
     // frame 3k and up before frame 3k+2; then each pad button likewise; then the left stick.
     const int frames = int(3 * (keys.size() + pads.size()) + 6);
-    Recorded run = record(names, frames, false, [&](int f) {
+    Recorded run = record(names, frames, false, [&](ir::World& world, int f) {
         const size_t i = size_t(f / 3);
         const int step = f % 3;
         if (i < keys.size()) {
-            if (step == 0) input().keyDown(keys[i]);
-            if (step == 2) input().keyUp(keys[i]);
+            if (step == 0) input(world).keyDown(keys[i]);
+            if (step == 2) input(world).keyUp(keys[i]);
         } else if (i - keys.size() < pads.size()) {
-            if (step == 0) input().padDown(pads[i - keys.size()]);
-            if (step == 2) input().padUp(pads[i - keys.size()]);
+            if (step == 0) input(world).padDown(pads[i - keys.size()]);
+            if (step == 2) input(world).padUp(pads[i - keys.size()]);
         } else {
-            input().setPadAxis("leftx", step == 2 ? 0.0f : -0.7f);
+            input(world).setPadAxis("leftx", step == 2 ? 0.0f : -0.7f);
+            input(world).addMouseDelta({0.5f * float(step), -1.25f});
         }
     });
     expectSameFrames(run.trace, replay(names, frames, std::move(run.actions)));

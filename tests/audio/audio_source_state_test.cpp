@@ -137,15 +137,15 @@ TEST_F(AudioSourceTest, GlobalPauseFreezesAndGlobalVolumeScales) {
     src->volume = 0.8f;
     src->play();
     runFor(0.2);
-    AudioListener::setPause(true);
+    AudioListener::setPause(world, true);
     float t = src->time();
     runFor(1.5);
     EXPECT_FLOAT_EQ(src->time(), t);
     EXPECT_EQ(src->audibleGain(), 0.0f);
-    AudioListener::setPause(false);
-    AudioListener::setVolume(0.5f);
+    AudioListener::setPause(world, false);
+    AudioListener::setVolume(world, 0.5f);
     EXPECT_NEAR(src->audibleGain(), 0.4f, 1e-6f);
-    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.5f);
+    EXPECT_FLOAT_EQ(AudioListener::volume(world), 0.5f);
 }
 
 TEST_F(AudioSourceTest, GameTimeScaleZeroDoesNotStopSounds) {

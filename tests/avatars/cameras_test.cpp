@@ -19,14 +19,14 @@ protected:
         return cam.addComponent<avatars::SmoothMouseLook>();
     }
     void swipe(float x, float y) {
-        input().setAxis("Mouse X", x);
-        input().setAxis("Mouse Y", y);
+        input(world).setAxis("Mouse X", x);
+        input(world).setAxis("Mouse Y", y);
     }
 };
 
 TEST_F(LookCamera, IgnoresInputForASecondAfterEnableWhileEasingToTheLevelHeading) {
     auto& look = camera(30);
-    input().setAxis("Mouse X", 1);
+    input(world).setAxis("Mouse X", 1);
     runFor(0.95);
     EXPECT_FLOAT_EQ(look.rotationX, 0);
     const glm::vec3 e = look.transform().eulerAngles();
@@ -66,13 +66,13 @@ TEST_F(LookCamera, PausedGameReleasesThePointerAndTheNextFrameLocksIt) {
     auto& look = camera();
     runFor(1.1);
     swipe(1, 0);
-    Time::setTimeScale(0);
+    world.setTimeScale(0);
     const float yaw = look.rotationX;
     step(3);
     EXPECT_FALSE(Cursor::locked());
     EXPECT_TRUE(Cursor::visible());
     EXPECT_FLOAT_EQ(look.rotationX, yaw);
-    Time::setTimeScale(1);
+    world.setTimeScale(1);
     step(3);
     EXPECT_TRUE(Cursor::locked());
     EXPECT_FALSE(Cursor::visible());
@@ -113,7 +113,7 @@ TEST_F(GameTest, OrbitCameraClampsAStartPitchOf350To80AndOrbitsWithMouseX) {
     EXPECT_FLOAT_EQ(orbit.orbitY(), 80) << "350 is above the upper limit, not 10 degrees up";
     EXPECT_NEAR(cam.transform().eulerAngles().x, 80, 0.01f);
     EXPECT_NEAR(glm::distance(cam.transform().position(), target.transform().position()), 10, 1e-3);
-    input().setAxis("Mouse X", 1);
+    input(world).setAxis("Mouse X", 1);
     runFor(1);
     EXPECT_NEAR(orbit.orbitX(), 30 + 250, 5) << "250 degrees per second of axis";
 }

@@ -73,9 +73,9 @@ protected:
         return pc;
     }
     void press(std::string_view button) {
-        input().setButtonDown(button);
+        input(world).setButtonDown(button);
         step();
-        input().setButtonUp(button);
+        input(world).setButtonUp(button);
     }
     Animator* anim = nullptr;
 };
@@ -90,7 +90,7 @@ class RobotMissiles : public Robot, public ::testing::WithParamInterface<Missile
 TEST_P(RobotMissiles, NeedTwiceTheMissileRateBetweenPressesAndTheClockPastIt) {
     robot();
     for (double at : GetParam().pressesAt) {
-        runFor(at - Time::time());
+        runFor(at - world.time().time);
         press("FireMissile");
     }
     step();
@@ -111,7 +111,7 @@ TEST_F(Robot, TheWeaponsHoldFireBeforePlayAndStopAtTheDeath) {
     gm().activePlayer = &pc.object();
     runFor(2.5);
     press("FireMissile");
-    input().setButtonDown("FireBullets");
+    input(world).setButtonDown("FireBullets");
     step(10);
     EXPECT_EQ(count("Missile"), 0);
     EXPECT_FALSE(pc.bullets->isPlaying());
@@ -119,7 +119,7 @@ TEST_F(Robot, TheWeaponsHoldFireBeforePlayAndStopAtTheDeath) {
     step();
     EXPECT_TRUE(pc.bullets->isPlaying());
     gm().ReducePlayerHealth(1000);
-    input().setButtonDown("FireBullets");  // the finger is still on the button
+    input(world).setButtonDown("FireBullets");  // the finger is still on the button
     step();
     EXPECT_FALSE(pc.bullets->isEmitting());
     EXPECT_FALSE(anim->getBool("Shoot"));
@@ -134,7 +134,7 @@ TEST_F(Robot, HeldFireRunsTheStreamOnceAndRepeatsSoundAndShakeEveryPoint4Seconds
     step();
     auto& shot = *pc.bullets->getComponent<AudioSource>();
     auto& shake = *pc.mainCam->getComponent<avatars::ShakeObject>();
-    input().setButtonDown("FireBullets");
+    input(world).setButtonDown("FireBullets");
     int restarts = 0;
     float lastTime = 1e9f;
     bool sawSmallShake = false;
@@ -149,7 +149,7 @@ TEST_F(Robot, HeldFireRunsTheStreamOnceAndRepeatsSoundAndShakeEveryPoint4Seconds
     EXPECT_TRUE(anim->getBool("Shoot"));
     EXPECT_EQ(restarts, 5) << "sound at about 0.22, 0.63, 1.05, 1.47 and 1.88 s";
     EXPECT_TRUE(sawSmallShake);
-    input().setButtonUp("FireBullets");
+    input(world).setButtonUp("FireBullets");
     step();
     EXPECT_FALSE(pc.bullets->isEmitting());
     EXPECT_FALSE(pc.muzzle->isEmitting());
@@ -190,7 +190,7 @@ TEST_F(Robot, ShootingModeToggleMovesTheCameraAndRestoresEverythingOnLeaving) {
     EXPECT_FLOAT_EQ(anim->getLayerWeight(1), 0);
     EXPECT_TRUE(pc.tpu->horizontalInput);
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
 }
 
 // The shooting-mode button can reach a robot handed over this frame, before its first frame.

@@ -69,13 +69,13 @@ TEST_F(Ship, TurnsOnlyWhileMovingAndLeftWinsOverRight) {
         SCOPED_TRACE(testing::Message() << c.throttle << c.left << c.right);
         auto& s = ship();
         throttle(c.throttle);
-        if (c.left) input().setButtonDown("Left");
-        if (c.right) input().setButtonDown("Right");
+        if (c.left) input(world).setButtonDown("Left");
+        if (c.right) input(world).setButtonDown("Right");
         runFor(1);
         float yaw = s.transform().eulerAngles().y;
         if (yaw > 180) yaw -= 360;
         EXPECT_NEAR(yaw, c.yawAfterOneSecond, 1.0f);
-        input().releaseAll();
+        input(world).releaseAll();
         ir::Destroy(s.object());
         step();
     }
@@ -123,9 +123,9 @@ TEST_F(Landing, PlayerPlaneLandsOnceReportedFourSecondsAfterEntryUnderGrowingDra
     p.getComponent<AeroplaneController>()->setEnabled(true);
     fly(p, 20);
     double entered = -1;
-    while (Time::time() < 2 && entered < 0) {
+    while (world.time().time < 2 && entered < 0) {
         step();
-        if (zone->landing()) entered = Time::time();
+        if (zone->landing()) entered = world.time().time;
     }
     ASSERT_GT(entered, 0);
     EXPECT_FALSE(p.getComponent<AeroplaneUserControl>()->enabled());

@@ -57,7 +57,7 @@ protected:
     }
     ~GameTest() override {
         prefs().deleteAll();
-        Time::setTimeScale(1);
+        world.setTimeScale(1);
     }
 
     core::GameManager& gm() { return *core::GameManager::instance; }

@@ -20,7 +20,7 @@ protected:
     explicit ContentTest(bool headless = true) {
         ironshift::registerAllClasses();
         ironshift::installEngine(world, ironshift::EngineSetup{headless});
-        sm = scenes();
+        sm = scenes(world);
         prefs().deleteAll();
         // A host layer that accepts the reporter's class, as on a phone.
         SendMsgAndroidUtil::resetForTests();

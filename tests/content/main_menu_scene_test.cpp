@@ -26,7 +26,7 @@ protected:
     }
     // A tap, then the frames that route its release (the click) and let the scene react.
     bool tap(const std::string& path) {
-        bool hit = ui()->tap(path);
+        bool hit = ui(world)->tap(path);
         step(2);
         return hit;
     }
@@ -196,7 +196,7 @@ TEST_F(MainMenuScene, LevelButtonStoresTheIndexAndLoadsTheGameplayScene) {
     ASSERT_TRUE(tap(kScreens + "MainScreen/PlayButton"));
     ASSERT_TRUE(tap(kLevelScreen + "NextPage"));
     events.clear();
-    ASSERT_TRUE(ui()->tap(pagePath(4)));
+    ASSERT_TRUE(ui(world)->tap(pagePath(4)));
     step(2);
     EXPECT_EQ(prefs().getInt("OpenSelectedLevel"), 4);
     EXPECT_EQ(events.texts("host"), (std::vector<std::string>{"StartGame"}));

@@ -31,7 +31,7 @@ protected:
 
     void frames(Window& w, int n) {
         for (int i = 0; i < n; ++i) {
-            w.pumpEvents(input());
+            w.pumpEvents(world);
             world.step(kFrame);
             if (i + 1 < n) w.present();
         }
@@ -69,13 +69,13 @@ TEST_F(MenuScreenshots, MenuScreensAndStartUpScenes) {
     shoot(w, dir, "menu_main_car");
     frames(w, 390);
     shoot(w, dir, "menu_main_sports_robot");
-    ASSERT_TRUE(ui()->tap("/MenuCanvas/MainScreen/PlayButton"));
+    ASSERT_TRUE(ui(world)->tap("/MenuCanvas/MainScreen/PlayButton"));
     frames(w, 10);
     shoot(w, dir, "menu_levels_page1");
-    ASSERT_TRUE(ui()->tap("/MenuCanvas/LevelScreen/NextPage"));
+    ASSERT_TRUE(ui(world)->tap("/MenuCanvas/LevelScreen/NextPage"));
     frames(w, 10);
     shoot(w, dir, "menu_levels_page2");
-    ASSERT_TRUE(ui()->tap("/MenuCanvas/LevelScreen/LevelPages/Page1/Level5"));
+    ASSERT_TRUE(ui(world)->tap("/MenuCanvas/LevelScreen/LevelPages/Page1/Level5"));
     frames(w, 2);
     shoot(w, dir, "menu_loading");
 }

@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> leaveBy(const std::string& button) {
         EXPECT_TRUE(openScene("LeaderBoard"));
         events.clear();
-        EXPECT_TRUE(ui()->tap("/LeaderBoardCanvas/" + button)) << button;
+        EXPECT_TRUE(ui(world)->tap("/LeaderBoardCanvas/" + button)) << button;
         stepUntil([&] { return sm->activeSceneName() == "MainMenu"; });
         return events.texts("scene");
     }

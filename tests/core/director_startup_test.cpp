@@ -75,5 +75,5 @@ TEST_F(MissionTest, StartTimerNowStartsTheCountdownAndAllowsVehicleSound) {
     gm().StartTimerNow();
     EXPECT_FALSE(timer().stop);
     EXPECT_TRUE(gm().carAudio);
-    EXPECT_FLOAT_EQ(timer().timeLeft, 90.0f - float(ir::Time::deltaTime()));
+    EXPECT_FLOAT_EQ(timer().timeLeft, 90.0f - float(world.time().deltaTime));
 }

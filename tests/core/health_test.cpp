@@ -77,12 +77,12 @@ TEST_F(MissionTest, DamageOfZeroOrBelowOnlyShiftsHealth) {
 }
 
 TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
-    ir::input().loadBindings(ir::contentRoot() / "input" / "bindings.json");
+    ir::input(world).loadBindings(ir::contentRoot() / "input" / "bindings.json");
     openLevel(1);
     startPlay();
-    ir::input().keyDown("r");
+    ir::input(world).keyDown("r");
     step();
-    ir::input().keyUp("r");
+    ir::input(world).keyUp("r");
     EXPECT_TRUE(logs.contains("点击游戏结束"));
     EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose quit"});
     EXPECT_TRUE(gm().gameOver);
@@ -114,7 +114,7 @@ TEST_F(MissionTest, TheDeathStopsTheControlsAtOnceAndNothingAfterItWins) {
         SCOPED_TRACE(c.after);
         openLevel(c.level);
         startPlay();
-        ir::input().setButtonDown("FireBullets");
+        ir::input(world).setButtonDown("FireBullets");
         step();
         events.clear();
         gm().ReducePlayerHealth(100);
@@ -123,7 +123,7 @@ TEST_F(MissionTest, TheDeathStopsTheControlsAtOnceAndNothingAfterItWins) {
             EXPECT_FALSE(levelChild(1, "Police_Robot").getComponent<ir::ThirdPersonUserControl>()->enabled());
         }
         step();
-        EXPECT_FALSE(ir::input().getButton("FireBullets"));
+        EXPECT_FALSE(ir::input(world).getButton("FireBullets"));
         if (std::string(c.after) == "a win by name") gm().GameWinDelay();
         else if (c.level == 2) gm().CheckDelayUpdate();
         else

@@ -32,7 +32,7 @@ TEST_F(MissionTest, TheTimerStartsFullWhenPlayStartsAndLosesAfterTheLevelTime) {
 TEST_F(MissionTest, ExactlyZeroLeftIsNotYetATimeout) {
     openLevel(1);
     startPlay();
-    timer().timeLeft = 0.0f + ir::Time::deltaTime();  // the next step lands on zero
+    timer().timeLeft = 0.0f + world.time().deltaTime;  // the next step lands on zero
     step();
     EXPECT_FALSE(timer().stop);
     step();
@@ -43,10 +43,10 @@ TEST_F(MissionTest, TheCountdownIsFrozenAtTimeScaleZero) {
     openLevel(1);
     startPlay();
     float before = timer().timeLeft;
-    ir::Time::setTimeScale(0);
+    world.setTimeScale(0);
     step(120);
     EXPECT_FLOAT_EQ(timer().timeLeft, before);
-    ir::Time::setTimeScale(1);
+    world.setTimeScale(1);
     step(60);
     EXPECT_NEAR(timer().timeLeft, before - 1.0f, 0.02f);
 }

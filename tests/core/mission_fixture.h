@@ -51,7 +51,7 @@ protected:
     }
     ~MissionTest() override {
         ir::prefs().deleteAll();
-        ir::Time::setTimeScale(1);
+        world.setTimeScale(1);
     }
 
     // Loads the test gameplay scene with `level` as the saved level and runs its first frame
@@ -74,7 +74,7 @@ protected:
     }
     // Runs frames until the scaled clock reaches `t` (an absolute game time).
     void runUntil(double t) {
-        while (ir::Time::time() < t) step();
+        while (world.time().time < t) step();
     }
     // Runs frames until a background scene load has replaced the scene and the new scene has
     // had its first frame. The parse runs on a worker thread, so this waits in real time too.

@@ -29,9 +29,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(table.parse(kTable, "test")); }
     // Applies the devices, then runs a frame so edges become visible.
     void feed() {
-        table.apply(devices, input());
+        table.apply(devices, input(world));
         step();
-        if (input().getButtonDown("ShootingButton")) ++presses;
+        if (input(world).getButtonDown("ShootingButton")) ++presses;
     }
     InputBindings table;
     DeviceState devices;
@@ -41,29 +41,29 @@ protected:
 TEST_F(Bindings, AButtonIsHeldWhileAnyOfItsSourcesIs) {
     devices.keys.insert("j");
     feed();
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
     devices.controllerButtons.insert("a");
     feed();
     devices.keys.erase("j");
     feed();
-    EXPECT_TRUE(input().getButton("FireBullets"));  // the pad still holds it
+    EXPECT_TRUE(input(world).getButton("FireBullets"));  // the pad still holds it
     devices.controllerButtons.clear();
     feed();
-    EXPECT_FALSE(input().getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
     devices.controllerAxes["righttrigger"] = 0.8f;  // a trigger works as a button
     feed();
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
 }
 
 TEST_F(Bindings, AKeyTappedWithinOneFrameStillPressesOnce) {
     devices.tappedKeys.insert("j");  // down and up again before the bindings were applied
     devices.tappedKeys.insert("m");
     feed();
-    EXPECT_TRUE(input().getButtonDown("FireBullets"));
+    EXPECT_TRUE(input(world).getButtonDown("FireBullets"));
     EXPECT_EQ(presses, 1);
     devices.tappedKeys.clear();
     feed();
-    EXPECT_TRUE(input().getButtonUp("FireBullets"));
+    EXPECT_TRUE(input(world).getButtonUp("FireBullets"));
     EXPECT_EQ(presses, 1);
 }
 
@@ -79,32 +79,32 @@ TEST_F(Bindings, ASliderBindingFeedsItsAxisWhileItsKeysOrTriggersAreHeld) {
         devices.keys = c.keys;
         devices.controllerAxes["lefttrigger"] = c.trigger;
         feed();
-        EXPECT_FLOAT_EQ(input().getAxis("ShipThrottle"), c.axis) << c.keys.size() << " " << c.trigger;
+        EXPECT_FLOAT_EQ(input(world).getAxis("ShipThrottle"), c.axis) << c.keys.size() << " " << c.trigger;
     }
-    input().setAxis("ShipThrottle", 0.25f);
+    input(world).setAxis("ShipThrottle", 0.25f);
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("ShipThrottle"), 0.25f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("ShipThrottle"), 0.25f);
     EXPECT_TRUE(table.binds("ShipThrottle", true, true));
 }
 
 TEST_F(Bindings, BindingsLeaveOnScreenControlsAlone) {
     // The on-screen button holds FireBullets; idle keys must not release it.
-    input().setButtonDown("FireBullets");
-    input().setAxis("Horizontal", 0.7f);
+    input(world).setButtonDown("FireBullets");
+    input(world).setAxis("Horizontal", 0.7f);
     feed();
     feed();
-    EXPECT_TRUE(input().getButton("FireBullets"));
-    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0.7f);
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
+    EXPECT_FLOAT_EQ(input(world).getAxis("Horizontal"), 0.7f);
     // A key moves the axis, and letting go zeroes it once.
     devices.keys.insert("a");
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), -1);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Horizontal"), -1);
     devices.keys.clear();
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0);
-    input().setAxis("Horizontal", 0.3f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Horizontal"), 0);
+    input(world).setAxis("Horizontal", 0.3f);
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 0.3f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Horizontal"), 0.3f);
 }
 
 TEST_F(Bindings, StickAxesHaveADeadZoneAndMouseAxesScale) {
@@ -114,15 +114,15 @@ TEST_F(Bindings, StickAxesHaveADeadZoneAndMouseAxesScale) {
     for (auto c : cases) {
         devices.controllerAxes["leftx"] = c.stick;
         feed();
-        EXPECT_NEAR(input().getAxis("Horizontal"), c.expected, 1e-5f) << c.stick;
+        EXPECT_NEAR(input(world).getAxis("Horizontal"), c.expected, 1e-5f) << c.stick;
     }
     devices.keys.insert("d");
     devices.controllerAxes["leftx"] = 1;
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("Horizontal"), 1);  // clamped
+    EXPECT_FLOAT_EQ(input(world).getAxis("Horizontal"), 1);  // clamped
     devices.mouseDelta = {1, 0};
     feed();
-    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0.5f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Mouse X"), 0.5f);
 }
 
 TEST_F(Bindings, StickDirectionsWorkAsButtons) {
@@ -135,8 +135,8 @@ TEST_F(Bindings, StickDirectionsWorkAsButtons) {
     for (auto c : cases) {
         devices.controllerAxes["leftx"] = c.x;
         feed();
-        EXPECT_EQ(input().getButton("SteerLeft"), c.left) << c.x;
-        EXPECT_EQ(input().getButton("SteerRight"), c.right) << c.x;
+        EXPECT_EQ(input(world).getButton("SteerLeft"), c.left) << c.x;
+        EXPECT_EQ(input(world).getButton("SteerRight"), c.right) << c.x;
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(Bindings, ABrokenTableIsLoggedAndTheOldOneKept) {
     EXPECT_EQ(logs.count(LogLevel::Warning, "broken.json"), 3);
     devices.keys.insert("j");
     feed();
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
 }
 
 TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
@@ -186,14 +186,14 @@ TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
             if (source == 0) d.keys.insert(p.key);
             else if (p.axis) d.controllerAxes[p.pad] = 1;
             else d.controllerButtons.insert(p.pad);
-            shipped.apply(d, input());
+            shipped.apply(d, input(world));
             step();
-            if (p.axis) EXPECT_GT(input().getAxis(p.name), 0.5f);
-            else EXPECT_TRUE(input().getButton(p.name));
-            shipped.apply(DeviceState{}, input());
+            if (p.axis) EXPECT_GT(input(world).getAxis(p.name), 0.5f);
+            else EXPECT_TRUE(input(world).getButton(p.name));
+            shipped.apply(DeviceState{}, input(world));
             step();
-            if (p.axis) EXPECT_EQ(input().getAxis(p.name), 0);
-            else EXPECT_FALSE(input().getButton(p.name));
+            if (p.axis) EXPECT_EQ(input(world).getAxis(p.name), 0);
+            else EXPECT_FALSE(input(world).getButton(p.name));
         }
     }
 }
@@ -221,15 +221,15 @@ TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThro
     int pitching = 0, throttling = 0;
     auto probe = [&](const DeviceState& d, const std::string& what) {
         SCOPED_TRACE(what);
-        shipped.apply(d, input());
+        shipped.apply(d, input(world));
         step();
-        const bool pitch = input().getAxis("Pitch") != 0;
-        const bool throttle = input().getAxis("Throttle") != 0 || input().getButton("ThrottleUp") ||
-                              input().getButton("ThrottleDown");
+        const bool pitch = input(world).getAxis("Pitch") != 0;
+        const bool throttle = input(world).getAxis("Throttle") != 0 || input(world).getButton("ThrottleUp") ||
+                              input(world).getButton("ThrottleDown");
         EXPECT_FALSE(pitch && throttle);
         pitching += pitch;
         throttling += throttle;
-        shipped.apply(DeviceState{}, input());
+        shipped.apply(DeviceState{}, input(world));
         step();
     };
     for (auto& k : keys) {

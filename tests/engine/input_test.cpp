@@ -11,46 +11,46 @@ namespace {
 class InputTest : public WorldTest {};
 
 TEST_F(InputTest, ButtonAndKeyEdgesLastOneFrame) {
-    input().setButtonDown("Fire");
-    input().keyDown("left shift");
-    EXPECT_FALSE(input().getButton("Fire"));  // seen from the next frame on
+    input(world).setButtonDown("Fire");
+    input(world).keyDown("left shift");
+    EXPECT_FALSE(input(world).getButton("Fire"));  // seen from the next frame on
     step();
-    EXPECT_TRUE(input().getButtonDown("Fire") && input().getButton("Fire"));
-    EXPECT_TRUE(input().getKeyDown("left shift"));
+    EXPECT_TRUE(input(world).getButtonDown("Fire") && input(world).getButton("Fire"));
+    EXPECT_TRUE(input(world).getKeyDown("left shift"));
     step();
-    EXPECT_FALSE(input().getButtonDown("Fire"));
-    EXPECT_TRUE(input().getButton("Fire"));
-    input().setButtonUp("Fire");
+    EXPECT_FALSE(input(world).getButtonDown("Fire"));
+    EXPECT_TRUE(input(world).getButton("Fire"));
+    input(world).setButtonUp("Fire");
     step();
-    EXPECT_TRUE(input().getButtonUp("Fire"));
-    EXPECT_FALSE(input().getButton("Fire"));
+    EXPECT_TRUE(input(world).getButtonUp("Fire"));
+    EXPECT_FALSE(input(world).getButton("Fire"));
 
-    input().setButtonDown("Jump");  // down and up between two frames
-    input().setButtonUp("Jump");
+    input(world).setButtonDown("Jump");  // down and up between two frames
+    input(world).setButtonUp("Jump");
     step();
-    EXPECT_TRUE(input().getButtonDown("Jump") && input().getButtonUp("Jump"));
-    EXPECT_FALSE(input().getButton("Jump"));
+    EXPECT_TRUE(input(world).getButtonDown("Jump") && input(world).getButtonUp("Jump"));
+    EXPECT_FALSE(input(world).getButton("Jump"));
 }
 
 TEST_F(InputTest, AxesReleaseAllAndQuickTaps) {
-    input().setAxis("Mouse X", 14.5f);
-    EXPECT_EQ(input().getAxis("Mouse X"), 14.5f);
-    input().setAxis("Horizontal", std::nanf(""));
-    EXPECT_EQ(input().getAxis("Horizontal"), 0);
-    EXPECT_EQ(input().getAxis("Never"), 0);
-    input().setButtonDown("Fire");
+    input(world).setAxis("Mouse X", 14.5f);
+    EXPECT_EQ(input(world).getAxis("Mouse X"), 14.5f);
+    input(world).setAxis("Horizontal", std::nanf(""));
+    EXPECT_EQ(input(world).getAxis("Horizontal"), 0);
+    EXPECT_EQ(input(world).getAxis("Never"), 0);
+    input(world).setButtonDown("Fire");
     step();
-    input().releaseAll();
+    input(world).releaseAll();
     step();
-    EXPECT_FALSE(input().getButton("Fire"));
-    EXPECT_EQ(input().getAxis("Mouse X"), 0);
+    EXPECT_FALSE(input(world).getButton("Fire"));
+    EXPECT_EQ(input(world).getAxis("Mouse X"), 0);
 
-    input().setPointer({10, 10}, true);
-    input().setPointer({10, 10}, false);
+    input(world).setPointer({10, 10}, true);
+    input(world).setPointer({10, 10}, false);
     step();
-    EXPECT_TRUE(input().pointerPressed());
+    EXPECT_TRUE(input(world).pointerPressed());
     step();
-    EXPECT_TRUE(input().pointerReleased());
+    EXPECT_TRUE(input(world).pointerReleased());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Loader : Behaviour {
 public:
     static void reflect(Reflector<Loader>&) {}
     void update() override {
-        if (!done) scenes()->loadScene("B");
+        if (!done) scenes(world())->loadScene("B");
         done = true;
         oldSceneSeenInFrame = world().find("InA") != nullptr;
     }

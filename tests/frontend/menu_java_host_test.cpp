@@ -22,7 +22,7 @@ TEST_F(MenuJavaHostTest, TheHostHearsTheMenuAndTheLaunchAndItsRewardReachesTheRe
     world.createObject("AndroidMsgReceiver").addComponent<ReciveAndroidMsgUtil>();
     buildMenu();
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("DoubleCoins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("DoubleCoins", [&] { ++granted; });
     step();
     EXPECT_EQ(granted, 1);
     EXPECT_EQ(logs.count(LogLevel::Info, "有参奖励发放!"), 1);

@@ -54,10 +54,10 @@ TEST_F(StartupTest, StartNextSceneFollowsTheSceneValuesAndTheTimeScale) {
     hand.mNextScene = 2;
     hand.mPlaySceneInSeconds = 1;
     step();
-    Time::setTimeScale(0);
+    world.setTimeScale(0);
     step(120);
     EXPECT_EQ(sm->activeSceneName(), "Splash") << "a paused clock holds the hand-off";
-    Time::setTimeScale(1);
+    world.setTimeScale(1);
     runFor(1.1);
     EXPECT_EQ(sm->activeSceneName(), "Third");
 }

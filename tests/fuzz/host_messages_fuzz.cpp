@@ -29,8 +29,8 @@ struct HostWorld {
             std::vector<std::string>{SendMsgAndroidUtil::JavaClassStr}));
         world.createObject("HostReporter").addComponent<SendMsgAndroidUtil>();
         world.createObject("AndroidMsgReceiver").addComponent<ReciveAndroidMsgUtil>();
-        SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [this] { ++granted; });
-        ReciveAndroidMsgUtil::Instance()->rewardAct = [this](int v) { amounts += v; };
+        SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [this] { ++granted; });
+        ReciveAndroidMsgUtil::Instance(world)->rewardAct = [this](int v) { amounts += v; };
         world.runFrames(1, 0.02);
         ir::takeHostMessages();
     }

@@ -24,7 +24,7 @@ ir::World& fuzzWorld() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ir::World& world = fuzzWorld();
     try {
-        ir::scenes()->buildFromText(ir::fuzz::asText(data, size), "fuzz.json");
+        ir::scenes(world)->buildFromText(ir::fuzz::asText(data, size), "fuzz.json");
     } catch (const ir::LoadError&) {
     }
     world.runFrames(3, 0.02);

@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ir::World world;
     world.addSubsystem(std::make_unique<ir::SceneManager>(world));
     try {
-        ir::scenes()->buildFromText(R"({"objects": [{"template": "fz", "id": "a"},
+        ir::scenes(world)->buildFromText(R"({"objects": [{"template": "fz", "id": "a"},
             {"template": "fz", "name": "Second", "position": [1, 2, 3]}]})",
                                     "fuzz.json");
     } catch (const ir::LoadError&) {
     }
-    if (ir::Object* t = ir::scenes()->findTemplate("fz")) world.instantiate(*t);
+    if (ir::Object* t = ir::scenes(world)->findTemplate("fz")) world.instantiate(*t);
     world.runFrames(2, 0.02);
     return 0;
 }

@@ -29,9 +29,9 @@ protected:
 TEST_F(JvmHostTest, ReportsReachTheJavaHostWithEveryCharacterIntact) {
     ASSERT_NE(bridge, nullptr);
     addReporter();
-    SendMsgAndroidUtil::Instance()->LoadScene("MainScene");
-    SendMsgAndroidUtil::Instance()->ClickStartGameBtn();
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn("任务确认😀");
+    SendMsgAndroidUtil::Instance(world)->LoadScene("MainScene");
+    SendMsgAndroidUtil::Instance(world)->ClickStartGameBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickSelectBtn("任务确认😀");
     EXPECT_EQ(javaHostLines(), (std::vector<std::string>{"#created", "LoadMainScene", "StartGame",
                                                      "Click任务确认😀"}));
 }
@@ -41,14 +41,14 @@ TEST_F(JvmHostTest, TheHostsRewardReplyRunsTheRegisteredCallback) {
     addReporter();
     addReceiver("AndroidMsgReceiver");
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++granted; });
     step();
     EXPECT_EQ(granted, 1);
     EXPECT_EQ(logs.count(LogLevel::Info, "有参奖励发放!"), 1);
 
     std::vector<int> amounts;
-    ReciveAndroidMsgUtil::Instance()->rewardAct = [&](int v) { amounts.push_back(v); };
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn("Grantm25");
+    ReciveAndroidMsgUtil::Instance(world)->rewardAct = [&](int v) { amounts.push_back(v); };
+    SendMsgAndroidUtil::Instance(world)->ClickSelectBtn("Grantm25");
     step();
     EXPECT_EQ(amounts, std::vector<int>{25});
     EXPECT_TRUE(logs.contains("自定义:25"));
@@ -58,7 +58,7 @@ TEST_F(JvmHostTest, TextsSentBackByTheHostKeepCharactersOutsideTheBasicPlane) {
     ASSERT_NE(bridge, nullptr);
     addReporter();
     addReceiver("AndroidMsgReceiver");
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn("Echo奖励😀x");
+    SendMsgAndroidUtil::Instance(world)->ClickSelectBtn("Echo奖励😀x");
     step();
     EXPECT_EQ(logs.count(LogLevel::Error, "数量格式错误:ClickEcho奖励😀x"), 1);
 }
@@ -67,10 +67,10 @@ TEST_F(JvmHostTest, AThrowingHostOrAReplyToNobodyIsLoggedAndPlayGoesOn) {
     ASSERT_NE(bridge, nullptr);
     addReporter();
     addReceiver("AndroidMsgReceiver");
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn("Throw");
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn("Lost");
+    SendMsgAndroidUtil::Instance(world)->ClickSelectBtn("Throw");
+    SendMsgAndroidUtil::Instance(world)->ClickSelectBtn("Lost");
     step();
-    SendMsgAndroidUtil::Instance()->ClickHomeBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickHomeBtn();
     EXPECT_EQ(logs.count(LogLevel::Warning, "host refused ClickThrow"), 1);
     EXPECT_EQ(logs.count(LogLevel::Error, "1 to no active object); the last to 'NoSuchObject'"), 1);
     EXPECT_EQ(javaHostLines().back(), "HomeBtn");

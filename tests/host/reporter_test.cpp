@@ -62,7 +62,7 @@ TEST_F(ReporterTest, EveryReportSendsItsTextToInvokeAndAsAnEventLine) {
         SCOPED_TRACE(c.name);
         host->clear();
         events.clear();
-        SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance();
+        SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance(world);
         ASSERT_NE(reporter, nullptr);
         c.report(*reporter);
         EXPECT_EQ(host->texts(), std::vector<std::string>{c.text});
@@ -76,7 +76,8 @@ TEST_F(ReporterTest, ButtonBindingsReachTheReportsByName) {
     EXPECT_TRUE(reporter.callMethod("ClickPauseBtn", Value(true)));
     EXPECT_TRUE(reporter.callMethod("ClickSelectBtn", Value(std::string("NextLevel"))));
     EXPECT_TRUE(reporter.callMethod("ClickHomeBtn"));
-    SendMsgAndroidUtil::Instance();  // the bound calls above ran before any lookup made the host object
+    SendMsgAndroidUtil::Instance(
+        world);  // the bound calls above ran before any lookup made the host object
     EXPECT_TRUE(reporter.callMethod("GameOver"));
     EXPECT_TRUE(reporter.callMethod("GameOver", Value(std::string("GameWin"))));  // the text form
     EXPECT_EQ(host->texts(), (std::vector<std::string>{"GameOver", "GameWin"}));
@@ -87,10 +88,11 @@ TEST_F(ReporterTest, ButtonBindingsReachTheReportsByName) {
 TEST_F(ReporterTest, WithoutTheHostClassEachLookupLogsOnceAndReportsAreSkipped) {
     setHostBridge(nullptr);
     addReporter();
-    SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance();
+    SendMsgAndroidUtil* reporter = SendMsgAndroidUtil::Instance(world);
     ASSERT_NE(reporter, nullptr);
     reporter->ClickStartGameBtn();
-    SendMsgAndroidUtil::Instance()->ClickHomeBtn();  // cached: no second lookup, no second error
+    SendMsgAndroidUtil::Instance(world)
+        ->ClickHomeBtn();  // cached: no second lookup, no second error
     EXPECT_EQ(logs.count(LogLevel::Error, "JavaObject异常"), 1);
     EXPECT_EQ(SendMsgAndroidUtil::hostObject(), nullptr);
     EXPECT_EQ(events.texts("host"), (std::vector<std::string>{"StartGame", "HomeBtn"}));
@@ -98,14 +100,14 @@ TEST_F(ReporterTest, WithoutTheHostClassEachLookupLogsOnceAndReportsAreSkipped) 
 
 TEST_F(ReporterTest, AFailedCreationKeepsTheEarlierHostObject) {
     auto& first = addReporter("First");
-    SendMsgAndroidUtil::Instance();
+    SendMsgAndroidUtil::Instance(world);
     auto earlier = SendMsgAndroidUtil::hostObject();
     ASSERT_NE(earlier, nullptr);
     world.destroy(first.object());
     step();
     setHostBridge(nullptr);
     addReporter("Second");
-    SendMsgAndroidUtil::Instance()->ClickRestartGameBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickRestartGameBtn();
     EXPECT_EQ(logs.count(LogLevel::Error, "JavaObject异常"), 1);
     EXPECT_EQ(SendMsgAndroidUtil::hostObject(), earlier);
     EXPECT_EQ(host->texts(), std::vector<std::string>{"RestartGame"}) << "sent on the earlier object";
@@ -113,15 +115,15 @@ TEST_F(ReporterTest, AFailedCreationKeepsTheEarlierHostObject) {
 
 TEST_F(ReporterTest, ANewReporterGetsANewHostObjectAndLookupsWithoutOneKeepMaking) {
     auto& first = addReporter("First");
-    SendMsgAndroidUtil::Instance()->ClickStartGameBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickStartGameBtn();
     world.destroy(first.object());
     step();
-    EXPECT_EQ(SendMsgAndroidUtil::Instance(), nullptr);
-    EXPECT_EQ(SendMsgAndroidUtil::Instance(), nullptr);
+    EXPECT_EQ(SendMsgAndroidUtil::Instance(world), nullptr);
+    EXPECT_EQ(SendMsgAndroidUtil::Instance(world), nullptr);
     EXPECT_EQ(host->createdCount(), 3) << "every lookup without a reporter makes a host object";
     auto& second = addReporter("Second");
-    EXPECT_EQ(SendMsgAndroidUtil::Instance(), &second);
-    SendMsgAndroidUtil::Instance()->ClickHomeBtn();
+    EXPECT_EQ(SendMsgAndroidUtil::Instance(world), &second);
+    SendMsgAndroidUtil::Instance(world)->ClickHomeBtn();
     EXPECT_EQ(host->createdCount(), 4);
     ASSERT_EQ(host->calls().size(), 2u);
     EXPECT_EQ(host->calls()[0].object, 1);
@@ -131,18 +133,18 @@ TEST_F(ReporterTest, ANewReporterGetsANewHostObjectAndLookupsWithoutOneKeepMakin
 TEST_F(ReporterTest, InactiveReportersAreNotFound) {
     auto& hidden = addReporter("Hidden");
     hidden.object().setActive(false);
-    EXPECT_EQ(SendMsgAndroidUtil::Instance(), nullptr);
+    EXPECT_EQ(SendMsgAndroidUtil::Instance(world), nullptr);
     auto& shown = addReporter("Shown");
-    EXPECT_EQ(SendMsgAndroidUtil::Instance(), &shown);
+    EXPECT_EQ(SendMsgAndroidUtil::Instance(world), &shown);
 }
 
 TEST_F(ReporterTest, WatchAdKeepsTheFirstCallbackAndSendsTheKeyEveryTime) {
     addReporter();
     int first = 0, second = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++first; });
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++second; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++first; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++second; });
     EXPECT_EQ(host->texts(), (std::vector<std::string>{"RewardCoins", "RewardCoins"}));
-    auto& table = *SendMsgAndroidUtil::Instance()->actDict;
+    auto& table = *SendMsgAndroidUtil::Instance(world)->actDict;
     ASSERT_EQ(table.size(), 1u);
     table.at("RewardCoins")();
     EXPECT_EQ(first, 1);
@@ -151,7 +153,7 @@ TEST_F(ReporterTest, WatchAdKeepsTheFirstCallbackAndSendsTheKeyEveryTime) {
 
 TEST_F(ReporterTest, WatchAdWithAnEmptyTypeOrNoHostObjectRegistersNothing) {
     auto& reporter = addReporter();
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("", [] {});
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("", [] {});
     EXPECT_EQ(logs.count(LogLevel::Error, "广告类型为空!"), 1);
     EXPECT_TRUE(host->texts().empty());
     EXPECT_TRUE(events.texts("host").empty());
@@ -159,7 +161,7 @@ TEST_F(ReporterTest, WatchAdWithAnEmptyTypeOrNoHostObjectRegistersNothing) {
 
     SendMsgAndroidUtil::resetForTests();
     setHostBridge(nullptr);
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [] {});
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [] {});
     EXPECT_FALSE(reporter.actDict.has_value()) << "nothing registered while no host object exists";
     EXPECT_TRUE(host->texts().empty());
 }
@@ -167,7 +169,7 @@ TEST_F(ReporterTest, WatchAdWithAnEmptyTypeOrNoHostObjectRegistersNothing) {
 TEST_F(ReporterTest, AFailingHostCallIsLoggedAndTheCallerGoesOn) {
     addReporter();
     host->failCalls = "host threw";
-    SendMsgAndroidUtil::Instance()->ClickStartGameBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickStartGameBtn();
     EXPECT_EQ(logs.count(LogLevel::Warning, "host threw"), 1);
     EXPECT_EQ(events.texts("host"), std::vector<std::string>{"StartGame"});
 }

@@ -16,7 +16,7 @@ TEST_F(RewardReceiverTest, ARegisteredRewardRunsItsCallbackOnEveryMessage) {
     addReporter();
     auto& receiver = addReceiver();
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++granted; });
     receiver.GetAndroidMsg("RewardCoins");
     receiver.GetAndroidMsg("RewardCoins");
     EXPECT_EQ(granted, 2);
@@ -28,7 +28,7 @@ TEST_F(RewardReceiverTest, AnUnregisteredKeyIsAnErrorWithTheKey) {
     receiver.GetAndroidMsg("RewardCoins");  // no reporter at all
     addReporter();
     receiver.GetAndroidMsg("RewardGems");   // a reporter without a table
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [] {});
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [] {});
     receiver.GetAndroidMsg("RewardGems");   // a table without that key
     EXPECT_EQ(logs.count(LogLevel::Error, "参数异常或未注册Action:RewardCoins"), 1);
     EXPECT_EQ(logs.count(LogLevel::Error, "参数异常或未注册Action:RewardGems"), 2);
@@ -39,7 +39,7 @@ TEST_F(RewardReceiverTest, WatchAdWithoutHostObjectLeavesTheRewardUnregistered) 
     addReporter();
     auto& receiver = addReceiver();
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++granted; });
     receiver.GetAndroidMsg("RewardCoins");
     EXPECT_EQ(granted, 0);
     EXPECT_EQ(logs.count(LogLevel::Error, "参数异常或未注册Action:RewardCoins"), 1);
@@ -105,7 +105,7 @@ TEST_F(RewardReceiverTest, HostMessagesReachTheNamedObjectOnTheNextFrame) {
     addReporter();
     addReceiver("AndroidMsgReceiver");
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++granted; });
     deliverHostMessage("AndroidMsgReceiver", "GetAndroidMsg", "RewardCoins");
     EXPECT_EQ(granted, 0) << "never inside the sender's call";
     step();
@@ -244,7 +244,7 @@ protected:
 
 TEST_F(ReceiverSceneTest, TheFirstReceiverSurvivesAndALaterCopyOfItsSceneRemovesItself) {
     ASSERT_TRUE(sm->loadSceneNow("Menu"));
-    ReciveAndroidMsgUtil* first = ReciveAndroidMsgUtil::Instance();
+    ReciveAndroidMsgUtil* first = ReciveAndroidMsgUtil::Instance(world);
     ASSERT_NE(first, nullptr);
     Handle<ReciveAndroidMsgUtil> kept = first;
 
@@ -257,16 +257,16 @@ TEST_F(ReceiverSceneTest, TheFirstReceiverSurvivesAndALaterCopyOfItsSceneRemoves
     step();
     EXPECT_EQ(kept.get(), first) << "the copy made by the second entry went, not the first";
     EXPECT_EQ(receivers(), 1);
-    EXPECT_EQ(ReciveAndroidMsgUtil::Instance(), first);
+    EXPECT_EQ(ReciveAndroidMsgUtil::Instance(world), first);
 }
 
 TEST_F(ReceiverSceneTest, AfterASceneChangeTheNewReporterGetsANewHostObjectAndAnEmptyTable) {
     ASSERT_TRUE(sm->loadSceneNow("Menu"));
     int granted = 0;
-    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn("Coins", [&] { ++granted; });
+    SendMsgAndroidUtil::Instance(world)->ClickWatchAdBtn("Coins", [&] { ++granted; });
     ASSERT_TRUE(sm->loadSceneNow("Play"));
     step();
-    SendMsgAndroidUtil::Instance()->ClickStartGameBtn();
+    SendMsgAndroidUtil::Instance(world)->ClickStartGameBtn();
     EXPECT_EQ(host->createdCount(), 2) << "the host class's constructor runs again";
     deliverHostMessage("AndroidMsgReceiver", "GetAndroidMsg", "RewardCoins");
     step();

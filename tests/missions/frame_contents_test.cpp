@@ -27,7 +27,7 @@ TEST_F(FrameContents, EveryMissionShowsThePlayersVehicleAndTheObjective) {
         core::GameManager* gm = core::GameManager::instance.get();
         ASSERT_NE(gm, nullptr);
         runFor(6);  // past the introduction camera, the briefing still up
-        RenderSystem* r = renderer();
+        RenderSystem* r = renderer(world);
         ASSERT_NE(r, nullptr);
         r->recordDrawList(true);
         r->lastFrameStats();

@@ -84,9 +84,9 @@ TEST_F(RobotAim, TheGunAndTheShotsFollowTheCrossHairUpAndDown) {
 TEST_F(RobotAim, AMissileFlysWhereTheCrossHairPoints) {
     lookAt(30);
     const float heading = yawOf(pc->mainCam->transform().forward());
-    input().setButtonDown("FireMissile");
+    input(world).setButtonDown("FireMissile");
     step();
-    input().setButtonUp("FireMissile");
+    input(world).setButtonUp("FireMissile");
     step(3);
     auto missiles = world.findObjectsOfType<combat::MissileMover>();
     ASSERT_EQ(missiles.size(), 1u);

@@ -80,7 +80,7 @@ TEST_F(NavTest, RemainingDistanceFollowsThePathNotTheStraightLine) {
     EXPECT_GT(a.remainingDistance(), 12.5f);
     std::vector<glm::vec3> corners;
     bool complete = false;
-    ASSERT_TRUE(NavMesh::calculatePath({0, 0, -3}, {0, 0, 3}, corners, &complete));
+    ASSERT_TRUE(NavMesh::calculatePath(world, {0, 0, -3}, {0, 0, 3}, corners, &complete));
     EXPECT_TRUE(complete);
     EXPECT_GE(corners.size(), 3u);
 }
@@ -188,12 +188,12 @@ TEST_F(NavTest, SettingsOfTheSceneShapeTheMesh) {
     auto& settings = s.addComponent<NavMeshSettings>();
     glm::vec3 p;
     // The walkable area keeps the agent radius off the wall's face (z = -0.5).
-    ASSERT_TRUE(NavMesh::samplePosition({0, 0, -0.6f}, p, 3));
+    ASSERT_TRUE(NavMesh::samplePosition(world, {0, 0, -0.6f}, p, 3));
     EXPECT_NEAR(p.z, -0.5f - 0.5f, 0.2f);
     settings.agentRadius = 1.5f;
     step(1);
     ASSERT_TRUE(nav->ensureNavMesh());
-    ASSERT_TRUE(NavMesh::samplePosition({0, 0, -0.6f}, p, 3));
+    ASSERT_TRUE(NavMesh::samplePosition(world, {0, 0, -0.6f}, p, 3));
     EXPECT_NEAR(p.z, -0.5f - 1.5f, 0.3f);
     settings.agentSlope = 95;  // out of range: logged, default used
     nav->ensureNavMesh();
@@ -231,7 +231,7 @@ TEST_F(NavTest, SceneFileAgentWithItsOwnCollidersWalks) {
     ASSERT_TRUE(agent->isOnNavMesh());
     EXPECT_EQ(agent->speed, 5.0f);
     glm::vec3 p;
-    ASSERT_TRUE(NavMesh::samplePosition({-8, 0, 0}, p, 0.3f));  // no hole where it stands
+    ASSERT_TRUE(NavMesh::samplePosition(world, {-8, 0, 0}, p, 0.3f));  // no hole where it stands
     EXPECT_NEAR(p.x, -8.0f, 0.05f);
     ASSERT_TRUE(agent->setDestination({8, 0, 0}));
     runFor(6);

@@ -28,7 +28,8 @@ public:
         std::vector<ParticleCollisionEvent> events;
         ParticleSystem* ps = system ? system : other.getComponent<ParticleSystem>();
         int n = ps ? ps->getCollisionEvents(other, events) : 0;
-        calls.push_back({other.name(), n, n ? events[0].intersection : glm::vec3(0), Time::frameCount()});
+        calls.push_back({other.name(), n, n ? events[0].intersection : glm::vec3(0),
+                         world().time().frameCount});
         if (journal) journal->push_back(object().name() + " <- " + other.name());
     }
     static void reflect(Reflector<HitProbe>&) {}

@@ -49,7 +49,7 @@ TEST_F(PhysicsTest, FixedDataComesBackIntoTheSimulation) {
     o.getComponent<BoxCollider>()->size = {1, 1, 1};
     physicsSteps(1);
     EXPECT_TRUE(o.getComponent<BoxCollider>()->inSimulation());
-    EXPECT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}));
+    EXPECT_TRUE(Physics::raycast(world, {0, 5, 0}, {0, -1, 0}));
 }
 
 TEST_F(PhysicsTest, NonFiniteVelocitiesForcesAndPlacementsNeverReachTheSimulation) {
@@ -75,7 +75,7 @@ TEST_F(PhysicsTest, NonFiniteVelocitiesForcesAndPlacementsNeverReachTheSimulatio
 }
 
 TEST_F(PhysicsTest, BadMassFallsBackToOne) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& o = sphere("Ball", {0, 0, 0}, 0.5f, 1);
     o.getComponent<Rigidbody>()->mass = -3;
     physicsSteps(1);
@@ -92,11 +92,11 @@ TEST_F(PhysicsTest, MeshColliderOnADynamicBodyIsSkippedButWorksWhenKinematic) {
     o.addComponent<MeshCollider>().setProceduralShape("box");
     physicsSteps(1);
     EXPECT_EQ(logs.count(LogLevel::Warning, "cannot move with a dynamic body"), 1);
-    EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}));
+    EXPECT_FALSE(Physics::raycast(world, {0, 5, 0}, {0, -1, 0}));
     rb.isKinematic = true;
     physicsSteps(1);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+    ASSERT_TRUE(Physics::raycast(world, {0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 

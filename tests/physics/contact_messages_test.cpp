@@ -163,7 +163,7 @@ TEST_F(PhysicsTest, IgnoredLayersPassThrough) {
     ground().setLayer(3);
     Object& ghost = box("Ghost", {0, 2, 0}, {1, 1, 1}, 1);
     ghost.setLayer(5);
-    Physics::ignoreLayerCollision(3, 5);
+    Physics::ignoreLayerCollision(world, 3, 5);
     runFor(1);
     EXPECT_LT(ghost.transform().position().y, -1.0f);
 }

@@ -32,7 +32,8 @@ public:
             RaycastHit hit;
             // From above the simulated body (the drawn one lags behind it).
             glm::vec3 from = object().getComponent<Rigidbody>()->position() + glm::vec3(0, 5, 0);
-            rayDistances.push_back(Physics::raycast(from, {0, -1, 0}, hit) ? hit.distance : -1);
+            rayDistances.push_back(Physics::raycast(world(), from, {0, -1, 0}, hit) ? hit.distance
+                                                                                    : -1);
         }
         if (frame == moveInLateUpdateAt) transform().setPosition(moveTo);
         ++frame;
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(InterpolationTest, DrawnPoseMovesEvenlyBetweenStepsAtADisplayRateOf144Hz) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Probe& smooth = glider("Smooth", true);
     Probe& stepped = glider("Stepped", false, 3);
     frames(144);
@@ -82,7 +83,7 @@ TEST_F(InterpolationTest, DrawnPoseMovesEvenlyBetweenStepsAtADisplayRateOf144Hz)
 }
 
 TEST_F(InterpolationTest, GameCodeThatPlacesABodyStillTeleportsIt) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     const glm::vec3 there{50, 0, 0};
     struct Case {
         const char* where;

@@ -21,7 +21,7 @@ TEST_F(PhysicsTest, BodyFallsAndRestsOnTheGround) {
 }
 
 TEST_F(PhysicsTest, ForceModesAndMass) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     struct Case {
         ForceMode mode;
         float mass;
@@ -48,7 +48,7 @@ TEST_F(PhysicsTest, ForceModesAndMass) {
 }
 
 TEST_F(PhysicsTest, ImpulseGivenBeforeTheBodyEntersTheSimulationIsKept) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& shot = sphere("Shot", {0, 0, 0}, 0.1f, 2);
     shot.getComponent<Rigidbody>()->addForce({0, 0, 80}, ForceMode::Impulse);
     physicsSteps(1);
@@ -57,7 +57,7 @@ TEST_F(PhysicsTest, ImpulseGivenBeforeTheBodyEntersTheSimulationIsKept) {
 }
 
 TEST_F(PhysicsTest, DragSlowsABodyPerSecond) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& free = sphere("Free", {0, 0, 0}, 0.5f, 1);
     Object& damped = sphere("Damped", {5, 0, 0}, 0.5f, 1);
     damped.getComponent<Rigidbody>()->drag = 1;
@@ -71,7 +71,7 @@ TEST_F(PhysicsTest, DragSlowsABodyPerSecond) {
 
 // A body drifting slower than its sleep threshold falls asleep and stops; one above it drifts on.
 TEST_F(PhysicsTest, SleepThresholdDecidesWhenADriftingBodySleeps) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& drifter = sphere("Drifter", {0, 0, 0}, 0.5f, 1);
     Object& sleeper = sphere("Sleeper", {5, 0, 0}, 0.5f, 1);
     sleeper.getComponent<Rigidbody>()->sleepThreshold = 0.5f;
@@ -113,7 +113,7 @@ TEST_F(PhysicsTest, KinematicOnAndOffKeepsThePlace) {
     // Moved by its transform, it is found there.
     o.transform().setPosition({2, 4, 0});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast({2, 10, 0}, {0, -1, 0}, hit));
+    ASSERT_TRUE(Physics::raycast(world, {2, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(&hit.object(), &o);
 
     rb->setKinematic(false);
@@ -132,7 +132,7 @@ TEST_F(PhysicsTest, KinematicOnAndOffKeepsThePlace) {
 }
 
 TEST_F(PhysicsTest, MovingKinematicBodyPushesADynamicOne) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& pusher = box("Pusher", {0, 0, 0}, {1, 1, 1}, 1);
     Object& ball = sphere("Ball", {0, 0, 1.2f}, 0.5f, 1);
     auto* rb = pusher.getComponent<Rigidbody>();
@@ -148,7 +148,7 @@ TEST_F(PhysicsTest, MovingKinematicBodyPushesADynamicOne) {
 }
 
 TEST_F(PhysicsTest, WritingATransformMovesTheBody) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& o = sphere("Ball", {0, 0, 0}, 0.5f, 1);
     o.getComponent<Rigidbody>()->setVelocity({1, 0, 0});
     physicsSteps(5);
@@ -184,7 +184,8 @@ TEST_F(PhysicsTest, CollidersOfARemovedBodyTurnStatic) {
         EXPECT_FLOAT_EQ(o.transform().position().y, y) << o.name();
         EXPECT_EQ(o.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
         RaycastHit hit;
-        ASSERT_TRUE(Physics::raycast({o.transform().position().x, 10, 0}, {0, -1, 0}, hit)) << o.name();
+        ASSERT_TRUE(Physics::raycast(world, {o.transform().position().x, 10, 0}, {0, -1, 0}, hit))
+            << o.name();
         EXPECT_EQ(&hit.object(), &o);
         EXPECT_EQ(hit.rigidbody(), nullptr);
     }
@@ -192,7 +193,7 @@ TEST_F(PhysicsTest, CollidersOfARemovedBodyTurnStatic) {
 }
 
 TEST_F(PhysicsTest, ABodyThatComesBackStartsAtRest) {
-    Physics::setGravity({0, 0, 0});
+    Physics::setGravity(world, {0, 0, 0});
     Object& o = sphere("Ball", {0, 0, 0}, 0.5f, 1);
     o.getComponent<Rigidbody>()->setVelocity({0, 0, 5});
     physicsSteps(5);

@@ -27,10 +27,10 @@ TEST_F(PhysicsTest, ComponentsFromASceneFileSimulate) {
     EXPECT_EQ(zoneLog.count("triggerEnter Crate"), 1);
     EXPECT_EQ(zoneLog.count("triggerExit Crate"), 1);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast({3, 5, 0}, {0, -1, 0}, hit));
+    ASSERT_TRUE(Physics::raycast(world, {3, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.object().name(), "Post");
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);  // the capsule's top; the disabled sphere is absent
-    EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10, ~(1u << 4) & ~1u));
+    EXPECT_FALSE(Physics::raycast(world, {0, 5, 0}, {0, -1, 0}, 10, ~(1u << 4) & ~1u));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ public:
         ironshift::registerAllClasses();
         ironshift::installEngine(world, ironshift::EngineSetup{true});
         if (autopilot) autopilot::installAutopilot(world);
-        loaded = scenes() && scenes()->loadBuildList(contentRoot() / "build.json");
+        loaded = scenes(world) && scenes(world)->loadBuildList(contentRoot() / "build.json");
         sink = addEventSink([this](std::string_view kind, std::string_view text) {
             if (kind == "gameover" && outcome.empty()) outcome = std::string(text.substr(0, text.find(' ')));
         });
@@ -37,7 +37,7 @@ public:
     bool start(int level) {
         outcome.clear();
         prefs().setInt("OpenSelectedLevel", level);
-        return loaded && scenes()->loadSceneNow("GamePlay");
+        return loaded && scenes(world)->loadSceneNow("GamePlay");
     }
     // Runs frames of `frame` seconds until `seconds` of game time passed, or (when
     // `stopAtOutcome`) one second after the mission was won or lost.

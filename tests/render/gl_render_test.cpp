@@ -56,8 +56,8 @@ protected:
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no display: run under xvfb-run";
         installRender(world, false);
-        ASSERT_NE(renderer(), nullptr);
-        ASSERT_FALSE(renderer()->headless()) << "the GL backend did not start";
+        ASSERT_NE(renderer(world), nullptr);
+        ASSERT_FALSE(renderer(world)->headless()) << "the GL backend did not start";
     }
     Object& camera(glm::vec3 at, glm::vec3 euler = {0, 0, 0}) {
         Object& o = world.createObject("Camera");
@@ -76,7 +76,7 @@ protected:
     }
     // One frame drawn and read back through a PNG file.
     Frame frame() {
-        window->pumpEvents(input());
+        window->pumpEvents(world);
         step();
         fs::path file = fs::temp_directory_path() / ("ir_render_" + std::to_string(::getpid()) + ".png");
         EXPECT_TRUE(window->screenshot(file));
@@ -116,7 +116,7 @@ TEST_F(GlRender, ARedBoxAheadOfTheCameraIsRedInTheCentre) {
     // The corner shows the sky, not the box: bluish.
     glm::ivec3 corner = img.at(4, img.h - 4);
     EXPECT_GT(corner.b, corner.r);
-    EXPECT_EQ(renderer()->lastFrameStats().instances, 1);
+    EXPECT_EQ(renderer(world)->lastFrameStats().instances, 1);
 }
 
 TEST_F(GlRender, AMinimapCameraDrawsIntoItsCorner) {
@@ -143,11 +143,11 @@ TEST_F(GlRender, AMinimapCameraDrawsIntoItsCorner) {
     // Just inside the corner's edge the plane is out of the ortho view: the clear colour.
     glm::ivec3 edge = img.at(img.w - 2, img.h - 2);
     EXPECT_LT(edge.r + edge.g + edge.b, 30);
-    EXPECT_EQ(renderer()->lastFrameStats().views, 2);
+    EXPECT_EQ(renderer(world)->lastFrameStats().views, 2);
 }
 
 TEST_F(GlRender, ChineseOverlayTextRendersInk) {
-    renderer()->setOverlaySource([](OverlayList& out, glm::ivec2 screen) {
+    renderer(world)->setOverlaySource([](OverlayList& out, glm::ivec2 screen) {
         OverlayItem bg;
         bg.min = {0, 0};
         bg.max = glm::vec2(screen);
@@ -177,7 +177,8 @@ TEST_F(GlRender, ChineseOverlayTextRendersInk) {
     EXPECT_LT(background.r, 50);
     EXPECT_GT(ink, 200);   // strokes of three glyphs at 48 px
     EXPECT_GT(left, 100);  // the two Chinese glyphs sit left of the centre
-    EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1);  // background and text share the atlas
+    EXPECT_EQ(renderer(world)->lastFrameStats().drawCalls,
+              1);  // background and text share the atlas
 }
 
 // The UI system's own widgets reach the screen: a panel image and a centred Chinese label.
@@ -227,7 +228,7 @@ TEST_F(GlRender, UiWidgetsAreDrawnOnTopOfTheScene) {
 
 TEST_F(GlRender, ParticlesAreDrawnAsBillboards) {
     camera({0, 0, -5});
-    renderer()->setParticleSource([](std::vector<Billboard>& out) {
+    renderer(world)->setParticleSource([](std::vector<Billboard>& out) {
         for (int i = 0; i < 50; ++i) out.push_back({{float(i % 10) * 0.3f - 1.5f, float(i / 10) * 0.3f - 0.6f, 0}, 0.25f, {1, 0.8f, 0, 1}});
     });
     Frame img = frame();
@@ -253,7 +254,7 @@ TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
     shape("box", {60, 1, 95}, {1, 0, 0, 1}, {60, 60, 1});
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
-    Camera* c = renderer()->mainCamera();
+    Camera* c = renderer(world)->mainCamera();
     auto pixel = [&](glm::vec3 p) {
         glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
         glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
@@ -302,7 +303,7 @@ TEST_F(GlRender, AStandingBoxCastsItsShadowAwayFromTheSun) {
     shape("box", {0, 2, 0}, {1, 0, 0, 1}, {2, 4, 2});
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
-    Camera* c = renderer()->mainCamera();
+    Camera* c = renderer(world)->mainCamera();
     auto pixel = [&](glm::vec3 p) {
         glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
         glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
@@ -354,7 +355,7 @@ TEST_F(GlRender, AGltfModelIsDrawnInItsMaterialColour) {
     fs::remove_all(root);
     ASSERT_FALSE(img.rgba.empty());
     EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2)));
-    EXPECT_EQ(renderer()->lastFrameStats().instances, 1);
+    EXPECT_EQ(renderer(world)->lastFrameStats().instances, 1);
 }
 
 // A health bar over an enemy is a world-space canvas: seen in the open, hidden behind a wall.
@@ -392,12 +393,12 @@ TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
     water.addComponent<WaterSurface>();
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
-    RenderStats gpu = renderer()->lastFrameStats();
+    RenderStats gpu = renderer(world)->lastFrameStats();
     EXPECT_LE(gpu.drawCalls, 200);
     EXPECT_GT(gpu.instances, 250);
 
     // A second render system on the same world with the null backend plans the same calls.
-    RenderSystem* gpuRenderer = renderer();
+    RenderSystem* gpuRenderer = renderer(world);
     RenderStats planned;
     {
         RenderSystem counting(world, makeNullBackend());
@@ -441,7 +442,7 @@ TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
     auto project = [&](glm::vec3 p) {
-        Camera* c = renderer()->mainCamera();
+        Camera* c = renderer(world)->mainCamera();
         glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
         glm::vec2 n = glm::vec2(q) / q.w;
         return glm::ivec2((n * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));

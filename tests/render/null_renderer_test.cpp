@@ -18,7 +18,7 @@ class NullRenderer : public test::WorldTest {
 protected:
     void SetUp() override {
         installRender(world, true);
-        r = renderer();
+        r = renderer(world);
         ASSERT_NE(r, nullptr);
     }
     Object& camera(glm::vec3 at, float depth = 0) {
@@ -211,7 +211,7 @@ TEST_F(NullRenderer, WorldSpaceCanvasesShowOnlyInFrontOfTheCamera) {
     bar.addComponent<Image>().color = {1, 0, 0, 1};
     EXPECT_EQ(frame().overlayItems, 1);
     OverlayList list;
-    overlayFromUi(list, cam.getComponent<Camera>(), {1280, 720});
+    overlayFromUi(world, list, cam.getComponent<Camera>(), {1280, 720});
     ASSERT_EQ(list.size(), 1u);
     // 2 m wide at 10 m with a 60 degree vertical view: about 2 / 11.5 of the screen's height.
     glm::vec2 centre = (list[0].min + list[0].max) * 0.5f;

@@ -23,7 +23,7 @@ protected:
         if (!Window::displayAvailable()) GTEST_SKIP() << "no display: run under xvfb-run";
         // The executable installs the renderer before it opens the window.
         installRender(world, false);
-        ASSERT_TRUE(renderer()->headless());
+        ASSERT_TRUE(renderer(world)->headless());
         WindowOptions o;
         o.width = 200;
         o.height = 100;
@@ -38,7 +38,7 @@ protected:
         SDL_PushEvent(&e);
     }
     bool pump() {
-        bool open = window.pumpEvents(input());
+        bool open = window.pumpEvents(world);
         step();
         return open;
     }
@@ -55,11 +55,11 @@ TEST_F(WindowEvents, KeysArriveUnderSdlsLowerCaseNames) {
         SCOPED_TRACE(c.name);
         key(c.sym, true);
         pump();
-        EXPECT_TRUE(input().getKey(c.name));
-        EXPECT_TRUE(input().getKeyDown(c.name));
+        EXPECT_TRUE(input(world).getKey(c.name));
+        EXPECT_TRUE(input(world).getKeyDown(c.name));
         key(c.sym, false);
         pump();
-        EXPECT_FALSE(input().getKey(c.name));
+        EXPECT_FALSE(input(world).getKey(c.name));
     }
 }
 
@@ -88,13 +88,14 @@ TEST_F(WindowEvents, EveryBoundKeyReachesTheSameVirtualInputAsAScriptedKey) {
         for (const char* side : {"down", "up"}) addKeys(s.value(side, nlohmann::json::object()).value("keys", nlohmann::json::array()));
     }
     ASSERT_TRUE(keys.count("r") && keys.count("return") && keys.count("left ctrl"));
+    World* watched = &world;  // the windowed world, then the headless one
     auto snapshot = [&] {
         std::string s;
         for (auto& b : buttons)
-            if (input().getButton(b) || input().getButtonDown(b) || input().getButtonUp(b))
-                s += b + (input().getButtonDown(b) ? "+ " : input().getButtonUp(b) ? "- " : " ");
+            if (input(*watched).getButton(b) || input(*watched).getButtonDown(b) || input(*watched).getButtonUp(b))
+                s += b + (input(*watched).getButtonDown(b) ? "+ " : input(*watched).getButtonUp(b) ? "- " : " ");
         for (auto& a : axes)
-            if (input().getAxis(a) != 0) s += a + "=" + std::to_string(input().getAxis(a)) + " ";
+            if (input(*watched).getAxis(a) != 0) s += a + "=" + std::to_string(input(*watched).getAxis(a)) + " ";
         return s;
     };
     // Down for two frames, then up: the press, the hold and the release.
@@ -112,14 +113,16 @@ TEST_F(WindowEvents, EveryBoundKeyReachesTheSameVirtualInputAsAScriptedKey) {
         }
         return frames;
     };
-    ASSERT_TRUE(input().loadBindings(file));
+    ASSERT_TRUE(input(world).loadBindings(file));
     auto sym = [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()); };
     const auto windowed = play([&](const std::string& k) { key(sym(k), true); },
                                [&](const std::string& k) { key(sym(k), false); }, [&] { pump(); });
     World headless;
-    ASSERT_TRUE(input().loadBindings(file));
-    const auto scripted = play([](const std::string& k) { input().keyDown(k); },
-                               [](const std::string& k) { input().keyUp(k); },
+    installInput(headless);
+    watched = &headless;
+    ASSERT_TRUE(input(headless).loadBindings(file));
+    const auto scripted = play([&](const std::string& k) { input(headless).keyDown(k); },
+                               [&](const std::string& k) { input(headless).keyUp(k); },
                                [&] { headless.step(test::kFrame); });
     EXPECT_EQ(windowed, scripted);
     for (size_t i = 0; i < scripted.size(); i += 3)  // a pressed key reaches something
@@ -138,18 +141,18 @@ TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {
     e.button.y = 20;
     SDL_PushEvent(&e);
     pump();
-    EXPECT_TRUE(input().pointerHeld());
-    EXPECT_EQ(input().pointerPosition(), glm::vec2(10 * sx, float(size.y) - 20 * sy));
+    EXPECT_TRUE(input(world).pointerHeld());
+    EXPECT_EQ(input(world).pointerPosition(), glm::vec2(10 * sx, float(size.y) - 20 * sy));
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
     pump();
-    EXPECT_FALSE(input().pointerHeld());
+    EXPECT_FALSE(input(world).pointerHeld());
     // SDL's mouse copy of a finger is left out: the finger arrives as a touch.
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.which = SDL_TOUCH_MOUSEID;
     SDL_PushEvent(&e);
     pump();
-    EXPECT_FALSE(input().pointerHeld());
+    EXPECT_FALSE(input(world).pointerHeld());
 
     SDL_Event f{};
     f.type = SDL_FINGERDOWN;
@@ -158,33 +161,33 @@ TEST_F(WindowEvents, PointerAndTouchesUseDrawablePixelsFromTheBottomLeft) {
     f.tfinger.y = 0.25f;
     SDL_PushEvent(&f);
     pump();
-    ASSERT_EQ(input().touches().size(), 1u);
-    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Began);
-    EXPECT_EQ(input().touches()[0].position, glm::vec2(0.25f * float(size.x), 0.75f * float(size.y)));
+    ASSERT_EQ(input(world).touches().size(), 1u);
+    EXPECT_EQ(input(world).touches()[0].phase, Touch::Phase::Began);
+    EXPECT_EQ(input(world).touches()[0].position, glm::vec2(0.25f * float(size.x), 0.75f * float(size.y)));
     f.type = SDL_FINGERMOTION;
     f.tfinger.x = 0.5f;
     SDL_PushEvent(&f);
     pump();
-    ASSERT_EQ(input().touches().size(), 1u);
-    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Moved);
-    EXPECT_FLOAT_EQ(input().touches()[0].delta.x, 0.25f * float(size.x));
+    ASSERT_EQ(input(world).touches().size(), 1u);
+    EXPECT_EQ(input(world).touches()[0].phase, Touch::Phase::Moved);
+    EXPECT_FLOAT_EQ(input(world).touches()[0].delta.x, 0.25f * float(size.x));
     pump();
-    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Stationary);
+    EXPECT_EQ(input(world).touches()[0].phase, Touch::Phase::Stationary);
     f.type = SDL_FINGERUP;
     SDL_PushEvent(&f);
     pump();
-    ASSERT_EQ(input().touches().size(), 1u);
-    EXPECT_EQ(input().touches()[0].phase, Touch::Phase::Ended);
+    ASSERT_EQ(input(world).touches().size(), 1u);
+    EXPECT_EQ(input(world).touches()[0].phase, Touch::Phase::Ended);
     pump();
-    EXPECT_TRUE(input().touches().empty());
-    EXPECT_EQ(renderer()->targetSize(), size);
+    EXPECT_TRUE(input(world).touches().empty());
+    EXPECT_EQ(renderer(world)->targetSize(), size);
 }
 
 TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
     std::vector<bool> focus;
     window.setFocusHandler([&](bool f) {
         focus.push_back(f);
-        Time::setTimeScale(f ? 1.0f : 0.0f);  // what the game's hook does
+        world.setTimeScale(f ? 1.0f : 0.0f);  // what the game's hook does
     });
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -195,12 +198,12 @@ TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
     // (The window system may report focus changes of its own; the last one is what counts.)
     ASSERT_FALSE(focus.empty());
     EXPECT_FALSE(focus.back());
-    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(world.time().timeScale, 0);
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&e);
     pump();
     EXPECT_TRUE(focus.back());
-    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_EQ(world.time().timeScale, 1);
 
     SDL_Event q{};
     q.type = SDL_QUIT;
@@ -209,12 +212,12 @@ TEST_F(WindowEvents, FocusChangesReachTheGamesHookAndClosingEndsThePump) {
 }
 
 TEST_F(WindowEvents, TheRendererFollowsTheWindowsContext) {
-    EXPECT_FALSE(renderer()->headless());
-    EXPECT_EQ(renderer()->targetSize(), window.drawableSize());
+    EXPECT_FALSE(renderer(world)->headless());
+    EXPECT_EQ(renderer(world)->targetSize(), window.drawableSize());
     window.close();
-    EXPECT_TRUE(renderer()->headless());
+    EXPECT_TRUE(renderer(world)->headless());
     step();  // renders through the null backend without a context
-    EXPECT_FALSE(window.pumpEvents(input()));
+    EXPECT_FALSE(window.pumpEvents(world));
 }
 
 TEST_F(WindowEvents, F11TogglesFullscreen) {

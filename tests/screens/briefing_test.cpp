@@ -15,7 +15,7 @@ std::string shown(ir::Object& o) { return o.getComponent<ir::Text>()->text; }
 // check sits between two characters' times.
 TEST_F(MissionTest, TheTypewriterShowsOneCodeUnitEveryFortyMilliseconds) {
     openLevel(0);  // the story opened during this frame, at the current game time
-    const double opened = ir::Time::time();
+    const double opened = world.time().time;
     const std::string story = core::GameManager::instance->levelStats->storyTxt;
     const std::u16string units = ir::utf8ToUtf16(story);
     ir::Object& box = named("StoryText");
@@ -32,7 +32,7 @@ TEST_F(MissionTest, TheTypewriterShowsOneCodeUnitEveryFortyMilliseconds) {
 TEST_F(MissionTest, AFiftyCharacterStoryShowsItsLastCharacterTwoSecondsAfterItOpens) {
     openLevel(1);
     ir::Object& box = named("StoryText");
-    const double opened = ir::Time::time();
+    const double opened = world.time().time;
     ui().startSequence(ui().Typer(std::string(50, 'x'), &box));
     runUntil(opened + 1.98);
     EXPECT_EQ(shown(box).size(), 49u);
@@ -44,7 +44,7 @@ TEST_F(MissionTest, ACharacterOutsideTheBasicPlaneTakesTwoSteps) {
     openLevel(1);
     ir::Object& box = named("StoryText");
     box.getComponent<ir::Text>()->text = "";
-    const double opened = ir::Time::time();
+    const double opened = world.time().time;
     ui().startSequence(ui().Typer("任\U0001F697务", &box));
     runUntil(opened + 0.06);
     EXPECT_EQ(shown(box), "任");

@@ -48,11 +48,11 @@ protected:
     std::string state() {
         ir::Object& director = named("GameManager");
         std::string s;
-        s += ir::Time::timeScale() == 1 ? "" : " time-scale-changed";
+        s += world.time().timeScale == 1 ? "" : " time-scale-changed";
         s += named("Ambience").getComponent<ir::AudioSource>()->mute ? " muted" : "";
         s += timer().stop ? " timer-stopped" : "";
         s += gm().gameOver ? " game-over" : "";
-        s += ir::input().getButton("FireBullets") ? " fire-held" : "";
+        s += ir::input(world).getButton("FireBullets") ? " fire-held" : "";
         s += director.getComponent<ir::AudioSource>()->activeOneShots() > 0 ? " jingle" : "";
         s += ir::prefs().hasKey(core::starKey(level)) ? " star-stored" : "";
         s += " unlocked=" + std::to_string(ir::prefs().getInt("UnlockedLevels"));
@@ -62,7 +62,7 @@ protected:
     }
     void note(const std::string& what) {
         if (t0 < 0) return;
-        const double since = ir::Time::time() - t0;
+        const double since = world.time().time - t0;
         char when[32];
         if (since < 1e-9) std::snprintf(when, sizeof when, "at once");
         else if (since > 0.2 - 1e-6 && since < 0.2 + ir::test::kFrame - 1e-6) std::snprintf(when, sizeof when, "0.2 s");
@@ -72,12 +72,12 @@ protected:
     // The decision, with the fire button held: from here on every step is written down, and
     // every frame whose state differs from the last line written, for a quarter of a second.
     void decide(const std::function<void()>& how) {
-        ir::input().setButtonDown("FireBullets");
+        ir::input(world).setButtonDown("FireBullets");
         step();
-        t0 = ir::Time::time();
+        t0 = world.time().time;
         how();
         note("decided");
-        while (ir::Time::time() - t0 < 0.25) {
+        while (world.time().time - t0 < 0.25) {
             step();
             if (timeline.back().substr(timeline.back().find('|') + 1) != state()) note("frame");
         }

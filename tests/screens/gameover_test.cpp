@@ -163,7 +163,7 @@ TEST_F(GameOverTest, RestartWhilePausedReloadsTheSameLevelAtFullSpeed) {
     ui().OnPause();
     events.clear();
     ui().OnRestart();
-    EXPECT_EQ(ir::Time::timeScale(), 1.0f);
+    EXPECT_EQ(world.time().timeScale, 1.0f);
     EXPECT_TRUE(named("LoadingScreen").activeSelf());
     EXPECT_FALSE(named("PauseScreen").activeSelf());
     ASSERT_TRUE(runUntilSceneLoaded());
@@ -195,7 +195,7 @@ TEST_F(GameOverTest, TheStarKeyIsTheLevelIndexAppended) {
 TEST_F(GameOverTest, ThirtySecondsLeftOfOneHundredTwentyStoresAQuarter) {
     openLevel(2);  // levelTime 120
     startPlay();
-    runUntil(ir::Time::time() + 90.0 - ir::test::kFrame);
+    runUntil(world.time().time + 90.0 - ir::test::kFrame);
     report();
     report();
     runFor(0.25);

@@ -19,13 +19,13 @@ TEST_F(MissionTest, PauseFreezesTheMissionAndResumeLosesNoTime) {
     runFor(1);
     float left = timer().timeLeft;
     ui().OnPause();
-    EXPECT_EQ(ir::Time::timeScale(), 0.0f);
+    EXPECT_EQ(world.time().timeScale, 0.0f);
     EXPECT_TRUE(named("PauseScreen").activeSelf());
     EXPECT_TRUE(muted(named("Ambience")));
     step(300);
     EXPECT_FLOAT_EQ(timer().timeLeft, left);
     ui().OnResume();
-    EXPECT_EQ(ir::Time::timeScale(), 1.0f);
+    EXPECT_EQ(world.time().timeScale, 1.0f);
     EXPECT_FALSE(named("PauseScreen").activeSelf());
     EXPECT_FALSE(timer().stop);
     EXPECT_FALSE(muted(named("Ambience")));
@@ -128,18 +128,18 @@ TEST_F(MissionTest, AGameOverDuringThePauseKeepsTheTimerStoppedOnResume) {
 }
 
 TEST_F(MissionTest, TheWeaponButtonsAreReleasedAtStartAndAtGameOver) {
-    ir::input().setButtonDown("FireBullets");
-    ir::input().setButtonDown("FireMissile");
+    ir::input(world).setButtonDown("FireBullets");
+    ir::input(world).setButtonDown("FireMissile");
     openLevel(1);
     step();
-    EXPECT_FALSE(ir::input().getButton("FireBullets"));
-    EXPECT_FALSE(ir::input().getButton("FireMissile"));
+    EXPECT_FALSE(ir::input(world).getButton("FireBullets"));
+    EXPECT_FALSE(ir::input(world).getButton("FireMissile"));
     startPlay();
-    ir::input().setButtonDown("FireBullets");
+    ir::input(world).setButtonDown("FireBullets");
     step();
     gm().GameLoseDelay();
     runFor(0.3);
-    EXPECT_FALSE(ir::input().getButton("FireBullets"));
+    EXPECT_FALSE(ir::input(world).getButton("FireBullets"));
 }
 
 TEST_F(MissionTest, TheThrottleSliderIsRelayedToTheShip) {

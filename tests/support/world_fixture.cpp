@@ -4,9 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/input/input.h"
+
 namespace ir::test {
 
-WorldTest::WorldTest() { setLogToStderr(false); }
+WorldTest::WorldTest() {
+    setLogToStderr(false);
+    installInput(world);  // first, as installEngine puts it
+}
 WorldTest::~WorldTest() { setLogToStderr(true); }
 
 bool WorldTest::stepUntil(const std::function<bool()>& done, int maxFrames) {

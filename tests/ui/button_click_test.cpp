@@ -226,19 +226,19 @@ TEST_F(UiTest, MouseHighlightsHoveredButtonAndClicksLikeAFinger) {
     auto& rec = target.addComponent<Recorder>();
     Button& b = makeButton(canvas, "B", {0, 0}, {100, 100});
     b.onClick.calls.push_back({&target, "", "Clicked", {}, false});
-    input().setPointer({500, 500}, false);
+    input(world).setPointer({500, 500}, false);
     step(2);
     EXPECT_EQ(b.currentState(), Selectable::State::Normal);
-    input().setPointer({50, 50}, false);
+    input(world).setPointer({50, 50}, false);
     step(2);
     EXPECT_EQ(b.currentState(), Selectable::State::Highlighted);
-    input().setPointer({50, 50}, true);
+    input(world).setPointer({50, 50}, true);
     step(2);
     EXPECT_EQ(b.currentState(), Selectable::State::Pressed);
-    input().setPointer({50, 50}, false);
+    input(world).setPointer({50, 50}, false);
     step(2);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"Clicked"}));
-    input().setPointer({500, 500}, false);
+    input(world).setPointer({500, 500}, false);
     step(2);
     EXPECT_EQ(b.currentState(), Selectable::State::Normal);
 }

@@ -30,9 +30,9 @@ protected:
         step();
     }
     void press(const char* name = "DialogOk") {
-        input().setButtonDown(name);
+        input(world).setButtonDown(name);
         step();
-        input().setButtonUp(name);
+        input(world).setButtonUp(name);
         step();
     }
     Object *story = nullptr, *dialog = nullptr;
@@ -41,11 +41,11 @@ protected:
 };
 
 TEST_F(Shortcuts, OnePressClosesOneDialog) {
-    input().setButtonDown("DialogOk");
+    input(world).setButtonDown("DialogOk");
     step(3);  // held: the press is new in one frame only
     EXPECT_EQ(clicks, std::vector<std::string>{"story"});
     EXPECT_TRUE(dialog->activeSelf());
-    input().setButtonUp("DialogOk");
+    input(world).setButtonUp("DialogOk");
     step();
     press();
     EXPECT_EQ(clicks, (std::vector<std::string>{"story", "mission"}));
@@ -79,15 +79,15 @@ TEST_F(UiTest, ASliderFollowsItsShortcutAxis) {
     s.shortcut = "ShipThrottle";
     std::vector<float> seen;
     s.onValueChanged.addListener([&](const Value& v) { seen.push_back(std::get<float>(v)); });
-    input().setAxis("ShipThrottle", 0.5f);
+    input(world).setAxis("ShipThrottle", 0.5f);
     runFor(1);
     EXPECT_NEAR(s.value(), 1.0f, 0.05f);
     EXPECT_FALSE(seen.empty()) << "a move notifies as a finger's does";
-    input().setAxis("ShipThrottle", -1);
+    input(world).setAxis("ShipThrottle", -1);
     runFor(2);
     EXPECT_EQ(s.value(), 0);
     s.interactable = false;
-    input().setAxis("ShipThrottle", 1);
+    input(world).setAxis("ShipThrottle", 1);
     runFor(1);
     EXPECT_EQ(s.value(), 0) << "a slider that takes no input keeps its value";
 }

@@ -79,12 +79,12 @@ protected:
                                      [&](const Touch& x) { return x.id == id; }),
                       pending.end());
         pending.push_back(t);
-        input().setTouches(pending);
+        input(world).setTouches(pending);
         step();
         // An ended finger leaves the list after the frame that reported it.
         std::erase_if(pending, [](const Touch& x) { return x.phase == Touch::Phase::Ended; });
         for (auto& x : pending) x.phase = Touch::Phase::Stationary;
-        input().setTouches(pending);
+        input(world).setTouches(pending);
     }
     void tapAt(glm::vec2 pos) {
         touch(1, pos, Touch::Phase::Began);

@@ -26,7 +26,9 @@ protected:
         pad.addComponent<Image>();
         lookPad = &pad.addComponent<TouchPad>();
     }
-    glm::vec2 axes() const { return {input().getAxis("Horizontal"), input().getAxis("Vertical")}; }
+    glm::vec2 axes() {
+        return {input(world).getAxis("Horizontal"), input(world).getAxis("Vertical")};
+    }
     glm::vec2 knobPos() const {
         return stick->transform().child(0).object().getComponent<RectTransform>()->anchoredPosition;
     }
@@ -100,35 +102,35 @@ TEST_F(Controls, VirtualButtonPressHoldAndRelease) {
     // A press lands in the virtual input at the next frame's input edge.
     touch(1, {1075, 175}, Touch::Phase::Began);
     step();
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
     step();
-    EXPECT_TRUE(input().getButton("FireBullets"));
-    EXPECT_FALSE(input().getButtonDown("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButtonDown("FireBullets"));
     touch(1, {1075, 175}, Touch::Phase::Ended);
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
-    EXPECT_TRUE(input().getButtonUp("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButtonUp("FireBullets"));
 }
 
 TEST_F(Controls, ReleaseOnDemandAndWhenHidden) {
     touch(1, {1075, 175}, Touch::Phase::Began);
     step();
-    ASSERT_TRUE(input().getButton("FireBullets"));
+    ASSERT_TRUE(input(world).getButton("FireBullets"));
     // The release on demand, by name as the game calls it; the finger is still on it.
     EXPECT_EQ(fireButton->object().sendMessage("setUpState"), 1);
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
     touch(1, {1075, 175}, Touch::Phase::Ended);  // lifting later changes nothing
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
-    EXPECT_FALSE(input().getButtonDown("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButtonDown("FireBullets"));
 
     touch(2, {1075, 175}, Touch::Phase::Began);
     step();
-    ASSERT_TRUE(input().getButton("FireBullets"));
+    ASSERT_TRUE(input(world).getButton("FireBullets"));
     fireButton->object().setActive(false);
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
 }
 
 TEST_F(Controls, StickAndFireButtonWorkWithTwoFingers) {
@@ -136,32 +138,32 @@ TEST_F(Controls, StickAndFireButtonWorkWithTwoFingers) {
     touch(2, {1075, 175}, Touch::Phase::Began);  // fire
     step();
     expectNear(axes(), {0, 1});
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
     // A second finger landing on the stick does not take it over.
     touch(3, {100, 200}, Touch::Phase::Began);
     expectNear(axes(), {0, 1});
     touch(1, {200, 300}, Touch::Phase::Ended);
     step();
     expectNear(axes(), {0, 0});
-    EXPECT_TRUE(input().getButton("FireBullets"));
+    EXPECT_TRUE(input(world).getButton("FireBullets"));
     touch(2, {1075, 175}, Touch::Phase::Ended);
     step();
-    EXPECT_FALSE(input().getButton("FireBullets"));
+    EXPECT_FALSE(input(world).getButton("FireBullets"));
 }
 
 TEST_F(Controls, LookPadGivesPerFrameDeltas) {
     touch(1, {900, 500}, Touch::Phase::Began);
-    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Mouse X"), 0);
     touch(1, {905, 498}, Touch::Phase::Moved);
     expectNear(lookPad->lookDelta(), {0.5f, -0.2f});
-    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0.5f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Mouse X"), 0.5f);
     touch(1, {905, 498}, Touch::Phase::Stationary);
-    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Mouse X"), 0);
     touch(1, {905, 498}, Touch::Phase::Ended);
     // Once released it no longer writes the axis, so another source may own it.
-    input().setAxis("Mouse X", 0.3f);
+    input(world).setAxis("Mouse X", 0.3f);
     step();
-    EXPECT_FLOAT_EQ(input().getAxis("Mouse X"), 0.3f);
+    EXPECT_FLOAT_EQ(input(world).getAxis("Mouse X"), 0.3f);
 }
 
 }  // namespace

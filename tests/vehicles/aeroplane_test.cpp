@@ -22,8 +22,8 @@ TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
     const float restHeight = height(p);
     EXPECT_GT(uprightness(p.object()), 0.99f);
 
-    input().setButtonDown(kThrottleUp);
-    input().setAxis(kPitch, 0.6f);  // the pilot holds the stick back all along the run
+    input(world).setButtonDown(kThrottleUp);
+    input(world).setAxis(kPitch, 0.6f);  // the pilot holds the stick back all along the run
     bool airborneBelowStall = false;
     double liftOff = runUntil(30, [&] {
         if (!p.isGrounded() && p.forwardSpeed() < p.stallSpeed) airborneBelowStall = true;
@@ -38,7 +38,7 @@ TEST_F(Flight, TakesOffFromTheRunwayPastStallSpeedAndClimbsWithPitch) {
     auto holdPitch = [&](float degrees, double seconds) {
         for (double t = 0; t < seconds; t += kFrame) {
             float nose = glm::degrees(std::asin(p.transform().forward().y));
-            input().setAxis(kPitch, std::clamp((degrees - nose) / 10.0f, -1.0f, 1.0f));
+            input(world).setAxis(kPitch, std::clamp((degrees - nose) / 10.0f, -1.0f, 1.0f));
             step();
         }
     };
@@ -116,7 +116,7 @@ TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
 TEST_F(Flight, TaxisAndSteersOnTheRunwayWithTheStick) {
     auto& p = aeroplane();
     p.SetThrottle(0.3f);
-    input().setAxis(kHorizontal, 1);  // joystick only: no rudder on the panel
+    input(world).setAxis(kHorizontal, 1);  // joystick only: no rudder on the panel
     float yaw0 = yaw(p.object());
     runFor(4);
     EXPECT_TRUE(p.isGrounded());
@@ -161,11 +161,11 @@ TEST_F(Flight, StalledAeroplaneSinksAndDropsItsNose) {
 TEST_F(Flight, UserControlFeedsTheControllerAndDisablingItCentresTheControls) {
     auto& p = aeroplane();
     auto& uc = *p.getComponent<AeroplaneUserControl>();
-    input().setAxis(kHorizontal, 0.5f);
-    input().setAxis(kPitch, -0.25f);
-    input().setAxis(kVertical, 1);  // the robot's walk axis (W/S) never reaches the elevator
-    input().setAxis(kYaw, 1);
-    input().setButtonDown(kThrottleUp);
+    input(world).setAxis(kHorizontal, 0.5f);
+    input(world).setAxis(kPitch, -0.25f);
+    input(world).setAxis(kVertical, 1);  // the robot's walk axis (W/S) never reaches the elevator
+    input(world).setAxis(kYaw, 1);
+    input(world).setButtonDown(kThrottleUp);
     step();
     EXPECT_FLOAT_EQ(p.rollInput(), 0.5f);
     EXPECT_FLOAT_EQ(p.pitchInput(), -0.25f);
@@ -199,7 +199,7 @@ TEST_F(Flight, EachKeyOfTheUserControlMovesOneControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         p.SetThrottle(0.5f);
-        input().keyDown(c.key);
+        input(world).keyDown(c.key);
         step();
         EXPECT_FLOAT_EQ(p.pitchInput(), c.pitch);
         EXPECT_FLOAT_EQ(p.rollInput(), c.roll);
@@ -208,7 +208,7 @@ TEST_F(Flight, EachKeyOfTheUserControlMovesOneControl) {
         const float moved = p.throttle() - 0.5f;
         if (c.throttle == 0) EXPECT_NEAR(moved, 0, 1e-4);
         else EXPECT_GT(moved * float(c.throttle), 0.1f);
-        input().keyUp(c.key);
+        input(world).keyUp(c.key);
         step();
     }
 }

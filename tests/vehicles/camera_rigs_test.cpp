@@ -55,7 +55,7 @@ TEST_F(CarCameraRigTest, HoldsSteadyBehindACarAtSpeedDespiteThePhysicsRate) {
     r.SetTarget(&c.object());
     auto& f = world.createObject("follow").addComponent<FollowCamera>();
     f.SetTarget(&c.object());
-    input().setButtonDown(vehicle_input::kAccelerate);
+    input(world).setButtonDown(vehicle_input::kAccelerate);
     runFor(8);
     ASSERT_GT(c.currentSpeed(), 100);
     for (Behaviour* cam : {static_cast<Behaviour*>(&r), static_cast<Behaviour*>(&f)}) {
@@ -95,7 +95,7 @@ TEST_F(CarCameraRigTest, DisabledRigStaysWhereItIs) {
     r.setEnabled(false);
     glm::vec3 p = r.transform().position();
     glm::quat q = r.transform().rotation();
-    input().setButtonDown(vehicle_input::kAccelerate);
+    input(world).setButtonDown(vehicle_input::kAccelerate);
     runFor(2);
     EXPECT_EQ(r.transform().position(), p);
     EXPECT_EQ(r.transform().rotation(), q);

@@ -12,12 +12,12 @@ using namespace vehicle_input;
 class CarDriving : public VehicleTest {
 protected:
     CarDriving() { ground(); }
-    void release() { input().releaseAll(); }
+    void release() { input(world).releaseAll(); }
 };
 
 TEST_F(CarDriving, FullThrottleReachesTopSpeedThenBrakesStopIt) {
     auto& c = car();
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     double t = runUntil(25, [&] { return c.currentSpeed() >= c.topSpeed * 0.97f; });
     EXPECT_LT(t, 20) << "0 to top speed should take well under 20 s; speed " << c.currentSpeed();
     EXPECT_GT(t, 5) << "a road car, not a rocket";
@@ -27,7 +27,7 @@ TEST_F(CarDriving, FullThrottleReachesTopSpeedThenBrakesStopIt) {
     EXPECT_EQ(c.groundedWheels(), 4);
 
     release();
-    input().setButtonDown(kBrake);
+    input(world).setButtonDown(kBrake);
     double z0 = c.transform().position().z;
     double stop = runUntil(12, [&] { return c.currentSpeed() < 1; });
     EXPECT_LT(stop, 7) << "brakes from " << c.topSpeed << " km/h";
@@ -60,12 +60,12 @@ TEST_F(CarDriving, SteeringTurnsTheCarTheWayAsked) {
 
 TEST_F(CarDriving, ClearedControlFlagIgnoresInputAndCoasts) {
     auto& c = car();
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runUntil(10, [&] { return c.currentSpeed() > 60; });
     c.controlEnabled = false;
     float v0 = c.currentSpeed();
-    input().setButtonDown(kHandbrake);
-    input().setAxis(kSteer, 1);
+    input(world).setButtonDown(kHandbrake);
+    input(world).setAxis(kSteer, 1);
     float yaw0 = yaw(c.object());
     runFor(2);
     EXPECT_LT(c.currentSpeed(), v0) << "no engine";
@@ -76,7 +76,7 @@ TEST_F(CarDriving, ClearedControlFlagIgnoresInputAndCoasts) {
 
     c.controlEnabled = true;
     release();
-    input().setButtonDown(kBrake);
+    input(world).setButtonDown(kBrake);
     runUntil(10, [&] { return c.currentSpeed() < 1; });
     EXPECT_LT(c.currentSpeed(), 1) << "control given back";
 }
@@ -85,7 +85,7 @@ TEST_F(CarDriving, OnlyTheCarGivenControlAnswersTheSharedInput) {
     auto& driven = car({0, 0, 0});
     auto& waiting = car({20, 0, 0});
     waiting.controlEnabled = false;  // the default: not given to the player yet
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runFor(3);
     EXPECT_GT(driven.currentSpeed(), 20);
     EXPECT_LT(waiting.currentSpeed(), 0.5f);
@@ -94,7 +94,7 @@ TEST_F(CarDriving, OnlyTheCarGivenControlAnswersTheSharedInput) {
 TEST_F(CarDriving, AStandingCarWithControlClearedStaysPut) {
     auto& c = car();
     c.controlEnabled = false;
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runFor(3);
     EXPECT_LT(c.currentSpeed(), 0.5f);
     EXPECT_NEAR(c.transform().position().z, 0, 0.05);
@@ -103,24 +103,24 @@ TEST_F(CarDriving, AStandingCarWithControlClearedStaysPut) {
 TEST_F(CarDriving, EveryInputSourceDrivesTheCar) {
     struct Source {
         const char* name;
-        void (*press)();
+        void (*press)(World&);
     };
     const Source sources[] = {
-        {"Accelerate button", [] { input().setButtonDown(kAccelerate); }},
-        {"Pedal axis", [] { input().setAxis(kPedal, 1); }},
-        {"up key", [] { input().keyDown("up"); }},
-        {"w key", [] { input().keyDown("w"); }},
+        {"Accelerate button", [](World& w) { input(w).setButtonDown(kAccelerate); }},
+        {"Pedal axis", [](World& w) { input(w).setAxis(kPedal, 1); }},
+        {"up key", [](World& w) { input(w).keyDown("up"); }},
+        {"w key", [](World& w) { input(w).keyDown("w"); }},
     };
     float x = 0;
     for (const auto& s : sources) {
         auto& c = car({x, 0, 0});
         x += 20;
-        s.press();
+        s.press(world);
         runFor(3);
         EXPECT_GT(c.forwardSpeed(), 20) << s.name;
         release();
-        input().keyUp("up");
-        input().keyUp("w");
+        input(world).keyUp("up");
+        input(world).keyUp("w");
         world.destroy(c.object());
         step();
     }
@@ -128,7 +128,7 @@ TEST_F(CarDriving, EveryInputSourceDrivesTheCar) {
 
 TEST_F(CarDriving, BrakeHeldAtAStandstillReversesUpToReverseSpeed) {
     auto& c = car();
-    input().setButtonDown(kBrake);
+    input(world).setButtonDown(kBrake);
     runFor(8);
     EXPECT_LT(c.forwardSpeed(), -c.reverseSpeed * 0.8f);
     EXPECT_GT(c.forwardSpeed(), -c.reverseSpeed * 1.05f);
@@ -146,11 +146,11 @@ TEST_F(CarDriving, RestsStillAndUprightWithoutInput) {
 
 TEST_F(CarDriving, FullLockAtTopSpeedDoesNotRollTheCar) {
     auto& c = car();
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runUntil(25, [&] { return c.currentSpeed() >= c.topSpeed * 0.95f; });
     float minUp = 1;
     for (int i = 0; i < 240; ++i) {
-        input().setAxis(kSteer, i < 120 ? 1.0f : -1.0f);
+        input(world).setAxis(kSteer, i < 120 ? 1.0f : -1.0f);
         step();
         minUp = std::min(minUp, uprightness(c.object()));
     }
@@ -160,10 +160,10 @@ TEST_F(CarDriving, FullLockAtTopSpeedDoesNotRollTheCar) {
 
 TEST_F(CarDriving, HandbrakeLocksTheRearWheels) {
     auto& c = car();
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runUntil(10, [&] { return c.currentSpeed() > 50; });
     release();
-    input().setButtonDown(kHandbrake);
+    input(world).setButtonDown(kHandbrake);
     runUntil(10, [&] { return c.currentSpeed() < 1; });
     EXPECT_LT(c.currentSpeed(), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(CarDriving, ACapsizedCarIsSetBackOnItsWheels) {
 TEST_F(CarDriving, AHiddenCarPlacedElsewhereDrivesOnWhenShownAgain) {
     // The robot/car transformation hides the car and brings it back where the robot stood.
     auto& c = car();
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runFor(2);
     c.object().setActive(false);
     runFor(1);
@@ -211,7 +211,7 @@ TEST_F(CarDriving, ACopyOfACarTemplateDrivesOnItsOwnWheels) {
         EXPECT_TRUE(w->transform().isChildOf(copy.transform())) << "wheels remapped to the copy";
     }
     tmpl.getComponent<CarController>()->controlEnabled = false;
-    input().setButtonDown(kAccelerate);
+    input(world).setButtonDown(kAccelerate);
     runFor(3);
     EXPECT_GT(c.forwardSpeed(), 20);
     EXPECT_LT(tmpl.getComponent<CarController>()->currentSpeed(), 0.5f) << "the original is untouched";
@@ -245,13 +245,13 @@ TEST_F(BrokenCar, IsLoggedOnceAndStaysInert) {
         x += 20;
         if (k.emptyWheel) c.wheels[1].reset();
         if (std::string_view(k.name) == "zero wheel radius") c.wheelRadius = 0;
-        input().setButtonDown(kAccelerate);
+        input(world).setButtonDown(kAccelerate);
         runFor(1);
         EXPECT_TRUE(c.isInert()) << k.name;
         EXPECT_EQ(logs.count(LogLevel::Error, k.log), 1) << k.name;
         EXPECT_LT(c.currentSpeed(), 0.5f) << k.name;
         EXPECT_LE(logs.count(LogLevel::Warning), 4) << k.name << ": at most one per wheel, not one per step";
-        input().releaseAll();
+        input(world).releaseAll();
         world.destroy(c.object());
         step();
     }

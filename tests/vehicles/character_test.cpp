@@ -35,8 +35,8 @@ TEST_F(Character, WalksToAPointRelativeToTheCameraAndStaysGrounded) {
         if (glm::length(to) < 0.5f) break;
         // Stick in camera space: camera forward is +x, camera right is -z.
         glm::vec3 d = glm::normalize(to);
-        input().setAxis(kVertical, d.x);
-        input().setAxis(kHorizontal, -d.z);
+        input(world).setAxis(kVertical, d.x);
+        input(world).setAxis(kHorizontal, -d.z);
         step();
         if (t > 0.5 && !ch.isGrounded()) ++airborneFrames;
     }
@@ -46,7 +46,7 @@ TEST_F(Character, WalksToAPointRelativeToTheCameraAndStaysGrounded) {
     EXPECT_GT(uprightness(ch.object()), 0.999f);
     glm::vec3 heading = vehicle_detail::flat(ch.transform().forward());
     EXPECT_GT(glm::dot(heading, glm::normalize(glm::vec3(12, 0, 5))), 0.9f) << "faces its way";
-    input().releaseAll();
+    input(world).releaseAll();
     runFor(1);
     EXPECT_LT(glm::length(ch.getComponent<Rigidbody>()->velocity()), 0.2f) << "stops when let go";
 }
@@ -55,11 +55,11 @@ TEST_F(Character, ClearedHorizontalInputReadsTheHorizontalAxisAsZero) {
     auto& ch = character();
     auto& uc = *ch.getComponent<ThirdPersonUserControl>();
     uc.horizontalInput = false;
-    input().setAxis(kHorizontal, 1);
-    input().keyDown("d");
+    input(world).setAxis(kHorizontal, 1);
+    input(world).keyDown("d");
     runFor(1);
     EXPECT_LT(glm::length(ch.transform().position() - glm::vec3(0, 0, 0)), 0.1f);
-    input().setAxis(kVertical, 1);
+    input(world).setAxis(kVertical, 1);
     runFor(1);
     EXPECT_GT(ch.transform().position().z, 2) << "forward still works";
     EXPECT_NEAR(ch.transform().position().x, 0, 0.05);
@@ -72,9 +72,9 @@ TEST_F(Character, JumpsAndLandsAgain) {
     auto& ch = character();
     runFor(0.5);
     ASSERT_TRUE(ch.isGrounded());
-    input().setButtonDown(kJump);
+    input(world).setButtonDown(kJump);
     step();
-    input().setButtonUp(kJump);
+    input(world).setButtonUp(kJump);
     float peak = 0;
     bool left = false;
     for (int i = 0; i < 120; ++i) {
@@ -89,7 +89,7 @@ TEST_F(Character, JumpsAndLandsAgain) {
 
 TEST_F(Character, DisablingTheUserControlStopsTheWalk) {
     auto& ch = character();
-    input().setAxis(kVertical, 1);
+    input(world).setAxis(kVertical, 1);
     runFor(1);
     ch.getComponent<ThirdPersonUserControl>()->setEnabled(false);
     runFor(1);
@@ -111,12 +111,12 @@ TEST_F(Character, FeedsItsAnimatorTheWalkParameters) {
     runFor(0.5);
     EXPECT_TRUE(anim.getBool("OnGround"));
     EXPECT_EQ(anim.getFloat("Forward"), 0);
-    input().setAxis(kVertical, 1);
+    input(world).setAxis(kVertical, 1);
     runFor(1);
     EXPECT_GT(anim.getFloat("Forward"), 0.9f);
     EXPECT_NEAR(anim.getFloat("Turn"), 0, 0.05);
-    input().setAxis(kVertical, 0);
-    input().setAxis(kHorizontal, -1);  // a sharp turn to the left
+    input(world).setAxis(kVertical, 0);
+    input(world).setAxis(kHorizontal, -1);  // a sharp turn to the left
     step(3);
     EXPECT_LT(anim.getFloat("Turn"), -0.5f);
     EXPECT_EQ(logs.count(LogLevel::Warning), 0) << "\"Jump\" is absent and not asked for";

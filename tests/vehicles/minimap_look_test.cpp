@@ -108,14 +108,14 @@ TEST_F(LookInputTest, ReadsTheLookAxesAndTheMouseOnlyWhileLocked) {
     auto& li = world.createObject("cam").addComponent<LookInput>();
     li.sensitivity = 2;
     li.mouseSensitivity = 0.5f;
-    input().setAxis("Mouse X", 0.75f);
-    input().setAxis("Mouse Y", -0.5f);
-    input().addMouseDelta({10, 4});
+    input(world).setAxis("Mouse X", 0.75f);
+    input(world).setAxis("Mouse Y", -0.5f);
+    input(world).addMouseDelta({10, 4});
     step();
     EXPECT_FLOAT_EQ(li.horizontal(), 1.5f);
     EXPECT_FLOAT_EQ(li.vertical(), -1);
     Cursor::setLocked(true);
-    input().addMouseDelta({10, 4});
+    input(world).addMouseDelta({10, 4});
     step();
     EXPECT_FLOAT_EQ(li.horizontal(), 1.5f + 5);
     EXPECT_FLOAT_EQ(li.vertical(), -1 + 2);
@@ -123,7 +123,7 @@ TEST_F(LookInputTest, ReadsTheLookAxesAndTheMouseOnlyWhileLocked) {
     step();  // mouse motion is per frame: gone in the next one
     EXPECT_FLOAT_EQ(li.horizontal(), 1.5f);
     EXPECT_FLOAT_EQ(li.vertical(), 1);
-    input().setAxis("Mouse X", 0.01f);  // under the dead zone
+    input(world).setAxis("Mouse X", 0.01f);  // under the dead zone
     step();
     EXPECT_EQ(li.horizontal(), 0);
 }

@@ -33,7 +33,7 @@ TEST_F(VehicleScene, ACarFromASceneFileDrivesAndItsRigFollowsIt) {
     ASSERT_NE(car, nullptr);
     auto& c = *car->getComponent<CarController>();
     EXPECT_EQ(c.topSpeed, 120);
-    input().setButtonDown(vehicle_input::kAccelerate);
+    input(world).setButtonDown(vehicle_input::kAccelerate);
     runFor(20);
     EXPECT_NEAR(c.currentSpeed(), 120, 4);
     auto& rig = *world.find("car_cam")->getComponent<CarCameraRig>();

@@ -24,7 +24,7 @@ protected:
         installPhysics(world);
         setActiveVehicleSource(nullptr);
         // Keys reach the vehicles through the shipped binding table, as in the game.
-        input().loadBindings(contentRoot() / "input" / "bindings.json");
+        input(world).loadBindings(contentRoot() / "input" / "bindings.json");
     }
     ~VehicleTest() override { setActiveVehicleSource(nullptr); }
 
