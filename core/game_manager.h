@@ -13,7 +13,7 @@
 #include "core/level_stats.h"
 #include "core/mission_screens.h"
 #include "core/vehicle_kind.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 
 namespace core {
