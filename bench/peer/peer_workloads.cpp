@@ -6,7 +6,10 @@
 // workload: objects (callbacks, timers; 10,000), bodies (falling; 300) or gates (triggers,
 // movers; 50, with two moving bodies per gate).
 //
-//   bench_peer callbacks|timers|falling|triggers|movers [measured frames] [warm-up frames] [count]
+// "bullet" is the falling workload built and stepped with Bullet directly (no engine), the floor
+// under the physics layer's cost at the same count. The line ends with the peak resident memory.
+//
+//   bench_peer callbacks|timers|falling|triggers|movers|bullet [measured frames] [warm-up frames] [count]
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -15,6 +18,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <sys/resource.h>
 
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
@@ -71,6 +77,63 @@ public:
         }
     }
 };
+
+// The falling workload in Bullet alone: the same floor, lattice, shapes, friction (0.6 each,
+// multiplied), damping and sleep threshold; each step the poses are read back as a game would.
+struct RawFalling {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape floorShape{btVector3(30, 0.5f, 30)};
+    btBoxShape boxShape{btVector3(0.4f, 0.4f, 0.4f)};
+    btSphereShape sphereShape{0.4f};
+    btCollisionObject floor;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<btTransform> poses;
+
+    explicit RawFalling(int count) {
+        dynamics.setGravity(btVector3(0, -9.81f, 0));
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        floor.setFriction(0.6f);
+        dynamics.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        boxShape.setMargin(0.04f);
+        const float dt = float(kFrame);
+        for (int i = 0; i < count; ++i) {
+            btCollisionShape* shape = i % 2 ? static_cast<btCollisionShape*>(&boxShape) : &sphereShape;
+            btVector3 inertia;
+            shape->calculateLocalInertia(1, inertia);
+            auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, shape, inertia));
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                             btVector3(float(i % 10) * 1.3f - 6, 2 + float(i / 100) * 1.4f + float(i % 7) * 0.05f,
+                                                       float((i / 10) % 10) * 1.3f - 6)));
+            b->setLinearVelocity(btVector3(float(i % 5) - 2, 0, float(i % 3) - 1));
+            b->setDamping(0, 1 - std::pow(1 + 0.05f * dt, -1 / dt));
+            b->setSleepingThresholds(0.2f, 0.2f);
+            b->setFriction(0.6f);
+            dynamics.addRigidBody(b.get());
+            bodies.push_back(std::move(b));
+        }
+        poses.resize(bodies.size());
+    }
+    void step() {
+        dynamics.stepSimulation(float(kFrame), 0, float(kFrame));
+        for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
+    }
+    long long sleeping() const {
+        long long n = 0;
+        for (auto& b : bodies) n += b->getActivationState() == ISLAND_SLEEPING;
+        return n;
+    }
+};
+
+double peakResidentMb() {
+    rusage u{};
+    return getrusage(RUSAGE_SELF, &u) == 0 ? double(u.ru_maxrss) / 1024.0 : 0.0;
+}
 
 struct Workload {
     World world;
@@ -193,29 +256,32 @@ int main(int argc, char** argv) {
     const int given = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;  // 0: the default
     auto count = [&](int byDefault) { return given ? given : byDefault; };
     Workload w;
-    if (name == "callbacks") callbacks(w, count(10000));
+    std::unique_ptr<RawFalling> raw;
+    if (name == "bullet") raw = std::make_unique<RawFalling>(count(300));
+    else if (name == "callbacks") callbacks(w, count(10000));
     else if (name == "timers") timers(w, count(10000));
     else if (name == "falling") falling(w, count(300));
     else if (name == "triggers") triggers(w, count(50));
     else if (name == "movers") movers(w, count(50));
     else {
-        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers [frames] [warm-up frames] [count]\n");
+        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers|bullet [frames] [warm-up frames] [count]\n");
         return 2;
     }
-    for (int i = 0; i < warm; ++i) w.world.step(kFrame);
+    auto step = [&] { raw ? raw->step() : w.world.step(kFrame); };
+    for (int i = 0; i < warm; ++i) step();
     long long before = w.check();
     std::vector<double> ms;
     ms.reserve(size_t(frames));
     for (int i = 0; i < frames; ++i) {
         auto t = std::chrono::steady_clock::now();
-        w.world.step(kFrame);
+        step();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
     }
-    long long done = name == "falling" ? w.check() : w.check() - before;
+    long long done = raw ? raw->sleeping() : name == "falling" ? w.check() : w.check() - before;
     double mean = 0;
     for (double v : ms) mean += v / double(ms.size());
     std::sort(ms.begin(), ms.end());
-    std::printf("%s frames %d median_ms %.4f mean_ms %.4f check %lld\n", name.c_str(), frames, ms[ms.size() / 2],
-                mean, done);
+    std::printf("%s frames %d median_ms %.4f mean_ms %.4f check %lld peak_rss_mb %.1f\n", name.c_str(), frames,
+                ms[ms.size() / 2], mean, done, peakResidentMb());
     return 0;
 }

@@ -71,6 +71,8 @@ struct BodyRecord {
     ObjectTag tag;
     bool shapeDirty = true;
     bool fresh = true;     // velocities and pushes given before it entered are still to apply
+    bool unparked = false; // a parked body taken for this record, still in Bullet's world: the
+                           // first rebuild configures it where it stands
     uint64_t version = 0;  // bumped on every rebuild (vehicles rebind)
     uint64_t stamp = 0;
     glm::vec3 com{0};      // centre of mass in the object's local frame (unscaled rotation)
@@ -143,6 +145,21 @@ struct PairData {
     glm::vec3 relVelocity{0};  // b's velocity minus a's at the first point, start of step
 };
 
+// Bullet's hashed pair cache, counting each collision object's pairs (in its user index 3), so a
+// parked body can be told to have none left.
+class CountingPairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    static int pairsOf(const btCollisionObject& o) { return o.getUserIndex3(); }
+
+private:
+    static void count(btBroadphaseProxy* p, int by) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        o->setUserIndex3(o->getUserIndex3() + by);
+    }
+};
+
 // The narrow phase: pairs with a trigger whose shapes are both convex (boxes, spheres,
 // capsules) only need to know whether they touch, so they get a distance test (no contact
 // manifold, no penetration depth); the result is kept on the pair while both sides sleep.
@@ -166,12 +183,28 @@ struct PhysicsSystem::Impl {
     PhysicsSystem& self;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<detail::Dispatcher> dispatcher;
+    std::unique_ptr<detail::CountingPairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
+    // Dynamic bodies that left (projectiles, mostly), parked inside Bullet's world instead of
+    // leaving it: out of the simulation, far away, colliding with nothing. A body that enters
+    // takes one whose old pairs are all gone, so bodies that come and go do not pay for
+    // entering and leaving the broadphase and its pair cache each time.
+    struct Parked {
+        std::unique_ptr<btRigidBody> body;
+        size_t slot;  // its place in the far-away row
+    };
+    std::vector<Parked> parked;
+    std::unique_ptr<btEmptyShape> parkedShape;
+    std::vector<size_t> freeParkingSlots;
+    size_t parkingSlots = 0;
+    static constexpr size_t kMaxParked = 4096;
+    bool park(detail::BodyRecord& rec);
+    std::unique_ptr<btRigidBody> unpark();
     std::vector<std::unique_ptr<detail::ShapeRecord>> shapes;     // live records
     std::vector<std::unique_ptr<detail::ShapeRecord>> graveyard;  // left a body; freed at rebuild
     std::vector<Handle<Rigidbody>> dirtyBodies;

@@ -64,6 +64,76 @@ struct PhysicsSystem::Impl::Event {
     uint32_t rx0 = 0, rx1 = 0, rx2 = 0;  // listeners of a: [rx0, rx1), of b: [rx1, rx2)
 };
 
+// --- the pair cache and parked bodies ----------------------------------------------------------
+
+namespace detail {
+
+btBroadphasePair* CountingPairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    if (getNumOverlappingPairs() > before) count(p0, 1), count(p1, 1);
+    return pair;
+}
+
+void* CountingPairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
+    int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+    if (getNumOverlappingPairs() < before) count(p0, -1), count(p1, -1);
+    return info;
+}
+
+}  // namespace detail
+
+namespace {
+// Parked bodies stand in a row far outside any level, a slot apart, so they overlap nothing,
+// not even each other; the broadphase drops their old pairs as it finds them apart.
+btTransform parkingPlace(size_t slot) {
+    return btTransform(btQuaternion::getIdentity(), btVector3(1e6f + 100.0f * float(slot), 1e6f, 1e6f));
+}
+}  // namespace
+
+bool PhysicsSystem::Impl::park(BodyRecord& rec) {
+    btRigidBody& b = *rec.body;
+    // Only a body Bullet took in as dynamic (one never configured still counts as static).
+    if (b.isStaticOrKinematicObject() || parked.size() >= kMaxParked || !b.getBroadphaseHandle()) return false;
+    size_t slot = parkingSlots;
+    if (!freeParkingSlots.empty()) {
+        slot = freeParkingSlots.back();
+        freeParkingSlots.pop_back();
+    } else {
+        ++parkingSlots;
+    }
+    // No tag: the pair filter and the narrow phase pass it by; no contact response: its
+    // leftover pairs join no simulation island.
+    b.setUserPointer(nullptr);
+    b.getBroadphaseHandle()->m_collisionFilterGroup = 0;
+    b.getBroadphaseHandle()->m_collisionFilterMask = 0;
+    b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b.setCollisionShape(parkedShape.get());
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    b.clearForces();
+    b.setWorldTransform(parkingPlace(slot));
+    b.setInterpolationWorldTransform(b.getWorldTransform());
+    b.forceActivationState(DISABLE_SIMULATION);
+    btVector3 at = parkingPlace(slot).getOrigin();
+    broadphase->setAabb(b.getBroadphaseHandle(), at - btVector3(1, 1, 1), at + btVector3(1, 1, 1), dispatcher.get());
+    parked.push_back({std::move(rec.body), slot});
+    return true;
+}
+
+std::unique_ptr<btRigidBody> PhysicsSystem::Impl::unpark() {
+    for (size_t i = parked.size(); i-- > 0;) {
+        if (CountingPairCache::pairsOf(*parked[i].body) != 0) continue;
+        std::unique_ptr<btRigidBody> b = std::move(parked[i].body);
+        freeParkingSlots.push_back(parked[i].slot);
+        parked.erase(parked.begin() + std::ptrdiff_t(i));
+        b->setCollisionFlags(b->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        return b;
+    }
+    return nullptr;
+}
+
 // --- the narrow phase for triggers ------------------------------------------------------------
 
 namespace detail {
@@ -105,6 +175,9 @@ void* const kTouching = reinterpret_cast<void*>(uintptr_t(1));
 void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A parked body's leftover pairs wait for the broadphase to drop them; its old collision
+    // algorithms must not run on its placeholder shape.
+    if (!o0->getUserPointer() || !o1->getUserPointer()) return;
     ShapeRecord* s0 = convexSide(o0);
     ShapeRecord* s1 = s0 ? convexSide(o1) : nullptr;
     if (!s0 || !s1 || !(s0->trigger || s1->trigger)) {
@@ -134,7 +207,9 @@ PhysicsSystem::Impl::Impl(World& w, PhysicsSystem& s) : world(w), self(s) {
     clock = std::make_unique<Object>(w, w, "physics clock");  // never registered in the world
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    pairCache = std::make_unique<CountingPairCache>();
+    broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+    parkedShape = std::make_unique<btEmptyShape>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                          solver.get(), config.get());
@@ -158,6 +233,8 @@ PhysicsSystem::Impl::~Impl() {
         if (b->rb) b->rb->m_rec = nullptr;
         dynamics->removeRigidBody(b->body.get());
     }
+    for (auto& p : parked) dynamics->removeRigidBody(p.body.get());
+    parked.clear();
     bodies.clear();
     shapes.clear();
     graveyard.clear();
@@ -226,8 +303,13 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
     rec->serial = nextSerial++;
     rec->tag.body = rec.get();
     rec->empty = std::make_unique<btEmptyShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec->empty.get());
-    rec->body = std::make_unique<btRigidBody>(info);
+    if (!rb.isKinematic) rec->body = unpark();
+    rec->unparked = rec->body != nullptr;
+    if (!rec->body) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec->empty.get());
+        rec->body = std::make_unique<btRigidBody>(info);
+        rec->body->setUserIndex3(0);  // its pair count
+    }
     rec->body->setUserPointer(&rec->tag);
     rec->body->setSleepingThresholds(0.05f, 0.05f);
     rec->body->setWorldTransform(bodyPose(*rec));
@@ -235,7 +317,8 @@ void PhysicsSystem::Impl::addBody(Rigidbody& rb) {
     rec->stamp = t.changeStamp();
     settlePoses(*rec);
     rb.m_rec = rec.get();
-    dynamics->addRigidBody(rec->body.get(), 1, -1);
+    // A new body enters Bullet's world at its first rebuild, built with everything (just below
+    // in the same flush), instead of entering empty and being taken out again for it.
     rec->shapeDirty = true;
     rec->index = bodies.size();
     bodies.push_back(std::move(rec));
@@ -252,7 +335,7 @@ void PhysicsSystem::Impl::removeBody(BodyRecord& rec, bool requeueColliders) {
         if (s->collider) attached.push_back(s->collider);
     for (auto* c : attached) removeCollider(*c);
     dropPairs(rec.serial);
-    dynamics->removeRigidBody(rec.body.get());
+    if (!park(rec) && rec.body->getBroadphaseHandle()) dynamics->removeRigidBody(rec.body.get());
     if (rec.rb) {
         // Coming back later, it starts at rest.
         rec.rb->m_rec = nullptr;
@@ -394,7 +477,8 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     }
     rec.com = com;
 
-    dynamics->removeRigidBody(rec.body.get());
+    const bool inPlace = std::exchange(rec.unparked, false);
+    if (!inPlace && rec.body->getBroadphaseHandle()) dynamics->removeRigidBody(rec.body.get());
     btCollisionShape* shape = rec.empty.get();
     auto oldCompound = std::move(rec.compound);
     for (size_t i = 0; i < rec.solids.size(); ++i) rec.solids[i]->childIndex = -1;
@@ -422,7 +506,15 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     std::erase_if(graveyard, [&](auto& g) { return g->body == &rec; });
     oldCompound.reset();
     applySettings(rec, true);
-    dynamics->addRigidBody(rec.body.get(), 1, -1);
+    if (!inPlace) {
+        dynamics->addRigidBody(rec.body.get(), 1, -1);
+        return;
+    }
+    // A parked body is in the world already, as a dynamic body without pairs: it only needs
+    // to collide again, from where it now stands.
+    rec.body->getBroadphaseHandle()->m_collisionFilterGroup = 1;
+    rec.body->getBroadphaseHandle()->m_collisionFilterMask = -1;
+    dynamics->updateSingleAabb(rec.body.get());
 }
 
 void PhysicsSystem::Impl::applySettings(BodyRecord& rec, bool force) {

@@ -157,7 +157,10 @@ Store::Outcome Store::classify(int rc) {
         case SQLITE_BUSY: case SQLITE_LOCKED: return Outcome::Busy;
         case SQLITE_FULL: return Outcome::Full;
         case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_AUTH: return Outcome::Unwritable;
-        default: return Outcome::Transient;  // I/O errors, out of memory, protocol
+        case SQLITE_IOERR: case SQLITE_NOMEM: case SQLITE_PROTOCOL: return Outcome::Transient;
+        // Anything else (an unsupported file format, say) will not pass by waiting, and need
+        // not be damage: a newer game's file is left as it is.
+        default: return Outcome::Unusable;
     }
 }
 
@@ -209,6 +212,7 @@ bool Store::open(const fs::path& file) {
             case Outcome::Busy: runInMemory("another copy of the game keeps it locked"); break;
             case Outcome::Full: runInMemory("the disk is full"); break;
             case Outcome::Transient: runInMemory("it cannot be read or written (" + detail + ")"); break;
+            case Outcome::Unusable: runInMemory("it cannot be used (" + detail + ")"); break;
             default: runInMemory("it cannot be written (" + detail + ")"); break;
         }
         loadReadOnly(file);

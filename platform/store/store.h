@@ -63,7 +63,7 @@ public:
     Db* db() const { return m_db.get(); }
 
 private:
-    enum class Outcome { Ok, Damaged, Busy, Transient, Full, Unwritable };
+    enum class Outcome { Ok, Damaged, Busy, Transient, Full, Unwritable, Unusable };
     static Outcome classify(int sqliteResult);
     static int asInt(const Entry& e);
     Outcome openDb(const std::filesystem::path& file, std::string& detail);

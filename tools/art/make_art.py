@@ -11,6 +11,7 @@ import cars  # noqa: E402
 import files  # noqa: E402
 import horizon  # noqa: E402
 import machines  # noqa: E402
+import props  # noqa: E402
 import robot  # noqa: E402
 import textures  # noqa: E402
 
@@ -19,7 +20,7 @@ CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__
 
 def outputs():
     out = {}
-    for module in (robot, cars, machines, horizon):
+    for module in (robot, cars, machines, horizon, props):
         for name, build in sorted(module.MODELS.items()):
             out["models/%s.glb" % name] = files.glb(build().parts())
     for name, (w, h, pixels) in sorted(textures.TEXTURES.items()):

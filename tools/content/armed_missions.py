@@ -69,13 +69,8 @@ def crate():
 
 
 def ring_object(id, name, radius=7.0, pos=None, rot=None, extra=None, active=True):
-    """A flight ring: a trigger volume tagged "Rings" inside an octagon of glowing bars."""
-    bars = []
-    side = 2 * radius * math.tan(math.radians(22.5))
-    for i in range(8):
-        a = math.radians(i * 45 + 22.5)
-        bars.append(box("Bar%d" % i, "#ffd21a", [radius * math.cos(a), radius * math.sin(a), 0], [side + 0.3, 0.5, 0.5],
-                        rot=[0, 0, i * 45 + 112.5], emissive="#a07000", shadows=False))
+    """A flight ring: a trigger volume tagged "Rings" inside a glowing hoop."""
+    bars = [mesh("Hoop", "models/flight_ring.glb", "#ffffff", scale=[radius, radius, radius], shadows=False)]
     return obj(id, name, tag="Rings", pos=pos, rot=rot, active=active, comps=(extra or []) + [
         c("BoxCollider", isTrigger=True, size=[radius * 1.5, radius * 1.5, 4]),
         c("AudioSource", clip="audio/ring.wav", playOnAwake=False),

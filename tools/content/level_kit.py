@@ -10,8 +10,7 @@ from scenery import horizon
 def transporter(active_parts=None):
     """The car transporter: a cab and a flat trailer. Parked cars are loaded onto it."""
     return obj("truck", "Transporter", active=False, children=[
-        box("Cab", "#2b5fb3", [0, 1.7, 9.5], [2.6, 2.6, 3.2]),
-        box("CabGlass", "#2a3b52", [0, 2.3, 11.12], [2.2, 0.9, 0.05]),
+        mesh("Cab", "models/truck_cab.glb", "#ffffff"),
         box("Trailer", "#9aa0a8", [0, 0.95, 0], [2.8, 0.3, 15]),
         box("RailL", "#c0392b", [-1.35, 1.3, 0], [0.12, 0.5, 15]),
         box("RailR", "#c0392b", [1.35, 1.3, 0], [0.12, 0.5, 15]),

@@ -42,9 +42,7 @@ def building(name, x, z, w, d, h, colour=None, seed=0):
 def tree(name, x, z, scale=1.0):
     s = scale
     return obj(None, name, pos=[x, 0, z], comps=[c("CapsuleCollider", radius=0.3 * s, height=3 * s, center=[0, 1.5 * s, 0])],
-               children=[mesh("Trunk", "cylinder", "#6b4a2b", pos=[0, 1.2 * s, 0], scale=[0.4 * s, 2.4 * s, 0.4 * s]),
-                         mesh("Crown", "sphere", "#3f8a3a", pos=[0, 3.2 * s, 0], scale=[2.6 * s, 2.8 * s, 2.6 * s]),
-                         mesh("Top", "sphere", "#4fa048", pos=[0.3 * s, 4.2 * s, 0.2 * s], scale=[1.6 * s, 1.6 * s, 1.6 * s])])
+               children=[mesh("Tree", "models/tree.glb", "#ffffff", scale=[s, s, s])])
 
 
 def lamp(name, x, z, facing=1):
