@@ -153,11 +153,17 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --screenshot FILE      windowed (with --seconds or --frames): save the last frame drawn
                          as a PNG when the run ends; a usage error with --headless
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR
+                         (libjvm.so of $JAVA_HOME, else of the system's Java; only
+                         this option needs a Java runtime)
   --offline              the network reads unreachable
   --print-leaderboard    print the scores reported to the leaderboard, and exit
   --print-notifications  print the scheduled notifications, and exit
   --help                 this text
   --version              the version
+
+Content: the folder named by IRONSHIFT_CONTENT when set, else `content` beside the
+executable (the build tree), else the installed <prefix>/share/ironshift (the prefix
+the executable sits in, then the one it was built for).
 
 Headless, without --seconds or --frames, the run ends 5 s after the game is won or lost,
 or after one hour of game time or of frames, whichever comes first.

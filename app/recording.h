@@ -6,6 +6,7 @@
 //   # frame-time 0.0166666667
 //   # level 3            (or: # scene MainMenu)
 //   f1 axis Vertical 1
+//   f1 keydown w               (keys, controller and mouse input as the devices gave them)
 //   f2 click /HUD/MissionDialog/MissionOk
 //   ...
 //   # frames 1800

@@ -283,7 +283,10 @@ int runSession(const Options& given) {
     SceneManager& mgr = *scenes(world);
     mgr.setDeterministicLoads(headless);
     if (!mgr.loadBuildList(contentRoot() / "build.json")) {
-        std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
+        if (contentSearch().root.empty())
+            std::fprintf(stderr, "ironshift: %s\n", describeContentSearch(contentSearch()).c_str());
+        else
+            std::fprintf(stderr, "ironshift: no usable build list under %s\n", contentRoot().c_str());
         return kExitUsage;
     }
     if (o.check) return checkContent(mgr);

@@ -22,6 +22,7 @@ status=0
 ./scripts/check_content.sh || status=$?
 ctest --preset ci -j "$(nproc)" || status=$?
 if [ -f content/build.json ]; then ./build/ci/ironshift --check || status=$?; fi
+./scripts/check_install.sh build/ci || status=$?
 ./scripts/ci_sanitizers.sh || status=$?
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 rm -rf "$scratch"

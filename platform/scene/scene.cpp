@@ -10,6 +10,7 @@
 
 #include "platform/log/events.h"
 #include "platform/log/log.h"
+#include "platform/scene/content_root.h"
 #include "platform/scene/scene_builder.h"
 
 namespace ir {
@@ -67,10 +68,17 @@ bool safeTemplateName(std::string_view n) {
 }
 }  // namespace
 
+const ContentSearch& contentSearch() {
+    static const ContentSearch found =
+        findContentRoot(std::getenv("IRONSHIFT_CONTENT"), executableDir(), IR_INSTALLED_CONTENT_DIR);
+    return found;
+}
+
 fs::path contentRoot() {
     if (!rootOverride().empty()) return rootOverride();
-    if (const char* env = std::getenv("IRONSHIFT_CONTENT"); env && *env) return env;
-    return "content";
+    const ContentSearch& s = contentSearch();
+    // With nothing found, the first candidate: loads fail there and the caller reports the search.
+    return s.root.empty() && !s.tried.empty() ? s.tried.front() : s.root;
 }
 
 void setContentRoot(fs::path root) { rootOverride() = std::move(root); }

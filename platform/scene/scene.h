@@ -22,6 +22,7 @@
 
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
+#include "platform/scene/content_root.h"
 
 namespace ir {
 
@@ -30,8 +31,10 @@ struct BuildEntry {
     std::string file;  // relative to the content root: "scenes/MainMenu.json"
 };
 
-// The content root: $IRONSHIFT_CONTENT, else ./content next to the executable's working dir.
+// The content root (see content_root.h for the search), unless setContentRoot chose one.
 std::filesystem::path contentRoot();
+// How contentRoot() was searched, for a message naming the folders tried.
+const ContentSearch& contentSearch();
 void setContentRoot(std::filesystem::path root);
 
 // Parsed scene data, ready to be built into objects on the main thread.

@@ -9,9 +9,12 @@
 #ifdef IR_HAVE_JNI
 #include <jni.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/log/utf.h"
+#include "platform/services/shared_library.h"
 #endif
 
 namespace ir {
@@ -171,6 +174,30 @@ private:
     std::vector<std::string> m_registered;
 };
 
+// The invocation API of a Java VM opened at run time, so that only --host-classpath needs one
+// installed. Null (with the folders tried logged) when none opens; the search runs once.
+struct JvmEntryPoints {
+    jint (*create)(JavaVM**, void**, void*) = nullptr;
+    jint (*getCreated)(JavaVM**, jsize, jsize*) = nullptr;
+};
+
+const JvmEntryPoints* jvmEntryPoints() {
+    static const std::optional<JvmEntryPoints> loaded = []() -> std::optional<JvmEntryPoints> {
+        OpenedLibrary lib = openFirstLibrary(jvmLibraryCandidates(std::getenv("JAVA_HOME"), IR_JVM_LIBRARY),
+                                             {"JNI_CreateJavaVM", "JNI_GetCreatedJavaVMs"});
+        if (!lib.handle) {
+            logError("host bridge: no Java VM found; install a Java runtime (17 or later) or set "
+                     "JAVA_HOME to one. " + lib.error);
+            return std::nullopt;
+        }
+        JvmEntryPoints p;
+        p.create = reinterpret_cast<decltype(p.create)>(lib.symbols[0]);
+        p.getCreated = reinterpret_cast<decltype(p.getCreated)>(lib.symbols[1]);
+        return p;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<HostBridge> startDesktopJvmBridge(const std::string& classpath,
@@ -181,9 +208,11 @@ std::shared_ptr<HostBridge> startDesktopJvmBridge(const std::string& classpath,
         return nullptr;
     }
     if (!g_vm) {
+        const JvmEntryPoints* jvm = jvmEntryPoints();
+        if (!jvm) return nullptr;
         JavaVM* existing = nullptr;
         jsize count = 0;
-        if (JNI_GetCreatedJavaVMs(&existing, 1, &count) == JNI_OK && count > 0) {
+        if (jvm->getCreated(&existing, 1, &count) == JNI_OK && count > 0) {
             g_vm = existing;
         } else {
             std::vector<std::string> texts = {"-Djava.class.path=" + classpath, "-XX:-UsePerfData",
@@ -197,7 +226,7 @@ std::shared_ptr<HostBridge> startDesktopJvmBridge(const std::string& classpath,
             args.options = options.data();
             args.ignoreUnrecognized = JNI_FALSE;
             JNIEnv* e = nullptr;
-            if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&e), &args) != JNI_OK) {
+            if (jvm->create(&g_vm, reinterpret_cast<void**>(&e), &args) != JNI_OK) {
                 g_vm = nullptr;
                 logError("host bridge: the Java VM did not start");
                 return nullptr;
