@@ -147,6 +147,27 @@ private:
     bool m_loaded = false;
 };
 
+// The bounds the avatar must stay in: declared (a box with room on every axis), and holding every
+// vehicle and objective of the level, or the mission would be lost where it starts.
+template <class Error>
+void checkLevelBounds(Object& root, const core::LevelStats& stats, Error& error) {
+    const std::string at = where(root, stats);
+    const glm::vec3 &lo = stats.boundsMin, &hi = stats.boundsMax;
+    if (!stats.hasBounds()) {
+        error(at, "boundsMin/boundsMax: not an open box; leaving the level's bounds loses the mission, so each "
+                  "level declares them");
+        return;
+    }
+    auto inside = [&](const Handle<Object>& h) {
+        if (!h) return;
+        const glm::vec3 p = root.transform().inverseTransformPoint(h->transform().position());
+        if (glm::any(glm::lessThan(p, lo)) || glm::any(glm::greaterThan(p, hi)))
+            error(at, "boundsMin/boundsMax: " + h->path() + " lies outside the level's bounds");
+    };
+    for (const auto& v : stats.objVehicles) inside(v);
+    for (const auto& o : stats.objectives) inside(o);
+}
+
 void checkLevelRoot(Object& root, int index, const std::string& file, std::vector<std::string>& out) {
     auto error = [&](const std::string& at, const std::string& what) { out.push_back(file + ": " + at + ": " + what); };
     auto* stats = root.getComponent<core::LevelStats>();
@@ -158,6 +179,7 @@ void checkLevelRoot(Object& root, int index, const std::string& file, std::vecto
         if (!(stats->levelTime > 0))
             error(at, "levelTime: " + std::to_string(stats->levelTime) +
                           "; the countdown runs from it and the star reward divides by it, so it must be above 0");
+        checkLevelBounds(root, *stats, error);
         if (stats->objVehicles.empty())
             error(at, "objVehicles: empty; entry 0 is the vehicle the level starts with");
         else if (stats->updateVehicle && stats->objVehicles.size() < stats->objectives.size())

@@ -16,6 +16,7 @@
 #include "app/input_script.h"
 #include "app/recording.h"
 #include "platform/input/input.h"
+#include "platform/log/diagnostics.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
@@ -267,6 +268,10 @@ std::optional<int> Session::start(const Options& given) {
             if (id >= 0) removeLogSink(std::exchange(id, -1));
         }
     } earlyGuard{earlySink};
+    // This run's log file and the crash handler: beside the saved progress when --save-dir
+    // chose a folder (test runs keep everything in theirs), else in the state folder.
+    const fs::path stateDir = o.saveDir.empty() ? defaultStateDir() : fs::path(o.saveDir);
+    if (!stateDir.empty()) startDiagnostics(stateDir);
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);

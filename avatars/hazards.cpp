@@ -30,7 +30,7 @@ void WaterScript::onCollisionEnter(const Collision& collision) {
 }
 
 void WaterScript::DestroyBlast() {
-    director().GameLoseDelay();
+    director().loseBecause(core::LoseCause::Water);
     if (b) ir::Destroy(*b);
 }
 
@@ -42,7 +42,8 @@ void WaterScript::reflect(Reflector<WaterScript>& r) {
 // --- Destroy -------------------------------------------------------------------------------
 
 void Destroy::onCollisionEnter(const Collision& collision) {
-    if (combat::hitObject(collision).compareTag(core::tags::Destroy)) director().GameLoseDelay();
+    if (combat::hitObject(collision).compareTag(core::tags::Destroy))
+        director().loseBecause(core::LoseCause::Obstacle);
 }
 
 // --- EnterCar ------------------------------------------------------------------------------

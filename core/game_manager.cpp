@@ -194,8 +194,9 @@ void GameManager::ChangeMapTarget() { rig::setMinimapTarget(*miniMap, *activePla
 void GameManager::update() {
     if (input(world()).getButtonDown(inputs::GiveUp)) {
         logInfo("点击游戏结束");
-        GameLoseDelay();
+        loseBecause(LoseCause::Quit);
     }
+    checkAvatarInsideLevel();
 }
 
 }  // namespace core

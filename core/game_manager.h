@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "core/level_stats.h"
+#include "core/lose_cause.h"
 #include "core/mission_screens.h"
 #include "core/vehicle_kind.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 
 namespace core {
@@ -97,14 +98,18 @@ public:
 
     // Health and losing.
     void ReducePlayerHealth(float damage);
+    // A loss by name (content, a delayed call): the cause the death left, or none.
     void GameLoseDelay();
+    // The one entry of every loss the game itself decides, with its cause.
+    void loseBecause(LoseCause cause);
 
     // The outcome: decided once per mission, shown by the mission screens.
-    ir::Sequence GameOver(bool won, float delay);
+    ir::Sequence GameOver(bool won, float delay, LoseCause cause = LoseCause::Unnamed);
     void UnlockLevel();
     // Stores the level after this one as the level to open; false (nothing stored) at the bound.
     bool selectNextLevel();
     bool outcomeDecided() const { return m_outcomeDecided; }
+    LoseCause loseCause() const { return m_loseCause; }
     // The player's avatar takes orders: play has started (the mission dialog was closed) and
     // the player is alive. Objective reports and a win count only then; the avatars' own
     // controls (weapons, the ship) ask this.
@@ -120,10 +125,15 @@ private:
     ir::Object* vehicleAt(int index) const;  // objVehicle entry, nullptr past the end
 
     void storeStarReward();
+    // The avatar fell below the level's floor or went past its bounds.
+    bool avatarLeftLevel() const;
+    void checkAvatarInsideLevel();
 
     static constexpr int kNextLevelBound = 15;  // the next-level button stops below this index
     bool deadOnce = true;
     bool m_outcomeDecided = false;  // a mission has one outcome
+    LoseCause m_loseCause = LoseCause::Unnamed;   // what ended a lost mission
+    LoseCause m_deathCause = LoseCause::Unnamed;  // the cause the delayed loss after a death carries
 };
 
 }  // namespace core

@@ -3,6 +3,7 @@
 
 #include "core/rig.h"
 #include "core/vocabulary.h"
+#include "platform/log/log.h"
 #include "platform/loop/world.h"
 
 using namespace ir;
@@ -15,6 +16,7 @@ void GameManager::ReducePlayerHealth(float damage) {
     if (playerHealth > 0 || !deadOnce) return;
     deadOnce = false;
     gameOver = true;
+    m_deathCause = LoseCause::Destroyed;
     // From here the outcome is a loss: the avatar stops taking orders, later objective
     // reports change nothing, and the fail sequence comes 3 s later.
     stopPlayerControls();
@@ -28,6 +30,28 @@ void GameManager::ReducePlayerHealth(float damage) {
     invoke(&GameManager::GameLoseDelay, 3.0f);
 }
 
-void GameManager::GameLoseDelay() { startSequence(GameOver(false, 0.2f)); }
+void GameManager::GameLoseDelay() { loseBecause(m_deathCause); }
+
+void GameManager::loseBecause(LoseCause cause) { startSequence(GameOver(false, 0.2f, cause)); }
+
+// Leaving the world ends the mission at once: nothing out there brings the avatar back, and a
+// run must not wait for the timer while the car falls through the sky.
+void GameManager::checkAvatarInsideLevel() {
+    if (!playerInControl() || m_outcomeDecided || !activePlayer || !levelStats) return;
+    if (!avatarLeftLevel()) return;
+    logInfo("玩家离开了任务区域");
+    stopPlayerControls();
+    loseBecause(LoseCause::LeftArea);
+}
+
+// The bounds are in the level root's space, so a level placed anywhere keeps its own box. A
+// record without a box (the content check rejects one in the game's levels) bounds nothing.
+bool GameManager::avatarLeftLevel() const {
+    if (!levelStats->hasBounds()) return false;
+    const glm::vec3 p = activeLevel->transform().inverseTransformPoint(activePlayer->transform().position());
+    const glm::vec3& lo = levelStats->boundsMin;
+    const glm::vec3& hi = levelStats->boundsMax;
+    return p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z;
+}
 
 }  // namespace core

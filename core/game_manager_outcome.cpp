@@ -18,7 +18,7 @@ using host::SendMsgAndroidUtil;
 namespace core {
 
 // Silence, stop and mark the mission at once; the player meets the outcome 0.2 s later.
-Sequence GameManager::GameOver(bool won, float delay) {
+Sequence GameManager::GameOver(bool won, float delay, LoseCause cause) {
     // A mission has one outcome: a loss reported after a win (or a second loss) must not show
     // a second screen, store or report anything.
     if (m_outcomeDecided) {
@@ -31,7 +31,8 @@ Sequence GameManager::GameOver(bool won, float delay) {
         co_return;
     }
     m_outcomeDecided = true;
-    emitEvent("gameover", won ? "win" : "lose");
+    if (!won) m_loseCause = cause;
+    emitEvent("gameover", won ? std::string("win") : "lose " + std::string(loseCauseWord(cause)));
     uiMan->StopAllAudios();
     uiMan->StopOtherVehiclesSounds();
     TimerScript->stop = true;

@@ -13,7 +13,9 @@ void LevelStats::reflect(ir::Reflector<LevelStats>& r) {
         .field("storyTxt", &LevelStats::storyTxt)
         .field("loadVehicle", &LevelStats::loadVehicle)
         .field("updateVehicle", &LevelStats::updateVehicle)
-        .field("healthBar", &LevelStats::healthBar);
+        .field("healthBar", &LevelStats::healthBar)
+        .field("boundsMin", &LevelStats::boundsMin)
+        .field("boundsMax", &LevelStats::boundsMax);
 }
 
 void ObjVehicles::reflect(ir::Reflector<ObjVehicles>& r) {

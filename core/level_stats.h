@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "platform/object/reflect.h"
 
 namespace core {
@@ -22,6 +24,13 @@ public:
     bool loadVehicle = false;    // show the transporter at start
     bool updateVehicle = false;  // hand control to the next vehicle after each objective
     bool healthBar = false;      // show the health bar
+    // The box the avatar must stay in, in the level root's space: its floor lies below the
+    // ground (and the water), its sides a little past the last walkable surface, its top
+    // above any flight. Leaving it loses the mission.
+    glm::vec3 boundsMin{0}, boundsMax{0};
+    bool hasBounds() const {
+        return boundsMin.x < boundsMax.x && boundsMin.y < boundsMax.y && boundsMin.z < boundsMax.z;
+    }
 
     static void reflect(ir::Reflector<LevelStats>& r);
 };

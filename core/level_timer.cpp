@@ -34,7 +34,7 @@ void LevelTimer::frameStep() {
     if (minutes < 0) {
         minutes = 0;
         stop = true;
-        GameManager::instance->GameLoseDelay();
+        GameManager::instance->loseBecause(LoseCause::TimeUp);
     }
     rig::setSliderValue(*slider, timeLeft / totalTime);
 }

@@ -74,6 +74,7 @@ void TriggerDetector::onCollisionEnter(const Collision& collision) {
     if (isAeroplane()) {
         if (speedIntoStep > kCrashSpeed) Blast();
     } else if (combat::hitObject(collision).compareTag(tags::Destroy)) {
+        blastCause = core::LoseCause::Obstacle;
         Blast();
     }
 }
@@ -90,7 +91,7 @@ void TriggerDetector::Blast() {
     invoke(&TriggerDetector::CallGameOver, 3);
 }
 
-void TriggerDetector::CallGameOver() { director().GameLoseDelay(); }
+void TriggerDetector::CallGameOver() { director().loseBecause(blastCause); }
 
 void TriggerDetector::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Rings)) collectRing(other.object());

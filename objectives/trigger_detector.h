@@ -4,7 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/loop/sequence.h"
+#include "core/lose_cause.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"
 
@@ -39,6 +40,8 @@ private:
     // The aeroplane's forward speed going into the current physics step: contacts are reported
     // after the solver has already slowed the body, so the crash test reads this.
     float speedIntoStep = 0;
+    // What the blast ends the mission with: a crash in flight, an obstacle on the ground.
+    core::LoseCause blastCause = core::LoseCause::Crashed;
     bool doorOnce = true;
     bool landingProtocolOnce = true;
     // Rings already collected whose removal is still pending: several colliders of one avatar

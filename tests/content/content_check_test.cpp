@@ -176,7 +176,8 @@ Json levelScene() {
         name += std::to_string(i);
         levels.push_back({{"id", id}, {"name", name}, {"active", false},
                           {"components", {{{"type", "LevelStats"}, {"objectives", {"@" + id + "_o0"}},
-                                           {"objVehicles", {"@" + id + "_v0"}}, {"levelTime", 100}}}},
+                                           {"objVehicles", {"@" + id + "_v0"}}, {"levelTime", 100},
+                                           {"boundsMin", {-50, -5, -50}}, {"boundsMax", {50, 100, 50}}}}},
                           {"children", {{{"name", "Props"}, {"children", {{{"name", "Transporter"}}}}},
                                         {{"id", id + "_o0"}, {"name", "Objective0"}},
                                         {{"id", id + "_v0"}, {"name", "Vehicle0"}}}}});
@@ -236,6 +237,19 @@ TEST_F(LevelRules, EachBrokenRuleIsReportedWhereItIs) {
         {"no transporter", [](Json& s) { level(s, 8)["children"][0].erase("children"); },
          "scenes/Test.json: /Levels/Level8/Props: children: no transporter (the first child of the level root's "
          "first child)"},
+        {"no bounds",
+         [](Json& s) {
+             stats(s, 9).erase("boundsMin");
+             stats(s, 9).erase("boundsMax");
+         },
+         "scenes/Test.json: /Levels/Level9 (LevelStats): boundsMin/boundsMax: not an open box; leaving the "
+         "level's bounds loses the mission, so each level declares them"},
+        {"a flat box", [](Json& s) { stats(s, 9)["boundsMax"] = {50, -5, 50}; },
+         "scenes/Test.json: /Levels/Level9 (LevelStats): boundsMin/boundsMax: not an open box; leaving the "
+         "level's bounds loses the mission, so each level declares them"},
+        {"a vehicle outside the bounds", [](Json& s) { level(s, 10)["children"][2]["position"] = {0, 0, 80}; },
+         "scenes/Test.json: /Levels/Level10 (LevelStats): boundsMin/boundsMax: /Levels/Level10/Vehicle0 lies "
+         "outside the level's bounds"},
         {"no director", [](Json& s) { s["objects"][0].erase("components"); },
          "scenes/Test.json: /: GameManager: the gameplay scene needs exactly one mission director, found 0"},
         {"no level container", [](Json& s) { s["objects"][0]["components"][0].erase("levels"); },

@@ -26,7 +26,7 @@ TEST_F(MissionTest, TheTenthHitOfTenKillsTheRobotAndLosesThreeSecondsLater) {
     runFor(2.9);
     EXPECT_TRUE(events.texts("gameover").empty());
     runFor(0.2);
-    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose destroyed"});
     runFor(0.15);
     EXPECT_TRUE(named("FailScreen").activeSelf());
 }
@@ -84,7 +84,7 @@ TEST_F(MissionTest, TheRKeyLosesTheMissionAtOnce) {
     step();
     ir::input(world).keyUp("r");
     EXPECT_TRUE(logs.contains("点击游戏结束"));
-    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose quit"});
     EXPECT_TRUE(gm().gameOver);
 }
 
@@ -130,7 +130,7 @@ TEST_F(MissionTest, TheDeathStopsTheControlsAtOnceAndNothingAfterItWins) {
             for (int i = 0; i < c.objectives; ++i) report();
         runFor(3.5);
         EXPECT_EQ(gm().objCount, 0);
-        EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+        EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose destroyed"});
         EXPECT_EQ(events.texts("host"), std::vector<std::string>{"GameFail"});
         EXPECT_TRUE(named("FailScreen").activeSelf());
         EXPECT_FALSE(named("WinScreen").activeSelf());
@@ -149,4 +149,36 @@ TEST_F(MissionTest, AKillingHitInACarTakesAwayTheWheel) {
     gm().ReducePlayerHealth(100);
     EXPECT_FALSE(car.controlEnabled);
     EXPECT_FALSE(named("panelCar").activeSelf());
+}
+
+// Leaving the level's box on any side, or through its floor, loses in the frame it happens;
+// inside it, before play starts or after the outcome, the box decides nothing.
+TEST_F(MissionTest, LeavingTheLevelsBoundsLosesInThatFrame) {
+    struct Case {
+        const char* what;
+        glm::vec3 offset;  // from the box's centre, (0, 90, 0) in the level
+        bool playing;
+        const char* outcome;  // "" = no outcome
+    };
+    const Case cases[] = {
+        {"inside", {0, 0, 0}, true, ""},
+        {"past +x", {61, 0, 0}, true, "lose left-area"},
+        {"past -z", {0, 0, -61}, true, "lose left-area"},
+        {"below the floor", {0, -111, 0}, true, "lose left-area"},
+        {"above the ceiling", {0, 111, 0}, true, "lose left-area"},
+        {"outside during the briefing", {61, 0, 0}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        openLevel(1);
+        if (c.playing) startPlay();
+        gm().levelStats->boundsMin = {-60, -20, -60};
+        gm().levelStats->boundsMax = {60, 200, 60};
+        const glm::vec3 centre = gm().activeLevel->transform().transformPoint({0, 90, 0});
+        gm().activePlayer->transform().setPosition(centre + c.offset);
+        step();
+        EXPECT_EQ(events.texts("gameover"), c.outcome[0] ? std::vector<std::string>{c.outcome}
+                                                         : std::vector<std::string>{});
+    }
 }

@@ -19,7 +19,7 @@ TEST_F(MissionTest, TheTimerStartsFullWhenPlayStartsAndLosesAfterTheLevelTime) {
     runFor(44.9);
     EXPECT_TRUE(events.texts("gameover").empty());
     runFor(0.2);
-    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose"});
+    EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose time-up"});
     EXPECT_TRUE(timer().stop);
     EXPECT_LT(timer().timeLeft, 0.0f);
     EXPECT_FLOAT_EQ(sliderValue(named("timerSlider")), 0.0f);  // the slider shows empty

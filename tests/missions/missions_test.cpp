@@ -1,6 +1,7 @@
 // Whole missions played by the executable, headless: the autopilot wins each of the twelve
 // missions within its time limit (exit status 0), and scripted input reaches every way of losing
-// the missions contain (exit status 3): the R key, time, water, a barrier, health and a crash.
+// the missions contain (exit status 3), each named by its cause: the R key, time, water, a
+// barrier, health, a crash and leaving the map.
 // The runs are started together and read one by one, so a table costs about its slowest mission.
 #include <gtest/gtest.h>
 
@@ -50,26 +51,30 @@ TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
 struct Loss {
     const char* script;
     int level;
+    const char* cause;  // the word the gameover line names the loss with
     double notBefore, notAfter;  // game time of the loss
     const char* evidence = "";  // a line the run must print, or ""
 };
 
 TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
     const std::vector<Loss> losses = {
-        {"lose_by_r_key", 0, 3.0, 3.2, "点击游戏结束"},
-        {"lose_by_time", 5, 150.3, 151.0},  // the countdown starts when the briefing closes (0.5 s)
-        {"lose_on_barrier", 1, 1.0, 8.0},
+        {"lose_by_r_key", 0, "quit", 3.0, 3.2, "点击游戏结束"},
+        {"lose_by_time", 5, "time-up", 150.3, 151.0},  // the countdown starts when the briefing closes (0.5 s)
+        {"lose_on_barrier", 1, "obstacle", 1.0, 8.0},
         // Water: the explosion, then the fail 2 s later.
-        {"lose_in_water", 1, 2.0, 12.0},
-        {"lose_in_water_11", 11, 3.0, 20.0},  // the canal claims the robot
+        {"lose_in_water", 1, "water", 2.0, 12.0},
+        {"lose_in_water_11", 11, "water", 3.0, 20.0},  // the canal claims the robot
         // Health: the hits, then 3 s before the fail.
-        {"lose_by_health", 5, 10.0, 60.0},      // ten hits of 10
-        {"lose_by_health_7", 7, 10.0, 120.0},   // the patrol's bursts
-        {"lose_by_health_8", 8, 5.0, 60.0},     // turrets and rockets
-        {"lose_by_health_11", 11, 10.0, 120.0}, // the guards on the plaza
+        {"lose_by_health", 5, "destroyed", 10.0, 60.0},      // ten hits of 10
+        {"lose_by_health_7", 7, "destroyed", 10.0, 120.0},   // the patrol's bursts
+        {"lose_by_health_8", 8, "destroyed", 5.0, 60.0},     // turrets and rockets
+        {"lose_by_health_11", 11, "destroyed", 10.0, 120.0}, // the guards on the plaza
         // Crashes: the wreck, then 3 s before the fail.
-        {"lose_by_crash", 4, 15.0, 40.0},
-        {"lose_by_crash_9", 9, 15.0, 40.0},  // the dive hits the ground
+        {"lose_by_crash", 4, "crashed", 15.0, 40.0},
+        {"lose_by_crash_9", 9, "crashed", 15.0, 40.0},  // the dive hits the ground
+        // Off the map: reversing down the valley road past the end of its floor loses as the car
+        // goes over the edge, not when the timer runs out while it falls.
+        {"lose_off_map", 5, "left-area", 5.0, 25.0},
     };
     std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& l : losses)
@@ -80,6 +85,7 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
         const MissionOutcome o = runs[i]->finish();
         SCOPED_TRACE(std::string(l.script) + "\n" + o.output);
         EXPECT_EQ(o.result, "lose");
+        EXPECT_EQ(o.cause, l.cause);
         EXPECT_EQ(o.exitStatus, 3);
         EXPECT_GE(o.at, l.notBefore);
         EXPECT_LE(o.at, l.notAfter);

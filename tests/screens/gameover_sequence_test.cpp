@@ -134,7 +134,7 @@ TEST_F(GameOverSequenceTest, ALossMutesAndStopsAtOnceThenJingleScreenAndHostWith
     watch(1);
     decide([&] { gm().GameLoseDelay(); });
     EXPECT_EQ(timeline, (std::vector<std::string>{
-                            "at once: event gameover lose | fire-held unlocked=0",
+                            "at once: event gameover lose unnamed | fire-held unlocked=0",
                             "at once: decided | muted timer-stopped game-over fire-held unlocked=0",
                             "0.2 s: FailScreen shown | muted timer-stopped game-over fire-held jingle unlocked=0",
                             "0.2 s: event host GameFail | muted timer-stopped game-over fire-held jingle unlocked=0",

@@ -128,7 +128,7 @@ TEST_F(GameOverTest, OnlyTheFirstOutcomeCounts) {
     gm().GameLoseDelay();
     gm().GameLoseDelay();  // time out and the R key together
     runFor(0.5);
-    EXPECT_EQ(events.texts("gameover"), (std::vector<std::string>{"win", "lose"}));
+    EXPECT_EQ(events.texts("gameover"), (std::vector<std::string>{"win", "lose unnamed"}));
 }
 
 TEST_F(GameOverTest, NextLevelStoresTheNextIndexAndReloadsTheGameplayScene) {

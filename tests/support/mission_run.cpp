@@ -48,7 +48,9 @@ MissionOutcome parseMissionEvents(const std::string& output) {
         if (!text.empty() && text[0] == ' ') text.erase(0, 1);
         if (kind == "objective") o.objectives.push_back(text);
         if (kind == "gameover" && o.result.empty()) {
-            o.result = text.substr(0, text.find(' '));
+            const size_t space = text.find(' ');
+            o.result = text.substr(0, space);
+            if (space != std::string::npos) o.cause = text.substr(space + 1);
             o.at = t;
         }
     }

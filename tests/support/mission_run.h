@@ -10,6 +10,7 @@ namespace ir::test {
 
 struct MissionOutcome {
     std::string result;  // "win" or "lose" from the first gameover line
+    std::string cause;   // what the rest of that line names: why a mission was lost
     double at = -1;      // its game time
     std::vector<std::string> objectives;
     std::string output;

@@ -40,8 +40,43 @@ def stats(objectives, vehicles, time, instruction, story="", load=False, update=
 HORIZONS = {3: (100, 1.2), 4: (1400, 2.3), 5: (300, 1.0), 9: (600, 1.9), 10: (700, 1.6)}
 
 
+# How far past its walkable surfaces a level's bounds reach, how deep its floor lies (below the
+# ground, the water beds and their hazard volumes) and how high its ceiling is (above any flight).
+BOUNDS_MARGIN = 3.0
+BOUNDS_FLOOR = -6.0
+BOUNDS_CEILING = 600.0
+
+
+def _surfaces(children, offset=(0.0, 0.0, 0.0)):
+    """(x0, z0, x1, z1) of every walkable ground plane and water surface under `children`, in the
+    level's space (the levels place them without rotation)."""
+    for o in children:
+        pos = o.get("position", [0, 0, 0])
+        at = [offset[i] + pos[i] for i in range(3)]
+        scale = o.get("scale", [1, 1, 1])
+        for comp in o.get("components", []):
+            if comp["type"] == "MeshCollider" and comp.get("shape") == "plane":
+                hx, hz = 5.0 * scale[0], 5.0 * scale[2]
+            elif comp["type"] == "WaterSurface":
+                hx, hz = comp["size"][0] / 2.0, comp["size"][1] / 2.0
+            else:
+                continue
+            yield (at[0] - hx, at[2] - hz, at[0] + hx, at[2] + hz)
+        yield from _surfaces(o.get("children", []), at)
+
+
+def play_bounds(children):
+    """The box a level's avatar must stay in: its surfaces' extent and a margin, floor to ceiling."""
+    rects = list(_surfaces(children))
+    assert rects, "a level needs ground or water to stand on"
+    lo = [min(r[0] for r in rects) - BOUNDS_MARGIN, BOUNDS_FLOOR, min(r[1] for r in rects) - BOUNDS_MARGIN]
+    hi = [max(r[2] for r in rects) + BOUNDS_MARGIN, BOUNDS_CEILING, max(r[3] for r in rects) + BOUNDS_MARGIN]
+    return lo, hi
+
+
 def level_root(n, record, children):
     z, spread = HORIZONS.get(n, (0, 1.0))
+    record["boundsMin"], record["boundsMax"] = play_bounds(children)
     return obj("level", "Level%d" % n, comps=[record], children=children + [horizon("Horizon", z, spread)])
 
 

@@ -10,15 +10,14 @@
 // running while the owner behaviour is merely disabled. Waits use the scaled clock.
 #pragma once
 #include <atomic>
-#include "platform/loop/coroutine.h"
+#include <cstdint>
+#include "platform/object/coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace ir {
-
-struct TimeState;
 
 // A background operation (scene loading); `progress` runs 0..1, `isDone` at the end.
 class AsyncOperation {
@@ -60,7 +59,9 @@ public:
         WaitKind wait = WaitKind::None;
         double until = 0;          // Seconds: the scaled time to resume at
         uint64_t fromFrame = 0;    // every wait resumes on a later frame than it began
-        const TimeState* clock = nullptr;  // the owning world's, set when the sequence starts
+        // The owning world's scaled clock and frame count, set when the sequence starts.
+        const double* clockTime = nullptr;
+        const uint64_t* clockFrame = nullptr;
         std::function<bool()> condition;
         std::shared_ptr<AsyncOperation> operation;
         std::shared_ptr<SequenceState> other;
