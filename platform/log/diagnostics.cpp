@@ -1,6 +1,9 @@
 #include "platform/log/diagnostics.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define IR_HAVE_BACKTRACE 1
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,9 +47,11 @@ void onCrash(int sig) {
         writeAll(fd, "ironshift crashed: ");
         writeAll(fd, sig == SIGSEGV ? "segmentation fault" : sig == SIGABRT ? "abort"
                      : sig == SIGFPE ? "arithmetic error" : sig == SIGILL ? "illegal instruction" : "bus error");
+#if IR_HAVE_BACKTRACE
         writeAll(fd, "\nbacktrace:\n");
         void* frames[64];
         backtrace_symbols_fd(frames, backtrace(frames, 64), fd);
+#endif  // the browser build has no backtraces
         ::close(fd);
     }
     std::signal(sig, SIG_DFL);
