@@ -136,6 +136,8 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --seed N               seed of the game's random numbers (default 1)
   --save-dir DIR         keep saved progress in DIR/progress.db
                          (default $XDG_DATA_HOME/ironshift, else ~/.local/share/ironshift)
+                         and the log files in DIR (default $XDG_STATE_HOME/ironshift,
+                         else ~/.local/state/ironshift)
   --set-int KEY=V        write an integer to saved progress before starting (repeatable)
   --set-float KEY=V      write a float to saved progress before starting (repeatable)
   --print-prefs          print every saved key, sorted, as "KEY int|float VALUE", and exit

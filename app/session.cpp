@@ -16,6 +16,7 @@
 #include "app/input_script.h"
 #include "app/recording.h"
 #include "platform/input/input.h"
+#include "platform/log/diagnostics.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
 #include "platform/loop/random.h"
@@ -234,6 +235,10 @@ int runSession(const Options& given) {
         earlySink = addLogSink([](LogLevel level, std::string_view text) {
             std::printf("0.000 %s %.*s\n", logLevelName(level), int(text.size()), text.data());
         });
+    // This run's log file and the crash handler: beside the saved progress when --save-dir
+    // chose a folder (test runs keep everything in theirs), else in the state folder.
+    const fs::path stateDir = o.saveDir.empty() ? defaultStateDir() : fs::path(o.saveDir);
+    if (!stateDir.empty()) startDiagnostics(stateDir);
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);

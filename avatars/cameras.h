@@ -3,7 +3,7 @@
 // arrow that points at the active objective.
 #pragma once
 
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicles/car_camera_rig.h"

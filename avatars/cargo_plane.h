@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/anim/anim.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "combat/engine_refs.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 
 namespace combat {
 

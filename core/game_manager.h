@@ -14,7 +14,7 @@
 #include "core/lose_cause.h"
 #include "core/mission_screens.h"
 #include "core/vehicle_kind.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 
 namespace core {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/lose_cause.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/mission_screens.h"
 #include "platform/audio/audio.h"
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
 #include "platform/object/reflect.h"
 
 namespace core {

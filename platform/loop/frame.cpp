@@ -235,7 +235,8 @@ SequenceRef World::startSequence(Behaviour& owner, Sequence sequence) {
         state->done = true;
         return SequenceRef(state);
     }
-    h.promise().clock = &m_time;
+    h.promise().clockTime = &m_time.time;
+    h.promise().clockFrame = &m_time.frameCount;
     m_sequences.push_back({h, &owner, state});
     resumeSequence(m_sequences.back());
     return SequenceRef(state);

@@ -43,13 +43,13 @@ World::~World() {
 // Creation and activation
 
 Object& World::createObject(std::string name, Transform* parent) {
-    auto* o = new Object(*this, std::move(name));
+    auto* o = new Object(*this, *this, std::move(name));
     registerObject(*o, parent, false);
     return *o;
 }
 
 Object& World::createDormantObject(std::string name, Transform* parent) {
-    auto* o = new Object(*this, std::move(name));
+    auto* o = new Object(*this, *this, std::move(name));
     registerObject(*o, parent, true);
     return *o;
 }

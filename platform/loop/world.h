@@ -18,7 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/loop/sequence.h"
+#include "platform/object/sequence.h"
+#include "platform/object/lifecycle.h"
 #include "platform/object/object.h"
 
 namespace ir {
@@ -52,7 +53,7 @@ public:
     virtual void sceneChanged() {}
 };
 
-class World {
+class World final : public ObjectLifecycle {
 public:
     World();
     ~World();
@@ -110,7 +111,7 @@ public:
         return out;
     }
     // Root objects in the order they became roots.
-    const std::vector<Object*>& roots() const {
+    const std::vector<Object*>& roots() const override {
         compactRoots();
         return m_roots;
     }
@@ -156,11 +157,11 @@ public:
 
     // --- delayed calls, sequences, messages (Behaviour's helpers call these) -------------------
     void scheduleInvoke(Behaviour& owner, std::string_view method, float delay, float interval,
-                        bool repeating);
-    void cancelInvokes(Behaviour& owner, std::string_view method = {});
-    bool isInvoking(const Behaviour& owner, std::string_view method) const;
-    SequenceRef startSequence(Behaviour& owner, Sequence sequence);
-    void stopSequences(Behaviour& owner);
+                        bool repeating) override;
+    void cancelInvokes(Behaviour& owner, std::string_view method = {}) override;
+    bool isInvoking(const Behaviour& owner, std::string_view method) const override;
+    SequenceRef startSequence(Behaviour& owner, Sequence sequence) override;
+    void stopSequences(Behaviour& owner) override;
     // Thread-safe: calls `method` with the text on every component of the active object named
     // `objectName`, at the next delayed-call phase on the main thread.
     void queueMessage(std::string objectName, std::string method, std::string text);
@@ -185,7 +186,7 @@ public:
             reportCallbackError(c, callback, "unknown error");
         }
     }
-    void reportCallbackError(Component& c, std::string_view callback, std::string_view what);
+    void reportCallbackError(Component& c, std::string_view callback, std::string_view what) override;
 
 private:
     friend class Object;
@@ -222,13 +223,13 @@ private:
     };
 
     void registerObject(Object& o, Transform* parent, bool dormant);
-    void unregisterRoot(Object& o);
-    void addRoot(Object& o);
-    void componentAdded(Component& c);
-    void activateBehaviour(Behaviour& b);    // object became active or behaviour enabled
-    void deactivateBehaviour(Behaviour& b);  // object became inactive: OnDisable, sequences stop
-    void disableBehaviour(Behaviour& b);     // behaviour disabled: OnDisable only
-    void componentRemoved(Component& c);
+    void unregisterRoot(Object& o) override;
+    void addRoot(Object& o) override;
+    void componentAdded(Component& c) override;
+    void activateBehaviour(Behaviour& b) override;    // OnEnable (Awake first, once), Start queued
+    void deactivateBehaviour(Behaviour& b) override;  // OnDisable, and its sequences stop
+    void disableBehaviour(Behaviour& b) override;     // OnDisable only
+    void componentRemoved(Component& c) override;
     void queueStart(Behaviour& b);
     void runStartPhase();
     void runPhysicsSteps();

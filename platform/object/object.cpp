@@ -7,11 +7,22 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log/log.h"
-#include "platform/loop/world.h"
+#include "platform/object/lifecycle.h"
 #include "platform/object/reflect.h"
 
 namespace ir {
 namespace {
+// Runs a method by name, catching and reporting anything it throws, as the frame loop does.
+void guardedCall(ObjectLifecycle& lifecycle, Component& c, const MethodInfo& m, const Value& arg) {
+    try {
+        m.call(c, arg);
+    } catch (const std::exception& e) {
+        lifecycle.reportCallbackError(c, m.name, e.what());
+    } catch (...) {
+        lifecycle.reportCallbackError(c, m.name, "unknown error");
+    }
+}
+
 constexpr glm::vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 uint64_t nextStamp() {
     static uint64_t stamp = 1;
@@ -175,7 +186,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ws = lossyScale();
     bool wasRoot = m_parent == nullptr;
     detachFromParent();
-    World& world = m_owner->world();
+    ObjectLifecycle& world = *m_owner->m_lifecycle;
     if (wasRoot) world.unregisterRoot(*m_owner);
     m_parent = parent;
     if (parent)
@@ -205,7 +216,7 @@ Transform& Transform::child(int index) const {
 
 int Transform::siblingIndex() const {
     if (!m_parent) {
-        auto& roots = m_owner->world().roots();  // closes up the list, so slots are indices
+        auto& roots = m_owner->m_lifecycle->roots();  // closes up the list, so slots are indices
         return m_owner->m_rootSlot == SIZE_MAX ? int(roots.size()) : int(m_owner->m_rootSlot);
     }
     auto& s = m_parent->m_children;
@@ -254,7 +265,8 @@ Transform& Transform::root() {
 // ---------------------------------------------------------------------------------------------
 // Object
 
-Object::Object(World& world, std::string name) : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
+Object::Object(World& world, ObjectLifecycle& lifecycle, std::string name)
+    : m_world(&world), m_lifecycle(&lifecycle), m_name(std::move(name)), m_transform(*this) {}
 
 Object::~Object() = default;
 
@@ -289,9 +301,9 @@ void Object::refreshActive(bool parentActive) {
         if (!b) continue;
         if (now) {
             if (!m_activeInHierarchy) break;
-            m_world->activateBehaviour(*b);
+            m_lifecycle->activateBehaviour(*b);
         } else {
-            m_world->deactivateBehaviour(*b);
+            m_lifecycle->deactivateBehaviour(*b);
         }
     }
     if (m_activeInHierarchy != now) return;  // a callback flipped us again; that call recursed
@@ -307,7 +319,7 @@ Component& Object::addComponent(const ClassInfo& cls) {
     Component& ref = *c;
     ref.m_object = this;
     m_components.push_back(std::move(c));
-    m_world->componentAdded(ref);
+    m_lifecycle->componentAdded(ref);
     return ref;
 }
 
@@ -317,7 +329,7 @@ void Object::removeComponent(Component* c) {
     if (it == m_components.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     m_components.erase(it);
-    m_world->componentRemoved(*owned);
+    m_lifecycle->componentRemoved(*owned);
 }
 
 int Object::sendMessage(std::string_view method, const Value& arg) {
@@ -330,7 +342,7 @@ int Object::sendMessage(std::string_view method, const Value& arg) {
         const MethodInfo* m = c->classInfo().methodFor(method, arg);
         if (!m) continue;
         ++n;
-        m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });
+        guardedCall(*m_lifecycle, *c, *m, arg);
     }
     return n;
 }
@@ -346,7 +358,7 @@ int Object::sendHostMessage(std::string_view method, const std::string& text) {
         const MethodInfo* m = c->classInfo().hostMethod(method);
         if (!m) continue;
         ++n;
-        m_world->guarded(*c, m->name.c_str(), [&] { m->call(*c, arg); });
+        guardedCall(*m_lifecycle, *c, *m, arg);
     }
     return n;
 }
@@ -370,20 +382,20 @@ void Behaviour::setEnabled(bool enabled) {
     m_enabled = enabled;
     if (!object().activeInHierarchy()) return;
     if (enabled)
-        world().activateBehaviour(*this);
+        object().m_lifecycle->activateBehaviour(*this);
     else
-        world().disableBehaviour(*this);
+        object().m_lifecycle->disableBehaviour(*this);
 }
 
 void Behaviour::invoke(std::string_view method, float delay) {
-    world().scheduleInvoke(*this, method, delay, 0, false);
+    object().m_lifecycle->scheduleInvoke(*this, method, delay, 0, false);
 }
 void Behaviour::invokeRepeating(std::string_view method, float first, float interval) {
-    world().scheduleInvoke(*this, method, first, interval, true);
+    object().m_lifecycle->scheduleInvoke(*this, method, first, interval, true);
 }
-void Behaviour::cancelInvoke() { world().cancelInvokes(*this); }
-void Behaviour::cancelInvoke(std::string_view method) { world().cancelInvokes(*this, method); }
-bool Behaviour::isInvoking(std::string_view method) const { return world().isInvoking(*this, method); }
+void Behaviour::cancelInvoke() { object().m_lifecycle->cancelInvokes(*this); }
+void Behaviour::cancelInvoke(std::string_view method) { object().m_lifecycle->cancelInvokes(*this, method); }
+bool Behaviour::isInvoking(std::string_view method) const { return object().m_lifecycle->isInvoking(*this, method); }
 std::string_view Behaviour::declaredName(const std::type_info& memberType, const void* member) const {
     for (const MethodInfo& m : classInfo().methods)
         if (m.arg == ArgKind::None && m.memberType && *m.memberType == memberType && m.isMember(member))
@@ -393,8 +405,8 @@ std::string_view Behaviour::declaredName(const std::type_info& memberType, const
     return {};
 }
 SequenceRef Behaviour::startSequence(Sequence sequence) {
-    return world().startSequence(*this, std::move(sequence));
+    return object().m_lifecycle->startSequence(*this, std::move(sequence));
 }
-void Behaviour::stopAllSequences() { world().stopSequences(*this); }
+void Behaviour::stopAllSequences() { object().m_lifecycle->stopSequences(*this); }
 
 }  // namespace ir

@@ -21,6 +21,7 @@ class Component;
 class Behaviour;
 class ClassInfo;
 class World;
+class ObjectLifecycle;
 struct Collision;
 class Collider;
 class Sequence;
@@ -113,8 +114,9 @@ private:
 
 class Object final : public Referable {
 public:
-    // Objects are made through World::createObject, spawning or scene loading.
-    Object(World& world, std::string name);
+    // Objects are made through World::createObject, spawning or scene loading; `lifecycle` is
+    // that world's side the object reports to.
+    Object(World& world, ObjectLifecycle& lifecycle, std::string name);
     ~Object() override;
 
     World& world() const { return *m_world; }
@@ -181,6 +183,7 @@ private:
     void removeComponent(Component* c);
 
     World* m_world;
+    ObjectLifecycle* m_lifecycle;
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;

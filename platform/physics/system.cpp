@@ -204,7 +204,7 @@ uint64_t PhysicsSystem::Impl::transformClock() {
 }
 
 PhysicsSystem::Impl::Impl(World& w, PhysicsSystem& s) : world(w), self(s) {
-    clock = std::make_unique<Object>(w, "physics clock");  // never registered in the world
+    clock = std::make_unique<Object>(w, w, "physics clock");  // never registered in the world
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     pairCache = std::make_unique<CountingPairCache>();

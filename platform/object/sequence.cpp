@@ -1,15 +1,13 @@
 // The waits of timed sequences: each records what it waits for in the promise; the world's
 // sequence phase checks it once per frame.
-#include "platform/loop/sequence.h"
-
-#include "platform/loop/world.h"
+#include "platform/object/sequence.h"
 
 namespace ir {
 namespace {
 void begin(Sequence::Handle h, WaitKind kind) {
     auto& p = h.promise();
     p.wait = kind;
-    p.fromFrame = p.clock ? p.clock->frameCount : 0;
+    p.fromFrame = p.clockFrame ? *p.clockFrame : 0;
     p.condition = nullptr;
     p.operation.reset();
     p.other.reset();
@@ -18,7 +16,7 @@ void begin(Sequence::Handle h, WaitKind kind) {
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
     begin(h, WaitKind::Seconds);
-    h.promise().until = (h.promise().clock ? h.promise().clock->time : 0) + double(seconds);
+    h.promise().until = (h.promise().clockTime ? *h.promise().clockTime : 0) + double(seconds);
 }
 void WaitNextFrame::await_suspend(Sequence::Handle h) const { begin(h, WaitKind::NextFrame); }
 void WaitUntil::await_suspend(Sequence::Handle h) const {

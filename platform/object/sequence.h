@@ -10,6 +10,7 @@
 // running while the owner behaviour is merely disabled. Waits use the scaled clock.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -17,8 +18,6 @@
 #include <utility>
 
 namespace ir {
-
-struct TimeState;
 
 // A background operation (scene loading); `progress` runs 0..1, `isDone` at the end.
 class AsyncOperation {
@@ -60,7 +59,9 @@ public:
         WaitKind wait = WaitKind::None;
         double until = 0;          // Seconds: the scaled time to resume at
         uint64_t fromFrame = 0;    // every wait resumes on a later frame than it began
-        const TimeState* clock = nullptr;  // the owning world's, set when the sequence starts
+        // The owning world's scaled clock and frame count, set when the sequence starts.
+        const double* clockTime = nullptr;
+        const uint64_t* clockFrame = nullptr;
         std::function<bool()> condition;
         std::shared_ptr<AsyncOperation> operation;
         std::shared_ptr<SequenceState> other;
