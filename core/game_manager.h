@@ -124,6 +124,10 @@ private:
     void stopPlayerControls();
     ir::Object* vehicleAt(int index) const;  // objVehicle entry, nullptr past the end
 
+    // This win's star fraction, the best stars with it, the win screen's line; then stored.
+    float winFraction() const;
+    int bestStars() const;
+    std::string winDetail() const;
     void storeStarReward();
     // The avatar fell below the level's floor or went past its bounds.
     bool avatarLeftLevel() const;

@@ -2,6 +2,7 @@
 // and the next level. The director decides; the mission screens show (core/mission_screens.h).
 #include "core/game_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/level_timer.h"
@@ -39,22 +40,42 @@ Sequence GameManager::GameOver(bool won, float delay, LoseCause cause) {
     gameOver = true;
     co_await waitSeconds(delay);
     uiMan->SetShootUp();
-    uiMan->showOutcome(won);
     if (won) {
+        uiMan->showOutcome(true, winDetail());
         storeStarReward();
         UnlockLevel();
+    } else {
+        uiMan->showOutcome(false, std::string(loseCauseText(cause)));
     }
     if (auto* host = SendMsgAndroidUtil::Instance(world())) host->GameOver(std::string(won ? "GameWin" : "GameFail"));
 }
 
 // The timer stopped when the outcome was decided, so this is the time left at the last objective.
+float GameManager::winFraction() const { return starFraction(TimerScript->timeLeft, levelStats->levelTime); }
+
+// The stars this win earns, and the best the level has had, this win included.
+int GameManager::bestStars() const {
+    const int before = std::max(progress::readInt(bestStarsKey(levelno)),
+                                starsForFraction(progress::readFloat(starKey(levelno))));
+    return std::max(before, starsForFraction(winFraction()));
+}
+
+std::string GameManager::winDetail() const {
+    if (!std::isfinite(winFraction())) return "";
+    return winLine(levelStats->levelTime - TimerScript->timeLeft, starsForFraction(winFraction()), bestStars());
+}
+
+// The star fraction is this win's (the level selection shows it); the best stars are kept
+// beside it, so a slower replay does not take away what an earlier run earned.
 void GameManager::storeStarReward() {
-    const float stars = starFraction(TimerScript->timeLeft, levelStats->levelTime);
-    if (!std::isfinite(stars)) {
+    const float fraction = winFraction();
+    if (!std::isfinite(fraction)) {
         logError("level " + std::to_string(levelno) + " has no time limit; star reward not stored");
         return;
     }
-    progress::writeFloat(starKey(levelno), stars);
+    const int best = bestStars();
+    progress::writeFloat(starKey(levelno), fraction);
+    progress::writeInt(bestStarsKey(levelno), best);
     progress::writeThrough();
 }
 

@@ -4,6 +4,8 @@
 // its sounds. screens::UIManager implements this on the director's object, where the director
 // finds it before its first frame.
 #pragma once
+#include <string>
+
 #include "platform/object/object.h"
 
 namespace core {
@@ -22,8 +24,9 @@ public:
     // Let go of the weapon buttons.
     virtual void SetShootUp() = 0;
 
-    // The outcome as the player meets it: its jingle, then the win or the fail screen.
-    virtual void showOutcome(bool won) = 0;
+    // The outcome as the player meets it: its jingle, then the win or the fail screen with its
+    // detail (why the mission was lost; the time taken and the stars of a win).
+    virtual void showOutcome(bool won, const std::string& detail) = 0;
     // The last level was won: no next-level button, the reward text in its place.
     virtual void showFinalReward() = 0;
 };

@@ -6,6 +6,7 @@
 namespace core {
 
 std::string starKey(int levelIndex) { return std::string(keys::LevelStarReward) + std::to_string(levelIndex); }
+std::string bestStarsKey(int levelIndex) { return std::string(keys::LevelBestStars) + std::to_string(levelIndex); }
 
 namespace progress {
 int readInt(std::string_view key) { return ir::prefs().getInt(key); }

@@ -14,6 +14,7 @@ namespace keys {
 inline constexpr std::string_view OpenSelectedLevel = "OpenSelectedLevel";  // int, level index
 inline constexpr std::string_view UnlockedLevels = "UnlockedLevels";        // int, never above 11
 inline constexpr std::string_view LevelStarReward = "LevelStarReward";      // float, + level index
+inline constexpr std::string_view LevelBestStars = "LevelBestStars";        // int, + level index
 inline constexpr std::string_view ShootingStatus = "ShootingStatus";        // int, non-zero unlocked
 inline constexpr std::string_view IsFirsttime = "IsFirsttime";              // int, consent given
 inline constexpr std::string_view Reward = "Reward";                        // int, points shown
@@ -21,6 +22,7 @@ inline constexpr std::string_view Reward = "Reward";                        // i
 
 // "LevelStarReward" directly followed by the decimal level index: level 11 -> "LevelStarReward11".
 std::string starKey(int levelIndex);
+std::string bestStarsKey(int levelIndex);
 
 // The saved-progress operations the game uses, over the platform store.
 namespace progress {

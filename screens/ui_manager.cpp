@@ -25,6 +25,8 @@ void UIManager::reflect(Reflector<UIManager>& r) {
         .field("instructionBox", &UIManager::instructionBox)
         .field("textbox", &UIManager::textbox)
         .field("rewardTxt", &UIManager::rewardTxt)
+        .field("winDetailTxt", &UIManager::winDetailTxt)
+        .field("failDetailTxt", &UIManager::failDetailTxt)
         .field("StoryText", &UIManager::StoryText)
         .field("shipAccelSlider", &UIManager::shipAccelSlider)
         .field("shipfrwdValue", &UIManager::shipfrwdValue);

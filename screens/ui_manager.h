@@ -32,6 +32,8 @@ public:
     ir::Handle<ir::Object> instructionBox;  // the mission dialog
     ir::Handle<ir::Object> textbox;         // UI text of the dialog, with a typing-tick source
     ir::Handle<ir::Object> rewardTxt;       // shown when the last level is won
+    ir::Handle<ir::Object> winDetailTxt;    // UI text on the win screen: time taken, stars
+    ir::Handle<ir::Object> failDetailTxt;   // UI text on the fail screen: the cause
     ir::Handle<ir::Object> StoryText;       // UI text of the story box, with a typing-tick source
     ir::Handle<ir::Object> shipAccelSlider;
     float shipfrwdValue = 0;  // the throttle slider's last value; the ship reads it
@@ -63,7 +65,7 @@ public:
     void ShipForwardMove();
 
     // The outcome the director decided, and leaving the mission.
-    void showOutcome(bool won) override;
+    void showOutcome(bool won, const std::string& detail) override;
     void showFinalReward() override;
     void NextLevel();
     void OnRestart();

@@ -15,8 +15,9 @@ using host::SendMsgAndroidUtil;
 
 namespace screens {
 
-void UIManager::showOutcome(bool won) {
+void UIManager::showOutcome(bool won, const std::string& detail) {
     core::rig::playOneShot(*myAudio, won ? gameWinAudio : gameLoseAudio);
+    core::rig::setText(*(won ? winDetailTxt : failDetailTxt), detail);
     setScreen(won ? kWinScreen : kFailScreen, true);
 }
 

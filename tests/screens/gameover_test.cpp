@@ -201,3 +201,35 @@ TEST_F(GameOverTest, ThirtySecondsLeftOfOneHundredTwentyStoresAQuarter) {
     runFor(0.25);
     EXPECT_NEAR(ir::prefs().getFloat("LevelStarReward2"), 0.25f, 0.001f);
 }
+
+// The win screen names the time taken and this run's stars beside the best the level has had;
+// a slower replay shows fewer stars but keeps the best.
+TEST_F(GameOverTest, TheWinScreenShowsTimeTakenAndStarsBesideTheBest) {
+    ir::prefs().setInt("LevelBestStars0", 3);
+    winLevel0After(30);  // 150 of 180 s left: one star by the bands
+    const std::string detail = findIn(named("WinScreen"), "Detail")->getComponent<ir::Text>()->text;
+    EXPECT_EQ(detail.substr(0, detail.find('\n')), "Time 0:30 · stars 1 of 3 · best 3 of 3");
+    EXPECT_EQ(savedInt("LevelBestStars0"), 3);
+}
+
+// Every cause of a loss is named on the fail screen and in the gameover line.
+TEST_F(GameOverTest, TheFailScreenNamesEachCause) {
+    using core::LoseCause;
+    const std::pair<LoseCause, const char*> causes[] = {
+        {LoseCause::TimeUp, "Time is up."},       {LoseCause::Destroyed, "You were destroyed."},
+        {LoseCause::Crashed, "You crashed."},     {LoseCause::Water, "You fell into the water."},
+        {LoseCause::Obstacle, "You hit an obstacle."}, {LoseCause::LeftArea, "You left the mission area."},
+        {LoseCause::Quit, "You gave up the mission (R)."}};
+    for (const auto& [cause, sentence] : causes) {
+        SCOPED_TRACE(sentence);
+        events.clear();
+        openLevel(0);
+        startPlay();
+        gm().loseBecause(cause);
+        runFor(0.25);
+        const std::string shown =
+            findIn(named("FailScreen"), "Detail")->getComponent<ir::Text>()->text;
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), sentence);
+        EXPECT_EQ(events.texts("gameover"), std::vector<std::string>{"lose " + std::string(core::loseCauseWord(cause))});
+    }
+}

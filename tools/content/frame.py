@@ -94,9 +94,13 @@ def hud():
         vbutton("planeBrakeBtn", "刹车", "AirBrake", BR, (-270, 110), (130, 120), colour="#d04040"),
     ])
 
-    def screen(id, name, title, colour, buttons, extra=None):
+    def screen(id, name, title, colour, buttons, extra=None, detail=False):
+        # An outcome screen has a line of detail under its title: why the mission was lost, or
+        # the time taken and the stars of a win.
+        lines = [ui(id + "_detail", "Detail", rect_=rect(MC, (0, 95), (540, 64)), comps=[text("", 21)])] if detail else []
         return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
-            ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 360)), comps=[image(rgb(colour, 0.92))], children=[
+            ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 440 if detail else 360)),
+               comps=[image(rgb(colour, 0.92))], children=lines + [
                 ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 80)), comps=[text(title, 40)])]
                + buttons + (extra or []))])
 
@@ -157,10 +161,11 @@ def hud():
                    shortcut="NextLevel"),
             button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
             [ui("rewardText", "RewardText", active=False, rect_=rect(MC, (0, 20), (520, 70)),
-                comps=[text("全部任务完成！ / All missions complete!", 28, colour="#ffe060")])]),
+                comps=[text("全部任务完成！ / All missions complete!", 28, colour="#ffe060")])], detail=True),
         screen("failScreen", "FailScreen", "任务失败 / Mission failed", "#702020", [
             button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart"),
-            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")]),
+            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
+            detail=True),
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
                         comps=[text("加载中… / Loading…", 32)])]),
@@ -198,6 +203,7 @@ def scene(level_wiring):
         c("UIManager", UIScreens=["@pauseScreen", "@winScreen", "@failScreen", "@loadingScreen"],
           stopAudios=["@ambience"], nextLevelBtn="@nextLevelBtn", StartingStory="@story",
           instructionBox="@dialog", textbox="@dialogText", rewardTxt="@rewardText", StoryText="@storyText",
+          winDetailTxt="@winScreen_detail", failDetailTxt="@failScreen_detail",
           shipAccelSlider="@shipThrottle", gameWinAudio="audio/win.wav", gameLoseAudio="audio/lose.wav",
           car_controlCanvas="@panelCar"),
         c("LevelTimer", slider="@timerSlider"),
