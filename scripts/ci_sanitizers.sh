@@ -31,10 +31,12 @@ cmake --build --preset sanitizers -j "$(nproc)"
 stage "build" "$t"
 
 t=$(date +%s)
-ctest --preset sanitizers -j "$(nproc)" -E '^(render|app)$' || status=1
+ctest --preset sanitizers -j "$(nproc)" -E '^(render|app|host)$' || status=1
 # The software GL driver is unloaded at exit with its allocations still listed, so leak
-# checking reads them as ours; the areas that open a window keep every other check.
-ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" ctest --preset sanitizers -R '^(render|app)$' || status=1
+# checking reads them as ours; the areas that open a window keep every other check. The host area
+# opens a Java VM at run time, whose threads fault on purpose (its own SIGSEGV handling) while the
+# leak checker stops them at exit; it keeps every other check too.
+ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" ctest --preset sanitizers -R '^(render|app|host)$' || status=1
 stage "test suite" "$t"
 
 t=$(date +%s)
