@@ -163,7 +163,7 @@ def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
                 struct.pack("<I", len(data)) + bytes(data))
 
 # --- the showcase robot --------------------------------------------------------------------------
-# Parts of the police robot that folds into its car, the generated models (tools/art): robot
+# Pieces of the police robot that folds into its car, the generated models (tools/art): robot
 # pose and car pose (position, Euler rotation, scale). The robot's parts tuck in and shrink into
 # the body as the car's shell and wheels grow out of it. The root faces the camera three-quarter on.
 GONE = [0.01, 0.01, 0.01]

@@ -1,6 +1,7 @@
 # Writing the generated art: PNG images and glTF 2.0 binary models, byte for byte the same on
 # every run (fixed JSON key order, rounded numbers, no time stamps).
 import json
+import os
 import struct
 import zlib
 
@@ -104,3 +105,21 @@ def glb(parts, texture=None):
     total = 12 + 8 + len(j) + 8 + len(bin_)
     return (struct.pack("<III", 0x46546C67, 2, total) + struct.pack("<II", len(j), 0x4E4F534A) + j +
             struct.pack("<II", len(bin_), 0x004E4942) + bytes(bin_))
+
+
+def sync(outputs, root, check):
+    """Writes each file of outputs (path relative to root -> bytes) that differs from what is on
+    disk; with check, writes nothing and returns the paths that differ."""
+    stale = []
+    for rel, data in sorted(outputs.items()):
+        path = os.path.join(root, rel)
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        if check:
+            stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    return stale

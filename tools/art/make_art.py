@@ -32,18 +32,7 @@ def main():
     args = sys.argv[1:]
     check = "--check" in args
     root = args[args.index("--out") + 1] if "--out" in args else CONTENT
-    stale = []
-    for rel, data in sorted(outputs().items()):
-        path = os.path.join(root, rel)
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
+    stale = files.sync(outputs(), root, check)
     if stale:
         print("make_art: committed art differs from what tools/art writes: " + ", ".join(stale), file=sys.stderr)
         print("make_art: run python3 tools/art/make_art.py and commit the result", file=sys.stderr)
