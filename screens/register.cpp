@@ -1,6 +1,12 @@
 // Scene-nameable classes of the mission screens.
 #include "screens/register.h"
 
+#include "screens/hud_shape.h"
+#include "screens/parking_ring.h"
 #include "screens/ui_manager.h"
 
-void registerScreensClasses() { ir::registerClass<screens::UIManager>(); }
+void registerScreensClasses() {
+    ir::registerClass<screens::UIManager>();
+    ir::registerClass<screens::HudShape>();
+    ir::registerClass<screens::ParkingRing>();
+}
