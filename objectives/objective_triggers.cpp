@@ -7,7 +7,7 @@
 
 #include "avatars/ship_movement.h"
 #include "avatars/vehicle_sound.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/log/log.h"
@@ -16,8 +16,8 @@
 
 using namespace ir;
 namespace tags = core::tags;
-using combat::director;
-using combat::reportObjective;
+using core::director;
+using core::reportObjective;
 
 namespace objectives {
 
@@ -26,7 +26,7 @@ namespace {
 // their movement components. A vehicle of no known kind is left as it is.
 void freezeVehicle(Object& vehicle) {
     if (auto* car = vehicle.getComponent<CarController>()) {
-        combat::need<Rigidbody>(vehicle).setKinematic(true);
+        core::need<Rigidbody>(vehicle).setKinematic(true);
         car->controlEnabled = false;
     } else if (auto* ship = vehicle.getComponent<avatars::ShipMovement>()) {
         ship->setEnabled(false);
