@@ -12,14 +12,20 @@ const WebSocket = require('ws');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.json': 'application/json' };
 
-// Serves `root` on 127.0.0.1 (port 0: any free one). Only files inside root are served.
-function serve(root, port = 0) {
+// Serves `root` on 127.0.0.1 (port 0: any free one). Only files inside root are served;
+// `replaced` maps a path ("/ironshift.data") to the bytes served in place of that file.
+function serve(root, port = 0, replaced = {}) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     let rel;
     try { rel = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch (e) { rel = null; }
     const file = rel === null ? null : path.resolve(base, '.' + (rel.endsWith('/') ? rel + 'index.html' : rel));
     if (!file || (file !== base && !file.startsWith(base + path.sep))) { res.writeHead(400); res.end(); return; }
+    if (replaced[rel]) {
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(replaced[rel]);
+      return;
+    }
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end('not found'); return; }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
