@@ -186,6 +186,24 @@ async function main() {
     if (!(moved > 1)) throw new Error(`the robot moved ${moved.toFixed(2)} m (${before} -> ${held})`);
   });
 
+  await check('the patrol robots of mission 7 walk their rounds on the browser\'s navigation', async (open) => {
+    const page = await open({ beforeLoad: 'window.ironshiftHost = null;' });
+    await page.goto(base + '?headless&level=7&autopilot&seed=1');
+    const first = await page.waitFor('window.ironshift.objectPosition("Patrol1")', 60000, 'the patrol robot');
+    let farthest = 0, lowest = first[1], highest = first[1];
+    while ((await page.eval('window.ironshift.exitStatus')) === null) {
+      const p = await page.eval('window.ironshift.objectPosition("Patrol1")');
+      if (!p) break;  // shot down
+      farthest = Math.max(farthest, Math.hypot(p[0] - first[0], p[2] - first[2]));
+      lowest = Math.min(lowest, p[1]);
+      highest = Math.max(highest, p[1]);
+      await sleep(50);
+    }
+    if (!(farthest > 3)) throw new Error(`the robot went ${farthest.toFixed(2)} m from where it started`);
+    if (highest - lowest > 1) throw new Error(`the robot left the ground: heights ${lowest}..${highest}`);
+    if (page.console.some((l) => /navigation/.test(l))) throw new Error('navigation complained');
+  });
+
   await check('a gamepad\'s left stick walks the robot', async (open) => {
     const page = await open({ touch: true, beforeLoad: FAKE_GAMEPAD });
     await openFirstMission(page, base);
@@ -264,7 +282,7 @@ async function main() {
   ];
   for (const d of damaged) {
     await check(`a damaged ${d.file} in the package is reported and the page keeps working`, async (open) => {
-      const broken = await serve(root, 0, { '/ironshift.data': damagePackage(d.file) });
+      const broken = await serve(root, 0, { replaced: { '/ironshift.data': damagePackage(d.file) } });
       try {
         const page = await open();
         await page.goto(`http://127.0.0.1:${broken.address().port}/index.html?${d.query}`);
