@@ -24,6 +24,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/register.h"
 #include "screens/register.h"
+#include "screens/ui_manager.h"
 
 namespace ironshift {
 using namespace ir;
@@ -86,13 +87,12 @@ void installEngine(World& world, const EngineSetup& setup) {
 
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
-    Handle<Object> target;
-    world.forEachActive([&](Object& o) {
-        if (target) return;
-        for (auto& c : o.components())
-            if (c->classInfo().findMethod("OnPause")) target = &o;
-    });
-    if (Object* o = target.get()) o->sendMessage("OnPause");
+    // The mission screens pause the game (the menu scenes have none); a fault is logged like
+    // any callback's.
+    std::vector<screens::UIManager*> found = world.findObjectsOfType<screens::UIManager>();
+    if (found.empty()) return;
+    screens::UIManager& ui = *found.front();
+    world.guarded(ui, "OnPause", [&] { ui.OnPause(); });
 }
 
 }  // namespace ironshift

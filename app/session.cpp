@@ -302,7 +302,7 @@ std::optional<int> Session::start(const Options& given) {
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{st.headless});
     // Keys and controllers reach the game through the binding table, headless as in a window.
-    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / kBindingsFile);
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;

@@ -3,7 +3,7 @@
 # its two animator controllers, the star picture and the two menu sounds (scenes/menu/), and the
 # front-end entries of content/build.json (any other entry, such as GamePlay, is kept).
 # Run from anywhere: python3 content/scenes/make_front_end_scenes.py
-import json, math, os, struct, zlib
+import json, math, os, struct, sys, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.dirname(HERE)
@@ -165,7 +165,11 @@ def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
 # --- the showcase robot --------------------------------------------------------------------------
 # Pieces of the police robot that folds into its car, the generated models (tools/art): robot
 # pose and car pose (position, Euler rotation, scale). The robot's parts tuck in and shrink into
-# the body as the car's shell and wheels grow out of it. The root faces the camera three-quarter on.
+# the body as the car's panels and wheels fold round them from where the robot wears them
+# (tools/content/fold.py, shared with the gameplay transformation). The root faces the camera
+# three-quarter on.
+sys.path.insert(0, os.path.join(CONTENT, "..", "tools", "content"))
+import fold  # noqa: E402
 GONE = [0.01, 0.01, 0.01]
 ONE = [1, 1, 1]
 PARTS = {
@@ -176,15 +180,13 @@ PARTS = {
     "Head":    (([0, 1.84, 0], [0, 0, 0], ONE),         ([0, 0.7, 0.8], [60, 0, 0], GONE)),
     "ArmL":    (([-0.47, 1.62, 0], [0, 0, 0], ONE),     ([-0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
     "ArmR":    (([0.47, 1.62, 0], [0, 0, 0], ONE),      ([0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
-    "Shell":   (([0, 1.2, 0], [0, 0, 0], GONE),         ([0, 0, 0], [0, 0, 0], ONE)),
-    "WheelFL": (([-0.3, 1.0, 0.3], [0, 0, 0], GONE),    ([-0.82, 0.36, 1.35], [0, 0, 0], ONE)),
-    "WheelFR": (([0.3, 1.0, 0.3], [0, 0, 0], GONE),     ([0.82, 0.36, 1.35], [0, 0, 0], ONE)),
-    "WheelRL": (([-0.3, 1.0, -0.3], [0, 0, 0], GONE),   ([-0.82, 0.36, -1.35], [0, 0, 0], ONE)),
-    "WheelRR": (([0.3, 1.0, -0.3], [0, 0, 0], GONE),    ([0.82, 0.36, -1.35], [0, 0, 0], ONE)),
 }
+PANELS = {name: panel for name, (panel, _, _, _, _) in fold.poses().items() if panel}
+PARTS.update({name: (robot, car) for name, (_, robot, car, _, _) in sorted(fold.poses().items())})
 PART_LOOK = {
     "Hips": "robot_hips", "LegL": "robot_leg", "LegR": "robot_leg", "Chest": "robot_chest",
-    "Head": "robot_head", "ArmL": "robot_arm", "ArmR": "robot_arm", "Shell": "car_police",
+    "Head": "robot_head", "ArmL": "robot_arm", "ArmR": "robot_arm",
+    **{name: "car_muscle_" + panel for name, panel in PANELS.items()},
 }
 WHEEL_LOOK = "car_wheel"
 FOLD_SECONDS = 1.4
@@ -242,8 +244,8 @@ SHOWCASE_DELAYS = [4.0, 4.0, 4.0, 4.0]
 
 def showcase_model(name, ctrl, body):
     s = {"Animator/controller": "scenes/menu/%s.controller.json" % ctrl}
-    if body:
-        s["Shell:MeshFilter/mesh"] = "models/%s.glb" % body
+    for part, panel in sorted(PANELS.items()) if body else ():
+        s[part + ":MeshFilter/mesh"] = "models/%s_%s.glb" % (body, panel)
     return {"template": "menu/showcase_robot", "id": "model" + name, "name": name, "active": False, "set": s}
 
 # --- the main menu -------------------------------------------------------------------------------

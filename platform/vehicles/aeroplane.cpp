@@ -30,6 +30,7 @@ void AeroplaneController::reflect(Reflector<AeroplaneController>& r) {
         .field("yawRate", &AeroplaneController::yawRate)
         .field("bankedTurn", &AeroplaneController::bankedTurn)
         .field("autoLevel", &AeroplaneController::autoLevel)
+        .field("pitchLevel", &AeroplaneController::pitchLevel)
         .field("controlResponse", &AeroplaneController::controlResponse)
         .field("alignment", &AeroplaneController::alignment)
         .field("airBrakeDrag", &AeroplaneController::airBrakeDrag)
@@ -192,10 +193,12 @@ void AeroplaneController::fly(Rigidbody& rb, float dt) {
     // about -z, yaw right about +y.
     const float ctrl = std::clamp(fs / std::max(liftSpeed, 1.0f), 0.0f, 1.0f);
     const float bank = glm::degrees(std::asin(std::clamp(-right.y, -1.0f, 1.0f)));  // right wing down +
+    const float nose = glm::degrees(std::asin(std::clamp(fwd.y, -1.0f, 1.0f)));      // nose up +
     glm::vec3 wantRate{-m_pitch * pitchRate * ctrl, m_yaw * yawRate * ctrl, -m_roll * rollRate * ctrl};
     if (!grounded) {
         wantRate.y += bank * bankedTurn * ctrl;
         if (std::abs(m_roll) < 0.05f) wantRate.z += bank * autoLevel * ctrl;
+        if (std::abs(m_pitch) < 0.05f) wantRate.x += nose * pitchLevel * ctrl;
         if (fs < stallSpeed) wantRate.x += kStallNoseDrop * (1 - std::max(fs, 0.0f) / std::max(stallSpeed, 1.0f));
     }
     const glm::quat rot = t.rotation();

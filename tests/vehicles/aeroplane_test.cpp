@@ -148,6 +148,32 @@ TEST_F(Flight, RollBanksAndTurnsTheAeroplane) {
     EXPECT_GT(p.transform().right().y, -0.1f);
 }
 
+// A short pull-up and then hands off: the nose holds for a moment, eases back to the horizon
+// within a few seconds and the climb stops, instead of a climb that goes on for ever.
+TEST_F(Flight, ShortPullUpThenNoInputReturnsToLevelFlight) {
+    auto& p = aeroplane({0, 300, 0});
+    auto& rb = *p.getComponent<Rigidbody>();
+    rb.setVelocity({0, 0, 55});
+    p.SetThrottle(0.7f);
+    auto nose = [&] { return glm::degrees(std::asin(p.transform().forward().y)); };
+    runFor(0.5);
+    input(world).setAxis(kPitch, 1);  // the up key for 0.6 s
+    runFor(0.6);
+    input(world).setAxis(kPitch, 0);
+    const float pulledTo = nose();
+    ASSERT_GT(pulledTo, 12) << "the pull-up raised the nose";
+    runFor(0.3);
+    EXPECT_GT(nose(), pulledTo * 0.7f) << "the attitude holds when the stick is let go";
+    runFor(5);
+    EXPECT_LT(std::abs(nose()), pulledTo * 0.35f) << "the nose eased back towards the horizon";
+    const float h = height(p);
+    runFor(6);
+    EXPECT_LT(std::abs(nose()), 3);
+    EXPECT_LT(std::abs(height(p) - h), 25) << "the climb stopped; vertical speed " << rb.velocity().y;
+    EXPECT_LT(std::abs(rb.velocity().y), 2.5f);
+    EXPECT_GT(p.forwardSpeed(), p.liftSpeed) << "still flying";
+}
+
 TEST_F(Flight, StalledAeroplaneSinksAndDropsItsNose) {
     auto& p = aeroplane({0, 400, 0});
     p.getComponent<Rigidbody>()->setVelocity({0, 0, 12});

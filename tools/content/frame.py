@@ -3,7 +3,7 @@
 # with one template instance per level, and the HUD with the four control panels and the screens.
 from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
-from templates import HUBS
+import fold
 
 LEVEL_COUNT = 12
 
@@ -24,8 +24,8 @@ def camera(depth=0, far=1500, fov=60):
 
 def transformation_model(id, trigger):
     """The robot and the car it becomes, as the generated models, posed by the clip (see
-    templates.FOLD_TRACKS): robot to car ends with the car event (0.5 s hold), car to robot with
-    the bike event (4 s)."""
+    templates.FOLD_TRACKS and fold.py): robot to car ends with the car event (0.5 s hold), car to
+    robot with the bike event (4 s). Each starts in its clip's first pose."""
     end = "car" if trigger.startswith("Rob") else "bike"
     to_car = trigger.startswith("Rob")
     art = lambda name, file, **kw: mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
@@ -35,9 +35,13 @@ def transformation_model(id, trigger):
         joint("LegR", [0.16, 0.9, 0], "robot_leg"), art("Chest", "robot_chest", pos=[0, 1.08, 0]),
         joint("Head", [0, 1.84, 0], "robot_head"), joint("ArmL", [-0.47, 1.62, 0], "robot_arm"),
         joint("ArmR", [0.47, 1.62, 0], "robot_arm")])
-    shell = "car_coupe" if "GTR" in trigger else "car_police"
-    car = obj(None, "Car", scale=[0.02, 0.02, 0.02] if to_car else None, children=[art("Shell", shell)] + [
-        obj(None, n, pos=p, children=[art("Wheel", "car_wheel", shadows=False)]) for n, p in sorted(HUBS.items())])
+    body = "car_coupe" if "GTR" in trigger else "car_muscle"
+    pieces = []
+    for name, (panel, robot_pose, car_pose, _, _) in sorted(fold.poses().items()):
+        pos, rot, scale = robot_pose if to_car else car_pose
+        look = art("Mesh", "%s_%s" % (body, panel)) if panel else art("Mesh", "car_wheel", shadows=False)
+        pieces.append(obj(None, name, pos=pos, rot=rot, scale=scale, children=[look]))
+    car = obj(None, "Car", children=pieces)
     if not to_car:
         robot["scale"] = [0.02, 0.02, 0.02]
     parts = obj(None, "Parts", children=[robot, car])
