@@ -105,7 +105,7 @@ def hud():
         return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
             ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 440 if detail else 360)),
                comps=[image(rgb(colour, 0.92))], children=lines + [
-                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 80)), comps=[text(title, 40)])]
+                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 60)), comps=[text(title, 40)])]
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
@@ -157,9 +157,11 @@ def hud():
                                                    volume=0.4)]),
                button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")], shortcut="DialogOk")]),
         pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
-            button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")], shortcut="Resume"),
-            button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")], shortcut="Restart"),
-            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")], shortcut="Home")])),
+            button("ResumeButton", "继续", MC, (0, 50), (240, 60), [call("OnResume")], shortcut="Resume"),
+            button("PauseRestartButton", "重来", MC, (-130, -30), (220, 60), [call("OnRestart")], shortcut="Restart"),
+            button("PauseHomeButton", "主页", MC, (130, -30), (220, 60), [call("GotoHome")], shortcut="Home"),
+            button("PauseSettingsButton", "", MC, (0, -110), (240, 56),
+                   [call("Open", target="@settings", component="SettingsPanel")], key="pause.settings")])),
         screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
             button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton",
                    shortcut="NextLevel"),
@@ -170,6 +172,8 @@ def hud():
             button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart"),
             button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
             detail=True),
+        # The settings screen (written by content/scenes/make_front_end_scenes.py), over the pause screen.
+        {"template": "ui/settings_panel", "id": "settings", "name": "Settings"},
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
                         comps=[text("加载中… / Loading…", 32)])]),
