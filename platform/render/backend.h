@@ -52,6 +52,7 @@ struct ViewPlan {
 
 struct ShadowPlan {
     bool enabled = false;
+    int resolution = 1024;  // texels along each side of the map
     glm::mat4 viewProjection{1};
     std::vector<Batch> casters;
 };

@@ -399,6 +399,7 @@ void RenderSystem::drawFrame() {
         }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
     if (m_shadowQuality != ShadowQuality::Off) plan.shadow = shadowOf(g, main);
+    plan.shadow.resolution = m_shadowResolution;
     m_mainViewObjects.clear();
 
     for (Camera* cam : g.cameras) {

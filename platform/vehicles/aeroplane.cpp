@@ -12,6 +12,11 @@ using namespace vehicle_detail;
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kStallNoseDrop = 15;  // degrees per second the nose falls in a full stall
+// The gear's rays start this far above the top of the suspension (inside the airframe), with a
+// rest length longer by as much, so the gear rides and springs as before; a hard touchdown that
+// bottoms the suspension still finds the runway below, instead of the ray origins sinking under
+// the ground and the plane coming to rest on its belly with the wheels buried.
+constexpr float kGearRayHeadroom = 0.8f;
 }  // namespace
 
 AeroplaneController::AeroplaneController() = default;
@@ -102,8 +107,8 @@ void AeroplaneController::buildGear(Rigidbody& rb) {
     const float weightPerWheel = rb.mass * kGravity / float(m_hubs.size());
     for (auto& h : m_hubs) {
         WheelSettings ws;
-        ws.connectionPoint = h + glm::vec3(0, suspensionRestLength, 0);
-        ws.suspensionRestLength = suspensionRestLength;
+        ws.connectionPoint = h + glm::vec3(0, suspensionRestLength + kGearRayHeadroom, 0);
+        ws.suspensionRestLength = suspensionRestLength + kGearRayHeadroom;
         ws.radius = wheelRadius;
         ws.isFront = h.z > middleZ;
         ws.suspensionStiffness = suspensionStiffness;

@@ -98,6 +98,20 @@ TEST_F(Flight, LandsOnItsWheelsAndBrakesToAStop) {
     EXPECT_EQ(contacts.contacts, 0) << "only the wheels touched the runway; fastest " << contacts.fastest;
 }
 
+// A landing zone takes the controls (the controller off) a few metres up: the plane drops onto
+// the runway at several metres a second. The gear takes the blow and it rolls on its wheels,
+// not on its belly with the wheels sunk under the ground.
+TEST_F(Flight, HardTouchdownWithTheControlsTakenEndsOnTheWheels) {
+    auto& p = aeroplane({0, 5, 0});
+    runFor(0.05);
+    p.getComponent<Rigidbody>()->setVelocity({0, -3, 33});
+    p.setEnabled(false);
+    runFor(3);
+    EXPECT_TRUE(p.isGrounded()) << "on its wheels";
+    EXPECT_GT(height(p), -0.2f) << "the gear holds the plane up at its resting height";
+    EXPECT_GT(uprightness(p.object()), 0.97f);
+}
+
 TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
     auto& p = aeroplane();
     p.SetThrottle(1);

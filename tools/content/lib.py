@@ -133,9 +133,13 @@ def image(colour, sprite=None, raycast=True):
     return i
 
 
-def text(s, size=24, colour="#ffffff", align=4, raycast=False):
-    t = c("Text", text=s, fontSize=size, color=rgb(colour) if isinstance(colour, str) else colour,
+def text(s, size=24, colour="#ffffff", align=4, raycast=False, key=None):
+    """A UI text; `key` names its entry in the translation table (content/text/strings.json), which
+    gives it the player's language (`s` is then left empty)."""
+    t = c("Text", text="" if key else s, fontSize=size, color=rgb(colour) if isinstance(colour, str) else colour,
           alignment=align)
+    if key:
+        t["key"] = key
     if not raycast:
         t["raycastTarget"] = False
     return t
@@ -151,14 +155,14 @@ def call(method, target="@director", component=None, arg=None):
 
 
 def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, label_size=22, name=None,
-           shortcut=None):
+           shortcut=None, key=None):
     """A UI button; `shortcut` names the virtual button (content/input/bindings.json) that clicks it."""
     b = c("Button", onClick=calls)
     if shortcut:
         b["shortcut"] = shortcut
     return ui(id, name or id, active=active, rect_=rect(anchor, pos, size),
               comps=[image(colour), b],
-              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size)])])
+              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size, key=key)])])
 
 
 def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.35, active=True):

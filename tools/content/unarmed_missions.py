@@ -75,7 +75,7 @@ def level0():
         city_blocks(),
         traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
         traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
-        intro([4, 1.2, -25], [-7, 4.5, -37]),
+        intro([4, 1.2, -25], [-3, 4.5, -38]),
         routes(None, [[7.5, 0, 30], [14, 0, 38.5], [34, 0, 40], [42, 0, 44]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
