@@ -71,6 +71,10 @@ public:
 // (lamps, markers, muzzle flashes). The texture lies on the mesh's own coordinates scaled by
 // `textureScale`, or, with `worldTexture`, on the world plane each face faces most, one repeat
 // per `textureScale` metres: ground, roads and walls keep their texel size at any size.
+// `groundVariation` (0 to 1) tints the surface, lusher here and drier there, in patches tens of
+// metres across that follow the world position, so a field's repeating texture does not show
+// its tiles; it is worked out per vertex, so it wants a mesh with vertices across the field
+// (the "ground" shape: the plane as a 32 x 32 grid).
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:
@@ -78,6 +82,7 @@ public:
     std::string texture;
     glm::vec2 textureScale{1, 1};
     bool worldTexture = false;
+    float groundVariation = 0;
     Color emissive{0, 0, 0, 1};
     bool castShadows = true;
 
