@@ -74,7 +74,26 @@ def play_bounds(children):
     return lo, hi
 
 
+# The briefing and story texts of every level built so far, by translation key: (中文, English).
+# tools/text/make_strings.py puts them into the translation table.
+MISSION_TEXTS = {}
+
+
+def translated(n, record):
+    """Moves the level's "English / 中文" briefing and story into the translation table: the record
+    keeps their keys (mission.N.instruction, mission.N.story), the screens show one language."""
+    for field, kind in (("instruction", "instruction"), ("storyTxt", "story")):
+        text = record.get(field, "")
+        if not text:
+            continue
+        english, chinese = (part.strip() for part in text.split(" / ", 1))
+        key = "mission.%d.%s" % (n, kind)
+        MISSION_TEXTS[key] = (chinese, english)
+        record[field] = key
+
+
 def level_root(n, record, children):
+    translated(n, record)
     z, spread = HORIZONS.get(n, (0, 1.0))
     record["boundsMin"], record["boundsMax"] = play_bounds(children)
     return obj("level", "Level%d" % n, comps=[record], children=children + [horizon("Horizon", z, spread)])
