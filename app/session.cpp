@@ -412,6 +412,8 @@ bool Session::frame() { return m_state->headless ? m_state->headlessFrame() : m_
 
 bool Session::headless() const { return m_state->headless; }
 
+World* Session::world() const { return m_state->world.get(); }
+
 int Session::finish() {
     State& st = *m_state;
     int status = st.outcome.result == "lose" ? kExitLost : kExitOk;

@@ -4,6 +4,7 @@
 from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
 import fold
+import hud_widgets
 
 LEVEL_COUNT = 12
 
@@ -133,6 +134,7 @@ def hud():
                shortcut="Pause"),
         ui("reduceThrottleTxt", "ReduceThrottleText", active=False, rect_=rect(MC, (0, 160), (700, 60)),
            comps=[text("", 30, colour="#ffe060", key="hud.reduceThrottle")]),
+    ] + hud_widgets.widgets() + [
         transform_btn("robToFordBtn", "hud.toPoliceCar", 0, 60),
         transform_btn("fordToRobBtn", "hud.toRobot", 1, -40),
         transform_btn("robToGTRBtn", "hud.toSportsCar", 2, 60),

@@ -58,6 +58,9 @@ TEXTS = {
     "hud.toPoliceCar": ("变形: 警车", "Transform: police car"),
     "hud.toSportsCar": ("变形: 跑车", "Transform: sports car"),
     "hud.toRobot": ("变形: 机器人", "Transform: robot"),
+    "hud.parking.wholeInside": ("整辆车停进车位", "Get the whole vehicle inside the bay"),
+    "hud.parking.stop": ("在车位里停下", "Stop in the bay"),
+    "hud.parking.parking": ("停车中…", "Parking…"),
     "dialog.ok": ("确定", "OK"),
     "dialog.briefing": ("任务简报", "Mission briefing"),
     # Pause, win, fail, loading
