@@ -16,9 +16,9 @@ void ParkingRing::reflect(Reflector<ParkingRing>& r) {
 
 std::string ParkingRing::hintFor(const core::ParkingGauge& g) {
     if (!g.inBay) return {};
-    if (!g.wholeInside) return translations().text("hud.parking.wholeInside");
-    if (!g.slowEnough) return translations().text("hud.parking.stop");
-    return translations().text("hud.parking.parking");
+    if (!g.wholeInside) return translations().text("hud.park.whole");
+    if (!g.slowEnough) return translations().text("hud.park.stop");
+    return translations().text("hud.park.counting");
 }
 
 void ParkingRing::lateUpdate() {
