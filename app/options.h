@@ -32,6 +32,8 @@ struct Options {
     std::string replayFile;  // --replay FILE: play a recording headless and check its final state
     bool check = false;
     std::string screenshot;     // --screenshot FILE: the last frame as PNG (windowed)
+    int windowWidth = 0;        // --window-size WIDTHxHEIGHT: a window of that size (0: the saved one)
+    int windowHeight = 0;
     bool autopilot = false;     // --autopilot: the autopilot plays the mission
     bool bench = false;         // --bench: frame-cost figures on stdout at the end
     std::string hostClasspath;  // --host-classpath DIR: host classes for the JVM bridge
