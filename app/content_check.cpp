@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/input/bindings.h"
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
@@ -318,6 +319,23 @@ std::vector<std::string> checkReferences(const std::vector<Object*>& roots, cons
     return out;
 }
 
+std::vector<std::string> checkShortcuts(const std::vector<Object*>& roots, const std::string& file,
+                                        const InputBindings& bindings) {
+    std::vector<std::string> out;
+    auto flag = [&](const Object& o, const Component& c, const std::string& name, const char* kind) {
+        out.push_back(file + ": " + where(o, c) + ": shortcut: '" + name + "' names no " + kind + " of " +
+                      std::string(kBindingsFile) + "; no key or controller reaches it");
+    };
+    for (Object* r : roots)
+        forEachInTree(*r, [&](Object& o) {
+            for (auto* b : o.getComponents<Button>())
+                if (!b->shortcut.empty() && !bindings.hasButton(b->shortcut)) flag(o, *b, b->shortcut, "button");
+            for (auto* s : o.getComponents<Slider>())
+                if (!s->shortcut.empty() && !bindings.hasAxis(s->shortcut)) flag(o, *s, s->shortcut, "axis or slider");
+        });
+    return out;
+}
+
 std::vector<std::string> checkBuildList(const std::vector<BuildEntry>& build) {
     std::vector<std::string> out;
     if (build.empty()) out.push_back("build.json: the build list is empty; the game has no scene to start");
@@ -355,6 +373,9 @@ std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) 
     std::vector<std::string> out = checkBuildList(build);
     auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
     std::set<std::string> templatesChecked, copied;
+    InputBindings bindings;
+    if (!bindings.load(contentRoot() / kBindingsFile))
+        out.push_back(std::string(kBindingsFile) + ": does not load; the game would have no keys or controller");
     LoaderComplaints complaints;
     DrawnFiles files;
     for (const BuildEntry& entry : build) {
@@ -369,12 +390,14 @@ std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) 
         if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
         add(checkFrontEnd(scene.roots(), entry.file));
         add(checkReferences(scene.roots(), entry.file));
+        add(checkShortcuts(scene.roots(), entry.file, bindings));
         for (auto& [name, root] : scene.templates())
             if (templatesChecked.insert(name).second) {
                 const std::string file = "templates/" + name + ".json";
                 add(files.resolve(*root, file));
                 add(complaints.take(file));
                 add(checkReferences({root}, file));
+                add(checkShortcuts({root}, file, bindings));
             }
     }
     // A template that no scene copies or names may still be spawned by name: what it draws is

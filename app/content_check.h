@@ -10,6 +10,10 @@
 #include "platform/object/object.h"
 #include "platform/scene/scene.h"
 
+namespace ir {
+class InputBindings;
+}
+
 namespace ironshift {
 
 // Level indices the saved progress can select (the menu and the next-level button keep it here).
@@ -40,6 +44,11 @@ std::vector<std::string> checkLevels(const std::vector<ir::Object*>& roots, cons
 // a button with 3 star children for each of the 12 levels, and showcase models that each have a
 // delay and a trigger named like the model.
 std::vector<std::string> checkFrontEnd(const std::vector<ir::Object*>& roots, const std::string& file);
+
+// UI shortcuts under `roots` that name nothing in the binding table: a button's must name a
+// virtual button, a slider's an axis or slider binding, or no key or controller ever reaches it.
+std::vector<std::string> checkShortcuts(const std::vector<ir::Object*>& roots, const std::string& file,
+                                        const ir::InputBindings& bindings);
 
 // Unset references under `roots`, for the component classes that need theirs set.
 std::vector<std::string> checkReferences(const std::vector<ir::Object*>& roots, const std::string& file);

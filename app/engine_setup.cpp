@@ -21,9 +21,11 @@
 #include "platform/services/register.h"
 #include "platform/store/store.h"
 #include "platform/ui/register.h"
+#include "platform/ui/translations.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/register.h"
 #include "screens/register.h"
+#include "screens/ui_manager.h"
 
 namespace ironshift {
 using namespace ir;
@@ -52,15 +54,7 @@ const ModuleDescriptor kModules[] = {
     {registerRenderClasses,
      [](World& w, const EngineSetup& s) {
          installRender(w, s.headless);
-         auto* r = w.subsystem<RenderSystem>();
-         // The shadow quality level: saved setting "ShadowQuality", 0 off, 1 fast (the default:
-         // per pixel on large receivers only), 2 full; anything else is the default.
-         if (r && prefs().hasKey("ShadowQuality")) {
-             int q = prefs().getInt("ShadowQuality");
-             r->setShadowQuality(q >= 0 && q <= 2 ? ShadowQuality(q) : ShadowQuality::Fast);
-         }
-         // A session whose progress cannot be saved says so on screen, not only in the log.
-         if (r && !prefs().memoryReason().empty()) r->setNotice(std::string(kUnsavedProgressNotice));
+         if (auto* r = w.subsystem<RenderSystem>()) r->setNotice(sessionNotice({}));
      }},
     {registerVehiclesClasses, nullptr},
     {registerCoreClasses, nullptr},
@@ -74,6 +68,20 @@ const ModuleDescriptor kModules[] = {
 
 }  // namespace
 
+std::string sessionNotice(const std::string& crashReportFile) {
+    auto text = [](const char* key, std::string_view fallback) {
+        return translations().has(key) ? translations().text(key) : std::string(fallback);
+    };
+    std::string notice;
+    if (!prefs().memoryReason().empty()) notice = text("notice.unsaved", kUnsavedProgressNotice);
+    if (!crashReportFile.empty()) {
+        std::string crashed = text("notice.crashed", kCrashNotice);
+        if (size_t at = crashed.find("{0}"); at != std::string::npos) crashed.replace(at, 3, crashReportFile);
+        notice += (notice.empty() ? "" : "   ") + crashed;
+    }
+    return notice;
+}
+
 void registerAllClasses() {
     for (const ModuleDescriptor& m : kModules)
         if (m.registerClasses) m.registerClasses();
@@ -86,13 +94,12 @@ void installEngine(World& world, const EngineSetup& setup) {
 
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused
-    Handle<Object> target;
-    world.forEachActive([&](Object& o) {
-        if (target) return;
-        for (auto& c : o.components())
-            if (c->classInfo().findMethod("OnPause")) target = &o;
-    });
-    if (Object* o = target.get()) o->sendMessage("OnPause");
+    // The mission screens pause the game (the menu scenes have none); a fault is logged like
+    // any callback's.
+    std::vector<screens::UIManager*> found = world.findObjectsOfType<screens::UIManager>();
+    if (found.empty()) return;
+    screens::UIManager& ui = *found.front();
+    world.guarded(ui, "OnPause", [&] { ui.OnPause(); });
 }
 
 }  // namespace ironshift

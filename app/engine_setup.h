@@ -1,6 +1,9 @@
 // Assembles the engine and the game: registers every component class so scene files can name
 // them, and installs the subsystems in frame order.
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "platform/loop/world.h"
 
 namespace ironshift {
@@ -10,9 +13,16 @@ void registerAllClasses();
 struct EngineSetup {
     bool headless = true;
 };
-// Shown at the top of the screen for a session whose saved progress runs in memory.
+// Shown at the bottom of the screen for a session whose saved progress runs in memory, and for
+// the session after a crash ({0}: the crash report's file); the translation table's
+// "notice.unsaved" and "notice.crashed" replace them once it is loaded.
 inline constexpr std::string_view kUnsavedProgressNotice =
     "Progress cannot be saved: this session keeps it in memory only";
+inline constexpr std::string_view kCrashNotice =
+    "The game stopped unexpectedly last time. A report is in {0}";
+// The notice for this session: the unsaved progress, then the previous run's crash report
+// (empty: it did not crash).
+std::string sessionNotice(const std::string& crashReportFile);
 
 // Installs (in this order) UI events, scenes, physics, navigation, animation, particles,
 // audio, platform services and rendering. The input system is already there. When the saved

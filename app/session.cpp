@@ -15,7 +15,9 @@
 #include "app/frame_stats.h"
 #include "app/input_script.h"
 #include "app/recording.h"
+#include "app/text_check.h"
 #include "platform/input/input.h"
+#include "platform/audio/audio.h"
 #include "platform/log/diagnostics.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
@@ -27,6 +29,8 @@
 #include "platform/services/notifications.h"
 #include "platform/services/register.h"
 #include "platform/store/store.h"
+#include "platform/ui/translations.h"
+#include "screens/settings.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
 #include "platform/window/window.h"
@@ -40,6 +44,14 @@ namespace {
 constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExitReplayDiffers = 4;
 constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
+constexpr const char* kTranslationFile = "text/strings.json";
+
+// The player's texts: a table that does not load leaves every keyed text showing its key.
+void loadTranslations() {
+    std::string error;
+    if (!translations().load(contentRoot() / kTranslationFile, error)) logError("translations: " + error);
+}
+
 
 void printPrefs() {
     for (auto& e : prefs().entries()) {
@@ -55,6 +67,7 @@ int checkContent(SceneManager& scenesMgr) {
         errors += int(list.size());
     };
     report(checkContentFolder(scenesMgr));
+    report(checkTexts(contentRoot(), contentRoot() / kTranslationFile));
     if (errors) {
         std::fprintf(stderr, "content check: %d error(s)\n", errors);
         return kExitUsage;
@@ -102,7 +115,12 @@ struct Display {
 #endif
     bool open() {
 #if IR_HAS_WINDOW
-        if (window.open(WindowOptions{})) return true;
+        // The size and fullscreen the player left the game with.
+        WindowOptions options;
+        options.width = int(screens::setting(screens::Setting::WindowWidth));
+        options.height = int(screens::setting(screens::Setting::WindowHeight));
+        options.fullscreen = screens::setting(screens::Setting::Fullscreen) != 0;
+        if (window.open(options)) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
 #else
         std::fprintf(stderr, "ironshift: built without a window; use --headless\n");
@@ -174,6 +192,25 @@ struct Session::State {
         window.setFocusHandler([&w](bool focused) {
             if (!focused) pauseGame(w);
         });
+        // In the background the game is paused and silent and its progress is on stable
+        // storage (a phone may end a background app without a word); back in front the sound
+        // returns and the pause screen waits for the player.
+        window.setLifecycleHandler([&w](bool foreground) {
+            if (!foreground) {
+                pauseGame(w);
+                prefs().writeThrough();
+            }
+            AudioListener::setPause(w, !foreground);
+        });
+        window.setDisplayHandler([&w](bool fullscreen, glm::ivec2 size) {
+            if (!fullscreen) screens::rememberWindowSize(size);
+            screens::changeSetting(w, screens::Setting::Fullscreen, fullscreen ? 1.0f : 0.0f);
+        });
+        screens::setDisplayApplier([&window](bool fullscreen, glm::ivec2 size) {
+            if (!fullscreen && !window.fullscreen() && size != window.windowSize()) window.setWindowSize(size);
+            window.setFullscreen(fullscreen);
+        });
+        input(w).setRumbleDevice([&window](float strength, float seconds) { window.rumble(strength, seconds); });
 #endif
         last = std::chrono::steady_clock::now();
     }
@@ -271,7 +308,9 @@ std::optional<int> Session::start(const Options& given) {
     // This run's log file and the crash handler: beside the saved progress when --save-dir
     // chose a folder (test runs keep everything in theirs), else in the state folder.
     const fs::path stateDir = o.saveDir.empty() ? defaultStateDir() : fs::path(o.saveDir);
-    if (!stateDir.empty()) startDiagnostics(stateDir);
+    // A crash of the previous run is told on screen too (its report was renamed to this file).
+    std::string crashReport;
+    if (!stateDir.empty() && !startDiagnostics(stateDir).empty()) crashReport = (stateDir / "crash.previous.txt").string();
     prefs().open(storeFile);
     for (auto& [k, v] : o.setInts) prefs().setInt(k, v);
     for (auto& [k, v] : o.setFloats) prefs().setFloat(k, v);
@@ -302,7 +341,12 @@ std::optional<int> Session::start(const Options& given) {
         world.addSubsystem(std::make_unique<InputScript>(world, std::move(actions)));
     installEngine(world, EngineSetup{st.headless});
     // Keys and controllers reach the game through the binding table, headless as in a window.
-    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / "input" / "bindings.json");
+    if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / kBindingsFile);
+    loadTranslations();
+    screens::applySettings(world);
+#if IR_HAS_WINDOW
+    if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
+#endif
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;
@@ -364,6 +408,8 @@ std::optional<int> Session::start(const Options& given) {
 bool Session::frame() { return m_state->headless ? m_state->headlessFrame() : m_state->windowedFrame(); }
 
 bool Session::headless() const { return m_state->headless; }
+
+World* Session::world() const { return m_state->world.get(); }
 
 int Session::finish() {
     State& st = *m_state;

@@ -6,6 +6,10 @@
 
 #include "app/options.h"
 
+namespace ir {
+class World;
+}
+
 namespace ironshift {
 
 int runSession(const Options& options);
@@ -27,6 +31,8 @@ public:
     // Final state and figures; the exit status.
     int finish();
     bool headless() const;
+    // The run's world once started (the browser page's diagnostics read object positions).
+    ir::World* world() const;
 
 private:
     struct State;

@@ -18,6 +18,7 @@
 #include "app/url_args.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
+#include "platform/loop/world.h"
 #include "platform/store/store_db.h"
 
 // clang-format off
@@ -110,6 +111,21 @@ void frame() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ironshift_sync_now() { ir_page_sync(); }
+
+// Diagnostics for the page (the browser tests): "x y z" of a named object's world position, or
+// "" when there is no such object. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ironshift_object_position(const char* name) {
+    static std::string text;
+    text.clear();
+    ir::World* world = g_session ? g_session->world() : nullptr;
+    if (ir::Object* o = world && name ? world->find(name) : nullptr) {
+        glm::vec3 p = o->transform().position();
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.3f %.3f %.3f", double(p.x), double(p.y), double(p.z));
+        text = buffer;
+    }
+    return text.c_str();
+}
 
 int main(int, char**) {
     char* query = ir_page_query();

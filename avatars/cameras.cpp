@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/input/input.h"
 #include "platform/vehicles/car_controller.h"
 
 using namespace ir;
-using combat::director;
+using core::director;
 
 namespace avatars {
 

@@ -1,14 +1,14 @@
 // Cargo plane gear and doors; the landing zone.
 #include "avatars/cargo_plane.h"
 
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/aeroplane.h"
 
 using namespace ir;
 namespace anim = core::anim;
-using combat::director;
-using combat::need;
+using core::director;
+using core::need;
 
 namespace avatars {
 
@@ -102,7 +102,7 @@ void ActivateLanding::update() {
 
 void ActivateLanding::Landed() {
     increaseDrag = false;
-    combat::reportObjective();
+    core::reportObjective();
 }
 
 void ActivateLanding::reflect(Reflector<ActivateLanding>& r) {

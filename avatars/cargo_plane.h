@@ -45,8 +45,6 @@ private:
     void playLandingSound() {}    // a hook the scene's sound design never filled
     void DecreasePlaneMusic() {}  // likewise
 
-    bool EnableOnce = true;
-    bool DisableOnce = true;
     bool landOnce = true;
     bool increaseDrag = false;
 };

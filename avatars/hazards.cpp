@@ -1,11 +1,11 @@
 // Water, deadly obstacles and the car-entry volume.
 #include "avatars/hazards.h"
 
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 
 using namespace ir;
-using combat::director;
+using core::director;
 
 namespace avatars {
 
@@ -22,7 +22,7 @@ bool isLandAvatar(const Object& o) {
 void WaterScript::start() { once = true; }
 
 void WaterScript::onCollisionEnter(const Collision& collision) {
-    Object& other = combat::hitObject(collision);
+    Object& other = core::hitObject(collision);
     if (!isLandAvatar(other) || !once) return;
     once = false;
     b = &Instantiate(blast.require(), other.transform().position(), other.transform().rotation());
@@ -42,7 +42,7 @@ void WaterScript::reflect(Reflector<WaterScript>& r) {
 // --- Destroy -------------------------------------------------------------------------------
 
 void Destroy::onCollisionEnter(const Collision& collision) {
-    if (combat::hitObject(collision).compareTag(core::tags::Destroy))
+    if (core::hitObject(collision).compareTag(core::tags::Destroy))
         director().loseBecause(core::LoseCause::Obstacle);
 }
 

@@ -5,7 +5,7 @@
 
 #include "avatars/cameras.h"
 #include "combat/combat_rules.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/input/input.h"
 #include "platform/ui/virtual_controls.h"
@@ -13,7 +13,7 @@
 
 using namespace ir;
 namespace anim = core::anim;
-using combat::need;
+using core::need;
 
 namespace avatars {
 
@@ -37,7 +37,7 @@ void PlayerController::findParts() {
 }
 
 void PlayerController::CheckShootingStatus() {
-    if (combat::director().levelno == kShootingLevel)
+    if (core::director().levelno == kShootingLevel)
         core::progress::writeInt(core::keys::ShootingStatus, 1);
     shootingModeBtn->setActive(core::progress::readInt(core::keys::ShootingStatus) != 0);
 }
@@ -61,7 +61,7 @@ void PlayerController::update() {
 void PlayerController::fireWeapons() {
     InputSystem& in = input(world());
     // Nothing fires during the briefing or once the player is dead; a held stream stops.
-    const bool live = combat::director().playerInControl();
+    const bool live = core::director().playerInControl();
     const bool held = live && in.getButton(core::inputs::FireBullets);
     if (held && !groundShooting) {
         groundShooting = true;
@@ -210,7 +210,7 @@ void ShakeObject::ShakeCamera(float shakePower, float shakeDuration) {
 void ShakeObject::update() {
     // Displacements add up until something else places the camera (pull-back, follow camera).
     if (shakeTimer < 0) return;
-    const glm::vec2 d = combat::randomInsideUnitCircle() * shakeAmount;
+    const glm::vec2 d = core::randomInsideUnitCircle() * shakeAmount;
     transform().setPosition(transform().position() + glm::vec3(d.x, d.y, 0));
     shakeTimer -= world().time().deltaTime;
 }

@@ -13,7 +13,7 @@
 
 namespace avatars {
 
-class PlayerController : public ir::Behaviour, public core::CameraTargetSource {
+class PlayerController : public ir::Behaviour, public core::RobotAvatar {
     IR_COMPONENT(PlayerController)
 public:
     ir::Handle<ir::Object> mainCam;
@@ -58,6 +58,8 @@ public:
     static void reflect(ir::Reflector<PlayerController>& r);
 
     ir::Transform* followCameraTarget() const override;
+    void activateShootingMode() override { ActivateShootingMode(); }
+    void setControllerEnabled(bool on) override { setEnabled(on); }
     bool inShootingMode() const { return shootingMode; }
     bool isFiringBullets() const { return groundShooting; }
 

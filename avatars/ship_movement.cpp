@@ -1,8 +1,7 @@
 // Ship throttle, steering and wake.
 #include "avatars/ship_movement.h"
 
-#include "combat/combat_rules.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/input/input.h"
 #include "screens/ui_manager.h"
@@ -19,12 +18,12 @@ Transform* ShipMovement::followCameraTarget() const {
 
 void ShipMovement::fixedUpdate() {
     InputSystem& in = input(world());
-    const screens::UIManager* screens = screens::UIManager::of(combat::director());
+    const screens::UIManager* screens = screens::UIManager::of(core::director());
     if (!screens) throw MissingReference("the director has no mission screens");
     frwd = screens->shipfrwdValue;
     // Any open throttle gives the same push: the slider opens or closes it, it does not scale.
     // The ship takes orders only while the player is in control (not in the briefing, not dead).
-    shipMoving = combat::director().playerInControl() && (frwd != 0 || in.getButton(core::inputs::ShipForward));
+    shipMoving = core::director().playerInControl() && (frwd != 0 || in.getButton(core::inputs::ShipForward));
     if (shipMoving) {
         const float dt = world().time().deltaTime;
         rb->addForce(transform().forward() * speed * dt, ForceMode::VelocityChange);

@@ -10,7 +10,7 @@
 
 namespace avatars {
 
-class ShipMovement : public ir::Behaviour, public core::CameraTargetSource {
+class ShipMovement : public ir::Behaviour, public core::ShipAvatar {
     IR_COMPONENT(ShipMovement)
 public:
     float speed = 0;  // forward acceleration, units/s², while moving

@@ -3,13 +3,13 @@
 
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/car_controller.h"
 
 using namespace ir;
-using combat::need;
+using core::need;
 
 namespace avatars {
 
@@ -24,7 +24,7 @@ void VehicleSoundController::start() {
 }
 
 void VehicleSoundController::update() {
-    core::GameManager& gm = combat::director();
+    core::GameManager& gm = core::director();
     // Only while the player drives some car; otherwise every car keeps its last audio state.
     if (gm.activePlayer && core::vehicleKindOf(*gm.activePlayer) == core::VehicleKind::Car) {
         if (gm.carAudio) {
@@ -47,7 +47,7 @@ void VehicleSoundController::fixedUpdate() {
 }
 
 void VehicleSoundController::onCollisionEnter(const Collision& collision) {
-    Object& other = combat::hitObject(collision);
+    Object& other = core::hitObject(collision);
     if (!other.compareTag(core::tags::Enemy)) return;
     need<CarController>(*this);
     const float speed = speedIntoStep;

@@ -2,13 +2,14 @@
 // the speed, the car's direction arrow, and running down ground enemies above speed 10.
 #pragma once
 
+#include "core/avatar_hooks.h"
 #include "platform/audio/audio.h"
 #include "platform/object/reflect.h"
 #include "platform/physics/physics.h"
 
 namespace avatars {
 
-class VehicleSoundController : public ir::Behaviour {
+class VehicleSoundController : public ir::Behaviour, public core::EngineSound {
     IR_COMPONENT(VehicleSoundController)
 public:
     ir::Handle<ir::Rigidbody> rb;
@@ -24,6 +25,8 @@ public:
     void fixedUpdate() override;
     void onCollisionEnter(const ir::Collision& collision) override;
     static void reflect(ir::Reflector<VehicleSoundController>& r);
+
+    void setSoundEnabled(bool on) override { setEnabled(on); }
 
 private:
     ir::Handle<ir::AudioSource> myAudio;

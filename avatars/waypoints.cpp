@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "combat/combat_rules.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 
 using namespace ir;
@@ -59,7 +59,7 @@ void WayPoints::onTriggerEnter(Collider& other) {
     } else if (other.compareTag(core::tags::Player) && callOnce) {
         move = false;
         callOnce = false;
-        combat::need<Rigidbody>(*this).setKinematic(true);
+        core::need<Rigidbody>(*this).setKinematic(true);
     }
 }
 

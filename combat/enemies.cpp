@@ -2,7 +2,9 @@
 #include "combat/enemies.h"
 
 #include "combat/combat_rules.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
+#include "platform/physics/physics.h"
 
 using namespace ir;
 namespace anim = core::anim;
@@ -15,8 +17,8 @@ void EnemyDamage::ReduceEnemyHealth(float damage) {
     if (!applyEnemyDamage(enemyHealth, healthSlider, damage)) return;
     enemyHealth = 0;
     mainCanvas->setActive(false);
-    if (useBlastOnDeath) spawnEffect(blast, transform().position(), transform().rotation(), 2);
-    hideMinimapMarker(object());
+    if (useBlastOnDeath) core::spawnEffect(blast, transform().position(), transform().rotation(), 2);
+    core::hideMinimapMarker(object());
     Destroy(object(), 0.5f);
 }
 
@@ -38,7 +40,7 @@ void EnemyFireGrounded::start() {
 }
 
 void EnemyFireGrounded::update() {
-    core::GameManager& gm = director();
+    core::GameManager& gm = core::director();
     if (gm.activePlayer) target = gm.activePlayer;
     if (gm.gameOver) {
         StopAnimation();
@@ -47,7 +49,7 @@ void EnemyFireGrounded::update() {
     const glm::vec3 aim = target->transform().position();
     mainCanvas->transform().lookAt(aim);
     playerPos = aim - transform().position();
-    isInRange = withinSquaredRange(playerPos, maxRange);
+    isInRange = core::withinSquaredRange(playerPos, maxRange);
     if (!isInRange) {
         StopAnimation();
         return;
@@ -92,8 +94,8 @@ void EnemyFireGrounded::die() {
     else if (auto* box = getComponent<BoxCollider>())
         box->setEnabled(false);
     transform().setParent(nullptr, true);  // a turret on a moving parent stays where it died
-    hideMinimapMarker(object());
-    if (useBlastOnDeath) spawnEffect(blast, transform().position(), transform().rotation(), 2);
+    core::hideMinimapMarker(object());
+    if (useBlastOnDeath) core::spawnEffect(blast, transform().position(), transform().rotation(), 2);
     Destroy(object(), destroyEnemyAfterDeathIn);
 }
 
@@ -128,7 +130,7 @@ void EnemyFireGrounded::reflect(Reflector<EnemyFireGrounded>& r) {
 // --- EnemyHeliShooter ----------------------------------------------------------------------
 
 void EnemyHeliShooter::fixedUpdate() {
-    target = director().activePlayer;
+    target = core::director().activePlayer;
     const glm::vec3 aim = target->transform().position();
     transform().child(0).lookAt(aim);
     mainCanvas->transform().lookAt(aim);
@@ -138,7 +140,7 @@ void EnemyHeliShooter::fixedUpdate() {
 void EnemyHeliShooter::update() {
     // The countdown runs in range or not, so a rested helicopter fires at once on return.
     if (_curRocketReload > 0) _curRocketReload -= world().time().deltaTime;
-    if (withinSquaredRange(playerPos, maxRange)) FireMissile();
+    if (core::withinSquaredRange(playerPos, maxRange)) FireMissile();
 }
 
 void EnemyHeliShooter::FireMissile() {
@@ -161,8 +163,8 @@ void EnemyHeliShooter::ReduceEnemyHeliHealth(float damage) {
     if (!applyEnemyDamage(heliHealth, healthSlider, damage)) return;
     heliHealth = 0;
     mainCanvas->setActive(false);
-    if (useBlastOnDeath) spawnEffect(blast, transform().position(), transform().rotation(), 2);
-    hideMinimapMarker(object());
+    if (useBlastOnDeath) core::spawnEffect(blast, transform().position(), transform().rotation(), 2);
+    core::hideMinimapMarker(object());
     Destroy(object(), 0.5f);
 }
 

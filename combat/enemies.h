@@ -5,8 +5,11 @@
 #include <limits>
 #include <vector>
 
-#include "combat/engine_refs.h"
+#include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
+#include "platform/object/reflect.h"
 #include "platform/object/sequence.h"
+#include "platform/ui/widgets.h"
 
 namespace combat {
 

@@ -4,6 +4,7 @@
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
 #include "combat/walking_robot.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 
 using namespace ir;
@@ -13,7 +14,7 @@ namespace combat {
 
 void launchProjectile(Behaviour& self, int lifetime, float speed) {
     Destroy(self.object(), float(lifetime));
-    need<Rigidbody>(self).addForce(self.transform().forward() * speed, ForceMode::Impulse);
+    core::need<Rigidbody>(self).addForce(self.transform().forward() * speed, ForceMode::Impulse);
 }
 
 bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
@@ -40,14 +41,14 @@ bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
 }
 
 void completeShootTarget(Object& hit) {
-    reportObjective();
+    core::reportObjective();
     Destroy(hit);
 }
 
 // --- BulletScript --------------------------------------------------------------------------
 
 void BulletScript::start() {
-    part = &need<ParticleSystem>(*this);
+    part = &core::need<ParticleSystem>(*this);
     collisionEvents.clear();
 }
 
@@ -58,7 +59,7 @@ void BulletScript::onParticleCollision(Object& other) {
     damageEnemyByTag(other, damage, false);
     if (hitEffect && !collisionEvents.empty()) {
         hitEffect->transform().setPosition(collisionEvents.front().intersection);
-        need<ParticleSystem>(*hitEffect).play();
+        core::need<ParticleSystem>(*hitEffect).play();
     }
 }
 
@@ -72,12 +73,12 @@ void BulletScript::reflect(Reflector<BulletScript>& r) {
 void MissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
 
 void MissileMover::onCollisionEnter(const Collision& collision) {
-    Object& hit = hitObject(collision);
+    Object& hit = core::hitObject(collision);
     if (!damageEnemyByTag(hit, damage, true) && hit.compareTag(tags::DummyDestroy)) Destroy(hit);
     bool target = hit.compareTag(tags::ShootTarget);
     if (target) completeShootTarget(hit);
     if (collisionEffect && !target && !collision.contacts.empty())
-        spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
+        core::spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
     Destroy(object());
 }
 
@@ -104,13 +105,13 @@ void EnemyBulletMover::start() { launchProjectile(*this, Lifetime, Speed); }
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
     // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
-    if (hitObject(collision).compareTag(tags::CharPlayer)) director().ReducePlayerHealth(damage);
+    if (core::hitObject(collision).compareTag(tags::CharPlayer)) core::director().ReducePlayerHealth(damage);
     Destroy(object());
 }
 
 void EnemyBulletMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
-        director().ReducePlayerHealth(damage);
+        core::director().ReducePlayerHealth(damage);
     Destroy(object());
 }
 
@@ -125,18 +126,18 @@ void EnemyBulletMover::reflect(Reflector<EnemyBulletMover>& r) {
 void EnemyMissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
 
 void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
-    Object& hit = hitObject(collision);
-    if (hit.compareTag(tags::Player)) director().ReducePlayerHealth(damage);
-    if (hit.compareTag(tags::CharPlayer)) director().ReducePlayerHealth(damage);
+    Object& hit = core::hitObject(collision);
+    if (hit.compareTag(tags::Player)) core::director().ReducePlayerHealth(damage);
+    if (hit.compareTag(tags::CharPlayer)) core::director().ReducePlayerHealth(damage);
     if (collisionEffect && !collision.contacts.empty())
-        spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
+        core::spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
     Destroy(object());
 }
 
 void EnemyMissileMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
-        director().ReducePlayerHealth(damage);
-    if (collisionEffect) spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
+        core::director().ReducePlayerHealth(damage);
+    if (collisionEffect) core::spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
     Destroy(object());
 }
 

@@ -4,7 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "combat/engine_refs.h"
+#include "platform/object/reflect.h"
+#include "platform/particles/particles.h"
 #include "platform/physics/physics.h"
 
 namespace combat {

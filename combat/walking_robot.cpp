@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "combat/combat_rules.h"
+#include "core/avatar_hooks.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 
 using namespace ir;
@@ -30,7 +32,7 @@ void EnemyRobotShooter::start() {
     eRM = getComponent<EnemyRobotMover>();
     eFG = getComponent<EnemyFireGroundedRobot>();
     _audioSource = getComponent<AudioSource>();
-    Transform& route = director().enemyWayPoints->transform();
+    Transform& route = core::director().enemyWayPoints->transform();
     wayPoint.wP.clear();
     for (Transform* t : route.children()) wayPoint.wP.push_back(&t->object());
     invokeRepeating(&EnemyRobotShooter::WalkingWayPoints, 2, 0.5f);
@@ -51,8 +53,8 @@ void EnemyRobotShooter::onTriggerEnter(Collider& other) {
         playerTarget = &other.object();
         invokeRepeating(&EnemyRobotShooter::CheckIfTargetChanged, 3, 3);  // each entry starts one more
         Rigidbody* body = other.attachedRigidbody();
-        if (hasComponentNamed(other.object(), core::classes::PlayerController) ||
-            (body && hasComponentNamed(body->object(), core::classes::PlayerController)))
+        if (other.object().getComponent<core::RobotAvatar>() ||
+            (body && body->object().getComponent<core::RobotAvatar>()))
             setDetectionSphere(false);
     } else if (targetOther) {
         isTarget = true;
@@ -62,11 +64,11 @@ void EnemyRobotShooter::onTriggerEnter(Collider& other) {
 
 void EnemyRobotShooter::CheckIfTargetChanged() {
     // The active player's first child is its aim point, on the robot and on every vehicle.
-    playerTarget = &director().activePlayer->transform().child(0).object();
+    playerTarget = &core::director().activePlayer->transform().child(0).object();
 }
 
 void EnemyRobotShooter::WalkingWayPoints() {
-    core::GameManager& gm = director();
+    core::GameManager& gm = core::director();
     if (eFG->dead || gm.gameOver) return;
     Animator& a = animator();
     if (gm.gamePaused) {
@@ -100,12 +102,12 @@ void EnemyRobotShooter::pickNextWayPoint() {
     const int count = int(wayPoint.wP.size());
     if (count < 2) return;
     int next = random;
-    while (next == random) next = randomInt(0, count);
+    while (next == random) next = core::randomInt(0, count);
     random = next;
 }
 
 void EnemyRobotShooter::AttackPlayer() {
-    core::GameManager& gm = director();
+    core::GameManager& gm = core::director();
     Animator& a = animator();
     if (gm.gameOver || a.getBool(anim::Electricuted)) return;
     if (gm.gamePaused || a.getBool(anim::Reload)) {
@@ -181,7 +183,7 @@ void EnemyRobotShooter::EnemyShoot() {
     _audioSource->playOneShot(gunSound);
 }
 
-void EnemyRobotShooter::DelayForReload() { invoke(&EnemyRobotShooter::Reload, randomFloat(1, 4)); }
+void EnemyRobotShooter::DelayForReload() { invoke(&EnemyRobotShooter::Reload, core::randomFloat(1, 4)); }
 
 void EnemyRobotShooter::Reload() {
     Animator& a = animator();
@@ -200,7 +202,7 @@ void EnemyRobotShooter::ResetReloading() {
 
 void EnemyRobotShooter::DisableThings() {
     agent->setEnabled(false);
-    Rigidbody& body = need<Rigidbody>(*this);
+    Rigidbody& body = core::need<Rigidbody>(*this);
     body.setKinematic(false);
     body.addForce(-transform().forward() * 5.0f, ForceMode::Impulse);
     body.addForce(transform().up() * 5.0f, ForceMode::Impulse);
@@ -252,11 +254,11 @@ Sequence EnemyRobotMover::IdleRandomAnimation() {
                 animator->setFloat(anim::Idle, idle - 0.01f);
         }
         co_await waitSeconds(8);
-        random = randomInt(0, maxIdleAnim);
+        random = core::randomInt(0, maxIdleAnim);
     }
 }
 
-void EnemyRobotMover::DisableThings() { need<EnemyRobotShooter>(*this).agent->setEnabled(false); }
+void EnemyRobotMover::DisableThings() { core::need<EnemyRobotShooter>(*this).agent->setEnabled(false); }
 
 void EnemyRobotMover::reflect(Reflector<EnemyRobotMover>& r) {
     r.field("animator", &EnemyRobotMover::animator)
@@ -278,14 +280,14 @@ void EnemyFireGroundedRobot::ReduceEnemyHealth(float damage) {
     if (!applyEnemyDamage(enemyHealth, healthSlider, damage)) return;
     dead = true;
     mainCanvas->setActive(false);
-    EnemyRobotMover& mover = need<EnemyRobotMover>(*this);
+    EnemyRobotMover& mover = core::need<EnemyRobotMover>(*this);
     mover.animator->setBool(anim::Shoot, false);
     mover.animator->setTrigger(anim::Dead);
     mover.setEnabled(false);
     eRS->agent->setEnabled(false);
-    director().CheckDelayUpdate();
+    core::director().CheckDelayUpdate();
     rb->setKinematic(false);
-    hideMinimapMarker(object());
+    core::hideMinimapMarker(object());
     if (anim) invoke(&EnemyFireGroundedRobot::DisableComplete, 2.5f);
 }
 

@@ -6,8 +6,13 @@
 #pragma once
 #include <vector>
 
-#include "combat/engine_refs.h"
+#include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
+#include "platform/nav/nav.h"
+#include "platform/object/reflect.h"
 #include "platform/object/sequence.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/widgets.h"
 
 namespace combat {
 

@@ -1,6 +1,7 @@
 // The director's start-up and the objective progression up to the win.
 #include "core/game_manager.h"
 
+#include "core/kit.h"
 #include "core/level_timer.h"
 #include "core/rig.h"
 #include "core/vocabulary.h"
@@ -153,7 +154,7 @@ void GameManager::updateObjective() {
     objCount += 1;
     if (levelStats->updateVehicle) DisablePlayerControls();
     Object& finished = *objectives[objCount - 1];
-    rig::hideMinimapMarker(finished);
+    hideMinimapMarker(finished);
     finished.setActive(false);
     emitEvent("objective", std::to_string(objCount) + "/" + std::to_string(objectives.size()));
     if (objCount >= int(objectives.size())) {

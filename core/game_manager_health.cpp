@@ -1,8 +1,11 @@
 // The player's single health value and the one entry of every loss.
 #include "core/game_manager.h"
 
+#include <algorithm>
+
 #include "core/rig.h"
 #include "core/vocabulary.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
 
@@ -13,6 +16,10 @@ namespace core {
 void GameManager::ReducePlayerHealth(float damage) {
     playerHealth -= damage;
     rig::setSliderValue(*HealthSlider, playerHealth);
+    // A hit is felt in the hands where the controller can rumble (and vibration is on); the
+    // crash that ends the avatar is felt harder and longer.
+    const bool destroyed = playerHealth <= 0 && deadOnce;
+    if (damage > 0) input(world()).rumble(destroyed ? 1.0f : std::min(1.0f, 0.3f + damage / 50), destroyed ? 0.6f : 0.2f);
     if (playerHealth > 0 || !deadOnce) return;
     deadOnce = false;
     gameOver = true;

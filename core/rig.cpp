@@ -2,6 +2,7 @@
 #include "core/rig.h"
 
 #include "core/avatar_hooks.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -22,41 +23,29 @@ using namespace ir;
 namespace core::rig {
 
 namespace {
-// A piece the operation needs: missing, it stops the operation like any dangling reference.
-template <class T>
-T& need(const Object& o) {
-    T* c = o.getComponent<T>();
-    if (!c) throw MissingReference(o.path() + " has no " + std::string(T::kClassName));
-    return *c;
+// The robot's controller, named as the scene names it when it is missing.
+RobotAvatar& needRobot(const Object& robot) {
+    if (auto* pc = robot.getComponent<RobotAvatar>()) return *pc;
+    throw MissingReference(robot.path() + " has no PlayerController");
 }
 }  // namespace
 
 // --- presence ------------------------------------------------------------------------------
 
-Component* componentNamed(const Object& o, std::string_view className) {
-    for (auto& c : o.components())
-        if (c->className() == className) return c.get();
-    return nullptr;
-}
-bool hasComponentNamed(const Object& o, std::string_view className) { return componentNamed(o, className); }
 bool hasCharacterUserControl(const Object& o) { return o.getComponent<ThirdPersonUserControl>(); }
 bool hasCarController(const Object& o) { return o.getComponent<CarController>(); }
 bool hasPlaneController(const Object& o) { return o.getComponent<AeroplaneController>(); }
 bool hasPlaneAudio(const Object& o) { return o.getComponent<AeroplaneAudio>(); }
-bool hasPlayerController(const Object& o) { return hasComponentNamed(o, classes::PlayerController); }
-bool hasShipMovement(const Object& o) { return hasComponentNamed(o, classes::ShipMovement); }
-bool hasVehicleSound(const Object& o) { return hasComponentNamed(o, classes::VehicleSoundController); }
+bool hasPlayerController(const Object& o) { return o.getComponent<RobotAvatar>(); }
+bool hasShipMovement(const Object& o) { return o.getComponent<ShipAvatar>(); }
+bool hasVehicleSound(const Object& o) { return o.getComponent<EngineSound>(); }
 
 // --- vehicles ------------------------------------------------------------------------------
 
 void setCarControl(Object& car, bool on) { need<CarController>(car).controlEnabled = on; }
 void setCharacterControl(Object& robot, bool on) { need<ThirdPersonUserControl>(robot).setEnabled(on); }
 
-void setPlayerControllerEnabled(Object& robot, bool on) {
-    auto* pc = dynamic_cast<Behaviour*>(componentNamed(robot, classes::PlayerController));
-    if (!pc) throw MissingReference(robot.path() + " has no PlayerController");
-    pc->setEnabled(on);
-}
+void setPlayerControllerEnabled(Object& robot, bool on) { needRobot(robot).setControllerEnabled(on); }
 
 void setPlaneUserControl(Object& plane, bool on) { need<AeroplaneUserControl>(plane).setEnabled(on); }
 void setPlaneKinematic(Object& plane, bool kinematic) { need<Rigidbody>(plane).setKinematic(kinematic); }
@@ -69,16 +58,11 @@ void setPlaneAudioMuted(Object& plane, bool muted) {
 }
 
 void setVehicleSoundEnabled(Object& vehicle, bool on) {
-    if (auto* sound = dynamic_cast<Behaviour*>(componentNamed(vehicle, classes::VehicleSoundController)))
-        sound->setEnabled(on);
+    if (auto* sound = vehicle.getComponent<EngineSound>()) sound->setSoundEnabled(on);
     need<AudioSource>(vehicle).setEnabled(on);
 }
 
-void activateShootingMode(Object& robot) {
-    Component* pc = componentNamed(robot, classes::PlayerController);
-    if (!pc) throw MissingReference(robot.path() + " has no PlayerController");
-    pc->callMethod("ActivateShootingMode");
-}
+void activateShootingMode(Object& robot) { needRobot(robot).activateShootingMode(); }
 
 Transform* avatarCameraTarget(const Object& avatar) {
     if (auto* src = avatar.getComponent<CameraTargetSource>()) return src->followCameraTarget();
@@ -103,10 +87,6 @@ void setAutoCamTarget(Object& cam, Transform* target) {
 }
 
 void setMinimapTarget(Object& minimap, Object& target) { need<Minimap>(minimap).SetTarget(&target); }
-
-void hideMinimapMarker(Object& marker) {
-    if (auto* m = marker.getComponent<MinimapMarker>()) m->Hide();
-}
 
 // --- UI ------------------------------------------------------------------------------------
 

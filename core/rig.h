@@ -1,8 +1,9 @@
 // The mission core's narrow view of the platform pieces it switches on and off: UI widgets,
-// audio sources, animators, the ready-made vehicles and camera rigs, and the avatar
-// components of the avatars module (recognised by class name). Every function takes the scene
-// object that carries the piece and logs, rather than throws, when the piece is missing,
-// except where a mission step cannot go on without it (then MissingReference stops that step).
+// audio sources, animators, the ready-made vehicles and camera rigs, and the avatar components
+// of the avatars module (through the interfaces in core/avatar_hooks.h). Every function takes
+// the scene object that carries the piece and logs, rather than throws, when the piece is
+// missing, except where a mission step cannot go on without it (then MissingReference stops
+// that step).
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,8 +17,6 @@ class AudioClip;
 namespace core::rig {
 
 // --- presence ------------------------------------------------------------------------------
-bool hasComponentNamed(const ir::Object& o, std::string_view className);
-ir::Component* componentNamed(const ir::Object& o, std::string_view className);
 bool hasCharacterUserControl(const ir::Object& o);  // the robot's third-person user control
 bool hasCarController(const ir::Object& o);
 bool hasPlaneController(const ir::Object& o);
@@ -45,7 +44,6 @@ void retargetCarCamRig(ir::Object& cam, ir::Object& car);
 void setFollowCamTarget(ir::Object& cam, ir::Transform* target);
 void setAutoCamTarget(ir::Object& cam, ir::Transform* target);
 void setMinimapTarget(ir::Object& minimap, ir::Object& target);
-void hideMinimapMarker(ir::Object& marker);  // no-op when the object carries no marker
 
 // --- UI ------------------------------------------------------------------------------------
 void setText(ir::Object& o, const std::string& text);

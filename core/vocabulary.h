@@ -107,12 +107,4 @@ inline constexpr std::string_view ShipForward = "ShipForward";  // button: the s
 inline constexpr std::string_view GiveUp = "GiveUp";            // button: the mission is lost at once
 }  // namespace inputs
 
-// Class names of the avatar components the mission core recognises a vehicle's kind by
-// (they live in the avatars module, which depends on the core, not the other way round).
-namespace classes {
-inline constexpr std::string_view PlayerController = "PlayerController";
-inline constexpr std::string_view ShipMovement = "ShipMovement";
-inline constexpr std::string_view VehicleSoundController = "VehicleSoundController";
-}  // namespace classes
-
 }  // namespace core

@@ -3,7 +3,7 @@
 
 #include "avatars/ship_movement.h"
 #include "avatars/vehicle_sound.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/log/log.h"
 #include "platform/vehicles/aeroplane.h"
@@ -11,8 +11,8 @@
 
 using namespace ir;
 namespace tags = core::tags;
-using combat::director;
-using combat::reportObjective;
+using core::director;
+using core::reportObjective;
 
 namespace objectives {
 
@@ -21,7 +21,7 @@ namespace {
 // their movement components. A vehicle of no known kind is left as it is.
 void freezeVehicle(Object& vehicle) {
     if (auto* car = vehicle.getComponent<CarController>()) {
-        combat::need<Rigidbody>(vehicle).setKinematic(true);
+        core::need<Rigidbody>(vehicle).setKinematic(true);
         car->controlEnabled = false;
     } else if (auto* ship = vehicle.getComponent<avatars::ShipMovement>()) {
         ship->setEnabled(false);

@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "avatars/player_controller.h"
-#include "combat/combat_rules.h"
-#include "combat/engine_refs.h"
+#include "core/kit.h"
 #include "core/vehicle_kind.h"
 #include "core/vocabulary.h"
 #include "platform/vehicles/aeroplane.h"
@@ -13,7 +12,7 @@
 
 using namespace ir;
 namespace tags = core::tags;
-using combat::director;
+using core::director;
 
 namespace objectives {
 
@@ -22,8 +21,8 @@ constexpr float kCrashSpeed = 45;  // forward speed above which any contact wrec
 
 void fireOnLeaves(Object& door, std::string_view trigger) {
     Transform& t = door.transform();
-    combat::need<Animator>(t.child(0).object()).setTrigger(trigger);
-    combat::need<Animator>(t.child(1).object()).setTrigger(trigger);
+    core::need<Animator>(t.child(0).object()).setTrigger(trigger);
+    core::need<Animator>(t.child(1).object()).setTrigger(trigger);
 }
 
 // The director's button a transformation zone shows, and whether this avatar may see it.
@@ -57,7 +56,7 @@ void TriggerDetector::CheckDestinationDistance() {
     if (gm.objCount < 0 || gm.objCount >= int(gm.objectives.size())) return;
     playerPos = gm.objectives[size_t(gm.objCount)]->transform().position() -
                 gm.activePlayer->transform().position();
-    if (combat::withinSquaredRange(playerPos, maxRange) && landingProtocolOnce) {
+    if (core::withinSquaredRange(playerPos, maxRange) && landingProtocolOnce) {
         landingProtocolOnce = false;
         startSequence(EnableLandingProtocol());
     }
@@ -73,7 +72,7 @@ Sequence TriggerDetector::EnableLandingProtocol() {
 void TriggerDetector::onCollisionEnter(const Collision& collision) {
     if (isAeroplane()) {
         if (speedIntoStep > kCrashSpeed) Blast();
-    } else if (combat::hitObject(collision).compareTag(tags::Destroy)) {
+    } else if (core::hitObject(collision).compareTag(tags::Destroy)) {
         blastCause = core::LoseCause::Obstacle;
         Blast();
     }
@@ -82,7 +81,7 @@ void TriggerDetector::onCollisionEnter(const Collision& collision) {
 void TriggerDetector::Blast() {
     const glm::vec3 p = transform().position();
     const glm::quat q = transform().rotation();
-    combat::spawnEffect(blast, p, q, 1);
+    core::spawnEffect(blast, p, q, 1);
     if (isAeroplane()) Instantiate(destroyedPlane.require(), p, q);
     if (rb) rb->setKinematic(true);
     if (auto* sound = getComponent<AudioSource>()) sound->setEnabled(false);
@@ -102,7 +101,7 @@ void TriggerDetector::collectRing(Object& ring) {
     if (std::find(collected.begin(), collected.end(), &ring) != collected.end()) return;
     collected.push_back(&ring);
     if (auto* sound = ring.getComponent<AudioSource>()) sound->play();
-    combat::hideMinimapMarker(ring);
+    core::hideMinimapMarker(ring);
     director().CheckDelayUpdate();
     Destroy(ring);
 }

@@ -8,6 +8,7 @@
   const page = {
     events: [],        // [kind, text] of every game event, in order
     exitStatus: null,  // the run's exit status once it has ended
+    running: false,    // between the game's start and its end
     storage: 'pending' // 'persisted', 'memory' (refused or failed), then 'synced' after each write
   };
   window.ironshift = page;
@@ -33,8 +34,16 @@
   }
   // Host messages into the game (rewards): a scene object's method with one text.
   page.sendHostMessage = function (object, method, text) {
+    if (!page.running) throw new Error('the game is not running yet');
     Module.ccall('ironshift_host_message', null, ['string', 'string', 'string'],
                  [String(object), String(method), String(text)]);
+  };
+
+  // Where a named scene object is, [x, y, z], or null (diagnostics; the browser tests use it).
+  page.objectPosition = function (name) {
+    if (!page.running) return null;
+    const text = Module.ccall('ironshift_object_position', 'string', ['string'], [String(name)]);
+    return text ? text.split(' ').map(Number) : null;
   };
 
   // Web Audio starts suspended until the first user gesture: every context the game makes is
@@ -51,6 +60,9 @@
     window.AudioContext = Tracked;
     window.webkitAudioContext = Tracked;
   }
+  // What the audio contexts are doing ('suspended', 'running'); suspends them all (tests).
+  page.audioStates = () => audioContexts.map((c) => c.state);
+  page.suspendAudio = () => Promise.all(audioContexts.map((c) => c.suspend()));
   function firstGesture() {
     for (const c of audioContexts) if (c.state === 'suspended') c.resume().catch(() => {});
     const root = document.documentElement;
@@ -69,6 +81,10 @@
   canvas.addEventListener('webglcontextlost', () => showMessage('The graphics were lost; waiting for the browser to restore them.'));
   canvas.addEventListener('webglcontextrestored', () => { $('message').style.display = 'none'; $('message').textContent = ''; });
 
+  // The game's output and log (with events on, log lines are event lines), for a test.
+  const logLines = [];
+  page.logged = (part) => logLines.some((l) => l.includes(part));
+
   function setProgress(done, total) {
     $('fill').style.width = (total > 0 ? Math.min(100, (100 * done) / total) : 0) + '%';
   }
@@ -77,8 +93,12 @@
     canvas,
     query: location.search,
     noInitialRun: true,
-    print(text) { console.log(text); },
+    print(text) {
+      logLines.push(text);
+      console.log(text);
+    },
     printErr(text) {
+      logLines.push(text);
       console.error(text);
       if (/^ironshift: /.test(text)) showMessage(text);
     },
@@ -94,6 +114,7 @@
     },
     onExit(status) {
       page.exitStatus = status;
+      page.running = false;
       if (status !== 0 && status !== 3) showMessage('The game stopped (status ' + status + ').');
     },
     onStorageError(why) {
@@ -130,6 +151,7 @@
       $('loading').style.display = 'none';
       page.started = performance.now();
       Module.callMain([]);
+      page.running = page.exitStatus === null;
     }
   };
 

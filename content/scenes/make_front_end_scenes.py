@@ -3,7 +3,7 @@
 # its two animator controllers, the star picture and the two menu sounds (scenes/menu/), and the
 # front-end entries of content/build.json (any other entry, such as GamePlay, is kept).
 # Run from anywhere: python3 content/scenes/make_front_end_scenes.py
-import json, math, os, struct, zlib
+import json, math, os, struct, sys, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.dirname(HERE)
@@ -44,9 +44,11 @@ def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=None, stretch=Fal
 
 MIDDLE_CENTER, MIDDLE_LEFT, UPPER_LEFT = 4, 3, 0
 
-def text(id, s, font_size, colour="#ffffff", align=MIDDLE_CENTER, name=None, active=True, raycast=False, **r):
-    return obj(id, name or id, active=active, comps=[
-        rect(**r), c("Text", text=s, fontSize=font_size, color=colour, alignment=align, raycastTarget=raycast)])
+def text(id, s, font_size, colour="#ffffff", align=MIDDLE_CENTER, name=None, active=True, raycast=False, key=None, **r):
+    # `key`: the translation table's entry (content/text/strings.json) shown in the player's language.
+    t = c("Text", text=s, fontSize=font_size, color=colour, alignment=align, raycastTarget=raycast)
+    if key: t["key"] = key
+    return obj(id, name or id, active=active, comps=[rect(**r), t])
 
 def panel(id, colour, name=None, active=True, children=None, **r):
     return obj(id, name or id, active=active, comps=[rect(**r), c("Image", color=colour)], children=children)
@@ -58,12 +60,12 @@ def call(target, method, arg=None, component=None):
     return d
 
 def button(id, label, colour, on_click, name=None, font=30, interactable=True, label_colour="#ffffff",
-           extra_children=None, sprite=None, **r):
+           extra_children=None, sprite=None, key=None, **r):
     b = c("Button", interactable=interactable, onClick=on_click,
           highlightedColor="#fff2d8", pressedColor="#b8b8b8", disabledColor="#5a6270b0")
     children = list(extra_children or [])
     if label is not None:
-        children.append(text(id + "_label", label, font, label_colour, name="Label", stretch=True))
+        children.append(text(id + "_label", label, font, label_colour, name="Label", stretch=True, key=key))
     image = c("Image", color=colour, sprite=sprite) if sprite else c("Image", color=colour)
     return obj(id, name or id, comps=[rect(**r), image, b], children=children)
 
@@ -165,7 +167,11 @@ def write_wav(path, freqs, seconds, volume=0.35, rate=22050):
 # --- the showcase robot --------------------------------------------------------------------------
 # Pieces of the police robot that folds into its car, the generated models (tools/art): robot
 # pose and car pose (position, Euler rotation, scale). The robot's parts tuck in and shrink into
-# the body as the car's shell and wheels grow out of it. The root faces the camera three-quarter on.
+# the body as the car's panels and wheels fold round them from where the robot wears them
+# (tools/content/fold.py, shared with the gameplay transformation). The root faces the camera
+# three-quarter on.
+sys.path.insert(0, os.path.join(CONTENT, "..", "tools", "content"))
+import fold  # noqa: E402
 GONE = [0.01, 0.01, 0.01]
 ONE = [1, 1, 1]
 PARTS = {
@@ -176,15 +182,13 @@ PARTS = {
     "Head":    (([0, 1.84, 0], [0, 0, 0], ONE),         ([0, 0.7, 0.8], [60, 0, 0], GONE)),
     "ArmL":    (([-0.47, 1.62, 0], [0, 0, 0], ONE),     ([-0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
     "ArmR":    (([0.47, 1.62, 0], [0, 0, 0], ONE),      ([0.6, 0.6, 0.6], [-170, 0, 0], GONE)),
-    "Shell":   (([0, 1.2, 0], [0, 0, 0], GONE),         ([0, 0, 0], [0, 0, 0], ONE)),
-    "WheelFL": (([-0.3, 1.0, 0.3], [0, 0, 0], GONE),    ([-0.82, 0.36, 1.35], [0, 0, 0], ONE)),
-    "WheelFR": (([0.3, 1.0, 0.3], [0, 0, 0], GONE),     ([0.82, 0.36, 1.35], [0, 0, 0], ONE)),
-    "WheelRL": (([-0.3, 1.0, -0.3], [0, 0, 0], GONE),   ([-0.82, 0.36, -1.35], [0, 0, 0], ONE)),
-    "WheelRR": (([0.3, 1.0, -0.3], [0, 0, 0], GONE),    ([0.82, 0.36, -1.35], [0, 0, 0], ONE)),
 }
+PANELS = {name: panel for name, (panel, _, _, _, _) in fold.poses().items() if panel}
+PARTS.update({name: (robot, car) for name, (_, robot, car, _, _) in sorted(fold.poses().items())})
 PART_LOOK = {
     "Hips": "robot_hips", "LegL": "robot_leg", "LegR": "robot_leg", "Chest": "robot_chest",
-    "Head": "robot_head", "ArmL": "robot_arm", "ArmR": "robot_arm", "Shell": "car_police",
+    "Head": "robot_head", "ArmL": "robot_arm", "ArmR": "robot_arm",
+    **{name: "car_muscle_" + panel for name, panel in PANELS.items()},
 }
 WHEEL_LOOK = "car_wheel"
 FOLD_SECONDS = 1.4
@@ -242,9 +246,65 @@ SHOWCASE_DELAYS = [4.0, 4.0, 4.0, 4.0]
 
 def showcase_model(name, ctrl, body):
     s = {"Animator/controller": "scenes/menu/%s.controller.json" % ctrl}
-    if body:
-        s["Shell:MeshFilter/mesh"] = "models/%s.glb" % body
+    for part, panel in sorted(PANELS.items()) if body else ():
+        s[part + ":MeshFilter/mesh"] = "models/%s_%s.glb" % (body, panel)
     return {"template": "menu/showcase_robot", "id": "model" + name, "name": name, "active": False, "set": s}
+
+# --- the settings screen -----------------------------------------------------------------------
+# One template for the main menu and the pause screen: the SettingsPanel on the always-active
+# root, the screen under it hidden until opened. Two columns of rows that fit the shortest
+# screen the canvas gives (2400x1080 leaves 644 canvas units of height).
+SETTINGS_TEMPLATE = "ui/settings_panel"
+
+def settings_row(id, key, x, y, control):
+    return obj(id, id, comps=[rect(size=(460, 56), pos=(x, y))], children=[
+        text(id + "_label", "", 22, "#ffffff", MIDDLE_LEFT, name="Label", key=key, anchor=(0, 0.5),
+             size=(220, 56), pos=(0, 0), pivot=(0, 0.5)),
+        control])
+
+def settings_slider(id, method, lo, hi):
+    fill = obj(id + "_fill", "Fill", comps=[rect(stretch=True), c("Image", color="#ff8a00", raycastTarget=False)])
+    return obj(id, "Slider", comps=[rect(anchor=(1, 0.5), size=(220, 30), pivot=(1, 0.5)), c("Image", color="#2a3a52"),
+               c("Slider", minValue=lo, maxValue=hi, fillRect="@" + id + "_fill",
+                 onValueChanged=[call("settings", method, component="SettingsPanel")])], children=[fill])
+
+def settings_stepper(id, method):
+    return button(id, "", BLUE, [call("settings", method, component="SettingsPanel")], name="Button", font=22,
+                  anchor=(1, 0.5), size=(220, 48), pivot=(1, 0.5))
+
+def settings_toggle(id, method):
+    check = obj(id + "_check", "Check", comps=[rect(size=(34, 34)), c("Image", color=ORANGE, raycastTarget=False)])
+    return obj(id, "Toggle", comps=[rect(anchor=(1, 0.5), size=(48, 48), pivot=(1, 0.5)), c("Image", color="#2a3a52"),
+               c("Toggle", checkmark="@" + id + "_check",
+                 onValueChanged=[call("settings", method, component="SettingsPanel")])], children=[check])
+
+def settings_template():
+    left, right = -250, 250
+    rows = [
+        settings_row("setMusic", "settings.music", left, 150, settings_slider("setMusicSlider", "SetMusicVolume", 0, 1)),
+        settings_row("setEffects", "settings.effects", left, 86, settings_slider("setEffectsSlider", "SetEffectsVolume", 0, 1)),
+        settings_row("setLanguage", "settings.language", left, 22, settings_stepper("setLanguageBtn", "NextLanguage")),
+        settings_row("setLook", "settings.look", left, -42, settings_slider("setLookSlider", "SetLookSensitivity", 0.25, 3)),
+        settings_row("setInvert", "settings.invertLook", left, -106, settings_toggle("setInvertToggle", "SetInvertLook")),
+        settings_row("setShadows", "settings.shadowsLabel", right, 150, settings_stepper("setShadowsBtn", "NextShadows")),
+        settings_row("setShadowDetail", "settings.shadowDetailLabel", right, 86,
+                     settings_stepper("setShadowDetailBtn", "NextShadowDetail")),
+        settings_row("setFullscreen", "settings.fullscreen", right, 22, settings_toggle("setFullscreenToggle", "SetFullscreen")),
+        settings_row("setVibration", "settings.vibration", right, -42, settings_toggle("setVibrationToggle", "SetVibration")),
+    ]
+    box = panel("settingsBox", "#13233bf5", name="Box", size=(1000, 520), children=[
+        text("settingsTitle", "", 36, GOLD, name="Title", key="settings.title", anchor=(0.5, 1), size=(900, 60),
+             pos=(0, -20), pivot=(0.5, 1))] + rows + [
+        button("settingsClose", "", ORANGE, [call("settings", "Close", component="SettingsPanel")], name="CloseButton",
+               font=26, key="settings.close", anchor=(0.5, 0), size=(260, 64), pos=(0, 28), pivot=(0.5, 0))])
+    screen = obj("settingsScreen", "SettingsScreen", active=False, comps=[rect(stretch=True)], children=[
+        panel("settingsShade", "#000000a0", name="Shade", stretch=True), box])
+    return {"objects": [obj("settings", "Settings", comps=[
+        rect(stretch=True),
+        c("SettingsPanel", panel="@settingsScreen", musicSlider="@setMusicSlider", effectsSlider="@setEffectsSlider",
+          lookSlider="@setLookSlider", languageLabel="@setLanguageBtn_label", shadowsLabel="@setShadowsBtn_label",
+          shadowDetailLabel="@setShadowDetailBtn_label", fullscreenToggle="@setFullscreenToggle",
+          invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle")], children=[screen])]}
 
 # --- the main menu -------------------------------------------------------------------------------
 MISSION_NAMES = ["First Drive", "Car Carrier", "Shift", "Harbour", "Take-off", "Gauntlet",
@@ -285,11 +345,14 @@ def main_screen():
         text("tagline", "Robot. Car. Ship. Plane.  机器人 · 汽车 · 轮船 · 飞机", 20, "#9fb3cc", UPPER_LEFT,
              name="Tagline", anchor=(0, 1), size=(560, 40), pos=(62, -210), pivot=(0, 1)),
         button("playBtn", "开始游戏   PLAY", ORANGE, [call("menu", "EnableLevelSelectionScreen")], name="PlayButton",
-               font=40, anchor=(0, 1), size=(420, 104), pos=(60, -300), pivot=(0, 1)),
+               font=40, anchor=(0, 1), size=(420, 96), pos=(60, -290), pivot=(0, 1)),
         button("moreBtn", "更多游戏   MORE GAMES", BLUE, [call("menu", "MoreGames")], name="MoreGamesButton",
-               font=26, anchor=(0, 1), size=(420, 72), pos=(60, -430), pivot=(0, 1)),
+               font=26, anchor=(0, 1), size=(420, 64), pos=(60, -400), pivot=(0, 1)),
         button("rateBtn", "给我们评分   RATE US", BLUE, [call("menu", "RateUs")], name="RateUsButton",
-               font=26, anchor=(0, 1), size=(420, 72), pos=(60, -522), pivot=(0, 1)),
+               font=26, anchor=(0, 1), size=(420, 64), pos=(60, -474), pivot=(0, 1)),
+        button("settingsBtn", "", "#44546a", [call("settings", "Open", component="SettingsPanel")],
+               name="SettingsButton", font=26, key="menu.settings", anchor=(0, 1), size=(420, 64), pos=(60, -548),
+               pivot=(0, 1)),
         panel("pointsPanel", "#0b1a2ed0", name="PointsPanel", anchor=(1, 1), size=(300, 64), pos=(-36, -36),
               pivot=(1, 1), children=[
                   text("points", "POINTS: 0", 30, GOLD, name="Points", stretch=True)]),
@@ -348,7 +411,8 @@ def main_menu_scene():
                                                    ambientColour="#5a6680", fog=False)]),
         stage, showcase, menu,
         obj("host", "SendMsgAndroidUtil", comps=[c("SendMsgAndroidUtil")]),
-        canvas("MenuCanvas", [main_screen(), level_screen(), loading_screen()]),
+        canvas("MenuCanvas", [main_screen(), level_screen(), loading_screen(),
+                              {"template": SETTINGS_TEMPLATE, "id": "settings", "name": "Settings"}]),
     ]}
 
 # --- start-up scenes -----------------------------------------------------------------------------
@@ -441,6 +505,7 @@ if __name__ == "__main__":
     write_json(os.path.join(MENU_ASSETS, "robot_to_car.controller.json"), controller("Robot", ["RobToFord", "RobToGTR"]))
     write_json(os.path.join(MENU_ASSETS, "car_to_robot.controller.json"), controller("Car", ["FordToRob", "GTRToRob"]))
     write_json(os.path.join(TEMPLATES, "showcase_robot.json"), showcase_template())
+    write_json(os.path.join(CONTENT, "templates", SETTINGS_TEMPLATE + ".json"), settings_template())
     write_json(os.path.join(HERE, "Splash.json"), splash_scene())
     write_json(os.path.join(HERE, "Consent.json"), consent_scene())
     write_json(os.path.join(HERE, "LeaderBoard.json"), leaderboard_scene())

@@ -90,6 +90,8 @@ public:
     float spatialBlend = 0;  // 0 plays flat (2D); 1 positions the sound at the object (3D)
     float minDistance = 1;   // 3D: full volume within this distance of the listener
     float maxDistance = 500; // 3D: attenuation stops falling beyond this
+    // Which of the player's two volumes scales it: music, or effects (everything else).
+    bool music = false;
 
     void play();
     void stop();
@@ -102,8 +104,8 @@ public:
     float time() const { return m_time; }  // seconds into the clip
     void setTime(float seconds);
     int activeOneShots() const { return int(m_oneShots.size()); }
-    // What the mixer applies right now: volume × not muted × enabled × global volume × not
-    // paused × distance attenuation. 0 means silent.
+    // What the mixer applies right now: volume × not muted × enabled × global volume × the
+    // music or effects volume × not paused × distance attenuation. 0 means silent.
     float audibleGain() const;
 
     void onEnable() override;
@@ -200,6 +202,12 @@ public:
     bool paused() const { return m_paused; }
     void setVolume(float volume);
     float volume() const { return m_volume; }
+    // The player's music and effects volumes (0..1), on top of the global volume; every
+    // playing source hears a change at once.
+    void setMusicVolume(float volume);
+    void setEffectsVolume(float volume);
+    float musicVolume() const { return m_musicVolume; }
+    float effectsVolume() const { return m_effectsVolume; }
 
     // Listener placement now (from the active listener, else the origin).
     glm::vec3 listenerPosition() const;
@@ -218,6 +226,9 @@ private:
     std::vector<Handle<AudioListener>> m_listeners;
     bool m_paused = false;
     float m_volume = 1;
+    float m_musicVolume = 1;
+    float m_effectsVolume = 1;
+    void resyncAll();
     bool m_warnedListeners = false;
 };
 

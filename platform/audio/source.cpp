@@ -20,6 +20,7 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
     r.field("spatialBlend", &AudioSource::spatialBlend);
     r.field("minDistance", &AudioSource::minDistance);
     r.field("maxDistance", &AudioSource::maxDistance);
+    r.field("music", &AudioSource::music);
     r.method("Play", &AudioSource::play);
     r.method("Stop", &AudioSource::stop);
     r.method("Pause", &AudioSource::pause);
@@ -107,7 +108,7 @@ float AudioSource::audibleGain() const {
     if (!isActiveAndEnabled() || mute || m_paused) return 0;
     if (sys && (sys->paused())) return 0;
     float gain = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
-    if (sys) gain *= sys->volume();
+    if (sys) gain *= sys->volume() * (music ? sys->musicVolume() : sys->effectsVolume());
     float blend = std::clamp(std::isfinite(spatialBlend) ? spatialBlend : 0.0f, 0.0f, 1.0f);
     if (blend > 0) {
         glm::vec3 ear = sys ? sys->listenerPosition() : glm::vec3(0);

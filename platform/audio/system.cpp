@@ -96,12 +96,31 @@ glm::vec3 AudioSystem::listenerPosition() const {
 void AudioSystem::setPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
+    resyncAll();
+}
+
+void AudioSystem::resyncAll() {
     for (auto& h : m_sources)
         if (AudioSource* s = h.get()) sync(*s);
 }
 
+namespace {
+float unitVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+}  // namespace
+
 void AudioSystem::setVolume(float v) {
-    m_volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    m_volume = unitVolume(v);
+    resyncAll();
+}
+
+void AudioSystem::setMusicVolume(float v) {
+    m_musicVolume = unitVolume(v);
+    resyncAll();
+}
+
+void AudioSystem::setEffectsVolume(float v) {
+    m_effectsVolume = unitVolume(v);
+    resyncAll();
 }
 
 void AudioSystem::sync(AudioSource& s) {

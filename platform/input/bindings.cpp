@@ -156,6 +156,15 @@ bool InputBindings::binds(std::string_view name, bool key, bool controller) cons
     return false;
 }
 
+bool InputBindings::hasButton(std::string_view name) const {
+    return std::any_of(m_buttons.begin(), m_buttons.end(), [&](const Button& b) { return b.name == name; });
+}
+
+bool InputBindings::hasAxis(std::string_view name) const {
+    return std::any_of(m_axes.begin(), m_axes.end(), [&](const Axis& a) { return a.name == name; }) ||
+           std::any_of(m_sliders.begin(), m_sliders.end(), [&](const SliderBinding& s) { return s.name == name; });
+}
+
 std::vector<std::string> InputBindings::describe() const {
     std::vector<std::string> out;
     auto line = [&](const std::string& label, std::vector<std::string> keys, std::vector<std::string> pad) {

@@ -30,6 +30,9 @@ namespace ir {
 
 class InputSystem;
 
+// Where the game's table lives, relative to the content folder.
+inline constexpr std::string_view kBindingsFile = "input/bindings.json";
+
 // What the devices hold this frame.
 struct DeviceState {
     std::set<std::string, std::less<>> keys;               // held keys
@@ -57,6 +60,10 @@ public:
     std::vector<std::string> describe() const;
     // Whether a control of this name is bound, to at least one key and/or controller input.
     bool binds(std::string_view name, bool key, bool controller) const;
+    // Whether the table feeds a virtual button, or an axis (an axis or slider binding), of this
+    // name: what a UI button's or slider's shortcut must name to answer to anything.
+    bool hasButton(std::string_view name) const;
+    bool hasAxis(std::string_view name) const;
     size_t size() const { return m_buttons.size() + m_axes.size() + m_sliders.size(); }
 
 private:

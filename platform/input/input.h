@@ -76,7 +76,32 @@ public:
     using Observer = std::function<void(const std::string& line)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
+    // --- the player's preferences -------------------------------------------------------------
+    // A factor on every look input (pad, stick, mouse) and the inverted vertical look.
+    void setLookPreferences(float sensitivity, bool invertVertical) {
+        m_lookSensitivity = sensitivity;
+        m_invertLook = invertVertical;
+    }
+    float lookSensitivity() const { return m_lookSensitivity; }
+    bool invertedLook() const { return m_invertLook; }
+    // Controller rumble (hits, crashes): the window backend installs what makes its devices
+    // rumble; rumble() passes a request on only while vibration is on and such a device is
+    // installed, and says whether it did.
+    using Rumble = std::function<void(float strength, float seconds)>;
+    void setRumbleDevice(Rumble device) { m_rumbleDevice = std::move(device); }
+    void setVibration(bool on) { m_vibration = on; }
+    bool vibration() const { return m_vibration; }
+    bool rumble(float strength, float seconds) {
+        if (!m_vibration || !m_rumbleDevice) return false;
+        m_rumbleDevice(strength, seconds);
+        return true;
+    }
+
 private:
+    float m_lookSensitivity = 1;
+    bool m_invertLook = false;
+    bool m_vibration = true;
+    Rumble m_rumbleDevice;
     struct Edge {
         bool held = false, down = false, up = false;
         bool pendingDown = false, pendingUp = false;

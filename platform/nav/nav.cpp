@@ -37,28 +37,6 @@ uint64_t hashBytes(uint64_t h, const void* data, size_t n) {
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-float sane(float v, float fallback, float lo) { return std::isfinite(v) && v >= lo ? v : fallback; }
-
-BakeSettings readSettings(World& world) {
-    BakeSettings s;
-    auto* n = world.findObjectOfType<NavMeshSettings>();
-    if (!n) return s;
-    auto check = [&](float v, float def, bool ok, const char* name) {
-        if (ok) return v;
-        logWarning(std::string("NavMeshSettings on ") + n->object().path() + ": bad " + name + "; using default");
-        return def;
-    };
-    s.radius = check(n->agentRadius, s.radius, n->agentRadius > 0 && std::isfinite(n->agentRadius), "agentRadius");
-    s.height = check(n->agentHeight, s.height, n->agentHeight > 0 && std::isfinite(n->agentHeight), "agentHeight");
-    s.climb = check(n->agentClimb, s.climb, n->agentClimb >= 0 && std::isfinite(n->agentClimb), "agentClimb");
-    s.slope = check(n->agentSlope, s.slope, n->agentSlope >= 0 && n->agentSlope < 90, "agentSlope");
-    s.cellSize = check(n->cellSize, 0, n->cellSize >= 0 && std::isfinite(n->cellSize), "cellSize");
-    s.cellHeight = check(n->cellHeight, 0, n->cellHeight >= 0 && std::isfinite(n->cellHeight), "cellHeight");
-    s.boundsCenter = n->boundsCenter;
-    s.boundsSize = n->boundsSize;
-    return s;
-}
-
 float pathLength(const glm::vec3& from, const float* corners, int n) {
     float d = 0;
     glm::vec3 prev = from;
@@ -369,15 +347,7 @@ void NavSystem::Impl::update(float dt) {
         }
         glm::vec3 place = pos + glm::vec3(0, a.baseOffset, 0);
         if (a.updatePosition && a.transform().position() != place) a.transform().setPosition(place);
-        glm::vec3 flat(rec.velocity.x, 0, rec.velocity.z);
-        if (a.updateRotation && glm::length(flat) > 0.05f) {
-            glm::quat target = glm::angleAxis(std::atan2(flat.x, flat.z), glm::vec3(0, 1, 0));
-            glm::quat cur = a.transform().rotation();
-            float cosHalf = std::min(1.0f, std::fabs(glm::dot(cur, target)));
-            float angle = glm::degrees(2.0f * std::acos(cosHalf));
-            float step = sane(a.angularSpeed, 0, 0) * dt;
-            if (angle > 1e-3f) a.transform().setRotation(glm::slerp(cur, target, angle <= step ? 1.0f : step / angle));
-        }
+        turnTowards(a, rec.velocity, dt);
         rec.placed = a.transform().position();
     }
 }

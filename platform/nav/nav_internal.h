@@ -11,17 +11,12 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/nav/nav.h"
+#include "platform/nav/settings.h"
 
 namespace ir {
 class PhysicsSystem;
 
 namespace detail {
-
-struct BakeSettings {
-    float radius = 0.5f, height = 2, climb = 0.4f, slope = 45, cellSize = 0, cellHeight = 0;
-    glm::vec3 boundsCenter{0}, boundsSize{0};
-    friend bool operator==(const BakeSettings&, const BakeSettings&) = default;
-};
 
 // Detour tile data, as made by the baker; each navmesh gets its own copy (Detour writes into it).
 struct NavBlob {

@@ -50,6 +50,7 @@ void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
         .field("texture", &MeshRenderer::texture)
         .field("textureScale", &MeshRenderer::textureScale)
         .field("worldTexture", &MeshRenderer::worldTexture)
+        .field("groundVariation", &MeshRenderer::groundVariation)
         .field("emissive", &MeshRenderer::emissive)
         .field("castShadows", &MeshRenderer::castShadows);
 }

@@ -21,7 +21,7 @@
 namespace ir {
 namespace {
 
-constexpr int kShadowSize = 1024;
+constexpr int kShadowSize = 1024;  // until a plan asks for another size
 constexpr int kWaterGrid = 64;
 constexpr int kSkyGrid = 24;
 
@@ -93,6 +93,7 @@ private:
     GLuint m_white = 0;
     GLuint m_instanceVbo = 0;
     GLuint m_shadowFbo = 0, m_shadowTex = 0;
+    int m_shadowSize = kShadowSize;
     GpuMesh m_waterGrid, m_skyGrid;
     GLuint m_sunVao = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
@@ -648,14 +649,22 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
 
     if (plan.shadow.enabled && m_shadowFbo) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
+        if (plan.shadow.resolution != m_shadowSize) {
+            // The settings changed the map's size: the texture is specified again, the
+            // framebuffer keeps it attached.
+            m_shadowSize = plan.shadow.resolution;
+            glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+        }
+        glViewport(0, 0, m_shadowSize, m_shadowSize);
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         // A one-texel border stays at the far depth, so lookups clamped to the edge read lit.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
+        glScissor(1, 1, m_shadowSize - 2, m_shadowSize - 2);
         // Both sides: single-sided shapes (planes, open models) cast shadows too.
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);

@@ -4,6 +4,7 @@
 // plan of instanced batches that a backend executes (OpenGL ES 3.0 feature set, or the null
 // backend of headless runs, which counts the same draw calls without a device).
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -70,6 +71,10 @@ public:
 // (lamps, markers, muzzle flashes). The texture lies on the mesh's own coordinates scaled by
 // `textureScale`, or, with `worldTexture`, on the world plane each face faces most, one repeat
 // per `textureScale` metres: ground, roads and walls keep their texel size at any size.
+// `groundVariation` (0 to 1) tints the surface, lusher here and drier there, in patches tens of
+// metres across that follow the world position, so a field's repeating texture does not show
+// its tiles; it is worked out per vertex, so it wants a mesh with vertices across the field
+// (the "ground" shape: the plane as a 32 x 32 grid).
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:
@@ -77,6 +82,7 @@ public:
     std::string texture;
     glm::vec2 textureScale{1, 1};
     bool worldTexture = false;
+    float groundVariation = 0;
     Color emissive{0, 0, 0, 1};
     bool castShadows = true;
 
@@ -214,6 +220,9 @@ public:
     void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
     void setShadowQuality(ShadowQuality q) { m_shadowQuality = q; }
     ShadowQuality shadowQuality() const { return m_shadowQuality; }
+    // Texels along each side of the shadow map (the settings offer 1024 and 2048).
+    void setShadowResolution(int texels) { m_shadowResolution = std::clamp(texels, 256, 4096); }
+    int shadowResolution() const { return m_shadowResolution; }
     // The draw list of the main camera's view (see mainCamera): with recording on, each frame
     // planned keeps the objects whose meshes it drew (culled, before the depth test), so tests
     // can tell what a screenshot of the frame shows. Off by default: it costs a list per frame.
@@ -243,6 +252,7 @@ private:
     std::vector<Handle<Object>> m_mainViewObjects;
     bool m_planEveryFrame = false;
     ShadowQuality m_shadowQuality = ShadowQuality::Fast;
+    int m_shadowResolution = 1024;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;

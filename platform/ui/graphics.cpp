@@ -3,6 +3,7 @@
 
 #include "platform/ui/ui_system.h"
 #include "platform/log/utf.h"
+#include "platform/ui/translations.h"
 #include "platform/ui/widgets.h"
 
 namespace ir {
@@ -123,12 +124,34 @@ std::vector<std::string> wrapText(const TextMeasurer& m, std::string_view utf8, 
 void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)
+        .field("key", &Text::key)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
         .field("wrap", &Text::wrap)
         .field("clipVertical", &Text::clipVertical)
         .field("lineSpacing", &Text::lineSpacing);
+}
+
+void Text::setKey(std::string k) {
+    key = std::move(k);
+    m_translated = 0;
+    translate();
+}
+
+void Text::translate() {
+    if (key.empty() || m_translated == translations().revision()) return;
+    m_translated = translations().revision();
+    text = translations().text(key);
+}
+
+void Text::onEnable() {
+    translate();
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
+}
+
+void Text::onDisable() {
+    if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, false);
 }
 
 size_t Text::length() const { return utf16Length(text); }

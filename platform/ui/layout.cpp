@@ -98,7 +98,8 @@ void Canvas::reflect(Reflector<Canvas>& r) {
         .field("uiScaleMode", &Canvas::uiScaleMode)
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("constantScaleFactor", &Canvas::constantScaleFactor);
+        .field("constantScaleFactor", &Canvas::constantScaleFactor)
+        .field("minimumMillimetresPerUnit", &Canvas::minimumMillimetresPerUnit);
 }
 
 void Canvas::onEnable() {
@@ -127,7 +128,11 @@ float Canvas::scaleFactor() const {
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
     float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * t);
+    const float fit = std::exp2(logW + (logH - logW) * t);
+    const UiSystem* u = ui(world());
+    const float dpi = u ? u->screenDpi() : 0;
+    if (dpi <= 0 || !(minimumMillimetresPerUnit > 0)) return fit;
+    return std::max(fit, dpi * minimumMillimetresPerUnit / 25.4f);
 }
 
 UiRect Canvas::rootRect() const {

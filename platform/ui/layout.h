@@ -4,7 +4,8 @@
 // transform's local scale (x, y) scales it about its pivot. A screen-space canvas covers the
 // (virtual) screen; with ScaleWithScreenSize one canvas unit is `scaleFactor()` pixels, chosen
 // so the reference resolution fills the screen (matchWidthOrHeight 0 follows the width, 1 the
-// height, log-blended between). Rotation of UI objects is not applied to layout.
+// height, log-blended between), or more where the screen's DPI asks for a physical minimum
+// size (minimumMillimetresPerUnit). Rotation of UI objects is not applied to layout.
 #pragma once
 #include <glm/glm.hpp>
 
@@ -51,6 +52,9 @@ public:
     glm::vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
     float constantScaleFactor = 1;  // pixels per canvas unit with ConstantPixelSize
+    // With ScaleWithScreenSize: at least this many millimetres per canvas unit on a screen whose
+    // DPI is known, so touch controls keep their physical size on small dense screens. 0: none.
+    float minimumMillimetresPerUnit = 0;
 
     static void reflect(Reflector<Canvas>& r);
     void onEnable() override;

@@ -49,6 +49,10 @@ void UiSystem::track(Component& c, bool on) {
     else if (auto* s = dynamic_cast<Selectable*>(&c)) enlist(m_selectables, s, on);
     else if (auto* a = dynamic_cast<SafeArea*>(&c)) enlist(m_safeAreas, a, on);
     else if (auto* p = dynamic_cast<TouchPad*>(&c)) enlist(m_pads, p, on);
+    else if (auto* t = dynamic_cast<Text*>(&c)) {
+        if (!t->key.empty() || !on) enlist(m_keyedTexts, t, on);
+        return;
+    }
     m_hitsValid = false;
 }
 
@@ -309,6 +313,7 @@ void UiSystem::sceneChanged() {
 }
 
 void UiSystem::refreshLayout() {
+    for (Text* t : live(m_keyedTexts)) t->translate();
     for (SafeArea* s : live(m_safeAreas)) s->apply();
     for (Selectable* s : live(m_selectables)) {
         s->applyTint();

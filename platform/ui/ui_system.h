@@ -27,6 +27,9 @@ public:
     // Pixels; the window backend sets it on every resize. Default 1280 x 720.
     void setScreenSize(glm::vec2 size);
     glm::vec2 screenSize() const { return m_screenSize; }
+    // Pixels per inch of the screen; 0 (the default, and headless) when unknown.
+    void setScreenDpi(float dpi) { m_screenDpi = dpi > 0 ? dpi : 0; }
+    float screenDpi() const { return m_screenDpi; }
     // The part of the screen not covered by notches or rounded corners (default: all of it).
     void setSafeArea(const UiRect& r) { m_safeArea = r; m_safeAreaSet = true; }
     UiRect safeArea() const;
@@ -64,8 +67,8 @@ public:
     // Rebuilt in lateFrame every frame; the renderer reads it in its render hook.
     const UiDrawList& drawList() const { return m_drawList; }
     void rebuildDrawList();
-    // Lays out safe areas and sets selectable tints (done at the start of each frame and
-    // before each draw-list build).
+    // Shows keyed texts in the current language, lays out safe areas and sets selectable
+    // tints (done at the start of each frame and before each draw-list build).
     void refreshLayout();
 
     // Screen-space canvases in draw order (back to front), then their graphics in draw order.
@@ -111,6 +114,7 @@ private:
 
     World& m_world;
     glm::vec2 m_screenSize{1280, 720};
+    float m_screenDpi = 0;
     UiRect m_safeArea;
     bool m_safeAreaSet = false;
     std::shared_ptr<TextMeasurer> m_measurer;
@@ -125,6 +129,7 @@ private:
     std::vector<Handle<Selectable>> m_selectables;
     std::vector<Handle<SafeArea>> m_safeAreas;
     std::vector<Handle<TouchPad>> m_pads;
+    std::vector<Handle<Text>> m_keyedTexts;
     std::vector<Laid> m_hits;
     bool m_hitsValid = false;
 };

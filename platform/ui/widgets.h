@@ -90,6 +90,9 @@ public:
     };
 
     std::string text;      // UTF-8
+    // A key of the translation table: while set, `text` is that entry in the current language
+    // (set when enabled and again whenever the language changes). Empty: `text` as it is.
+    std::string key;
     std::string font;      // content path; empty: the default CJK-capable font
     int fontSize = 14;     // canvas units
     Anchor alignment = Anchor::UpperLeft;
@@ -110,6 +113,15 @@ public:
 
     void populate(UiCanvasBatch& batch, const UiRect& r, float scale,
                   const TextMeasurer& measurer) const override;
+    // Sets `key` and shows its text now.
+    void setKey(std::string k);
+    // Takes the key's text when the language or the table changed since it last did.
+    void translate();
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    uint64_t m_translated = 0;  // the table's revision last shown
 };
 
 // Wraps UTF-8 text into lines of at most `maxWidth` (breaks at spaces where it can, between any

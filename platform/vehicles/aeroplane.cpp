@@ -12,6 +12,11 @@ using namespace vehicle_detail;
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kStallNoseDrop = 15;  // degrees per second the nose falls in a full stall
+// The gear's rays start this far above the top of the suspension (inside the airframe), with a
+// rest length longer by as much, so the gear rides and springs as before; a hard touchdown that
+// bottoms the suspension still finds the runway below, instead of the ray origins sinking under
+// the ground and the plane coming to rest on its belly with the wheels buried.
+constexpr float kGearRayHeadroom = 0.8f;
 }  // namespace
 
 AeroplaneController::AeroplaneController() = default;
@@ -30,6 +35,7 @@ void AeroplaneController::reflect(Reflector<AeroplaneController>& r) {
         .field("yawRate", &AeroplaneController::yawRate)
         .field("bankedTurn", &AeroplaneController::bankedTurn)
         .field("autoLevel", &AeroplaneController::autoLevel)
+        .field("pitchLevel", &AeroplaneController::pitchLevel)
         .field("controlResponse", &AeroplaneController::controlResponse)
         .field("alignment", &AeroplaneController::alignment)
         .field("airBrakeDrag", &AeroplaneController::airBrakeDrag)
@@ -101,8 +107,8 @@ void AeroplaneController::buildGear(Rigidbody& rb) {
     const float weightPerWheel = rb.mass * kGravity / float(m_hubs.size());
     for (auto& h : m_hubs) {
         WheelSettings ws;
-        ws.connectionPoint = h + glm::vec3(0, suspensionRestLength, 0);
-        ws.suspensionRestLength = suspensionRestLength;
+        ws.connectionPoint = h + glm::vec3(0, suspensionRestLength + kGearRayHeadroom, 0);
+        ws.suspensionRestLength = suspensionRestLength + kGearRayHeadroom;
         ws.radius = wheelRadius;
         ws.isFront = h.z > middleZ;
         ws.suspensionStiffness = suspensionStiffness;
@@ -192,10 +198,12 @@ void AeroplaneController::fly(Rigidbody& rb, float dt) {
     // about -z, yaw right about +y.
     const float ctrl = std::clamp(fs / std::max(liftSpeed, 1.0f), 0.0f, 1.0f);
     const float bank = glm::degrees(std::asin(std::clamp(-right.y, -1.0f, 1.0f)));  // right wing down +
+    const float nose = glm::degrees(std::asin(std::clamp(fwd.y, -1.0f, 1.0f)));      // nose up +
     glm::vec3 wantRate{-m_pitch * pitchRate * ctrl, m_yaw * yawRate * ctrl, -m_roll * rollRate * ctrl};
     if (!grounded) {
         wantRate.y += bank * bankedTurn * ctrl;
         if (std::abs(m_roll) < 0.05f) wantRate.z += bank * autoLevel * ctrl;
+        if (std::abs(m_pitch) < 0.05f) wantRate.x += nose * pitchLevel * ctrl;
         if (fs < stallSpeed) wantRate.x += kStallNoseDrop * (1 - std::max(fs, 0.0f) / std::max(stallSpeed, 1.0f));
     }
     const glm::quat rot = t.rotation();

@@ -43,6 +43,10 @@ public:
     float yawRate = 20;           // degrees per second at full yaw input
     float bankedTurn = 0.6f;      // yaw rate per degree of bank (degrees/s per degree)
     float autoLevel = 0.6f;       // per second: wings level out when no roll is given
+    // Per second: with the stick centred the nose eases back to the horizon, so a short pull-up
+    // becomes a climb that flattens out instead of one that goes on for ever. The attitude still
+    // holds for the moment the stick is let go; only the slow return follows.
+    float pitchLevel = 0.35f;
     float controlResponse = 6;    // per second: how fast the rates follow the stick
     float alignment = 2;          // per second: how fast the flight path turns to the nose
     float airBrakeDrag = 3;       // times the normal drag while braking in the air

@@ -27,13 +27,19 @@ void FollowCamera::SetTarget(Handle<Object> t) {
 }
 
 // Switched back on after another camera script moved it, it eases back from where it is.
-void FollowCamera::onEnable() { m_haveRel = false; }
+// Switched on for the first time, it takes its place at once: the frame it is first drawn in
+// comes before its first after-frame step, and would show wherever the scene left it.
+void FollowCamera::onEnable() {
+    m_haveRel = false;
+    if (!m_haveYaw) follow(0);
+}
 
-void FollowCamera::lateUpdate() {
+void FollowCamera::lateUpdate() { follow(world().time().deltaTime); }
+
+void FollowCamera::follow(float dt) {
     Object* t = target.get();
     if (!t) return;
     const Transform& tt = t->transform();
-    const float dt = world().time().deltaTime;
     const float want = yawOf(flat(tt.forward()));
     const bool first = !m_haveYaw;
     m_yaw = first ? want : m_yaw + deltaAngle(m_yaw, want) * damp(rotationDamping, dt);

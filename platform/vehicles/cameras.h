@@ -23,6 +23,7 @@ public:
     static void reflect(Reflector<FollowCamera>& r);
 
 private:
+    void follow(float dt);
     float m_yaw = 0;
     glm::vec3 m_rel{0};
     glm::vec3 m_placed{0};  // where this camera put itself last frame

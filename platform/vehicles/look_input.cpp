@@ -48,16 +48,16 @@ void LookInput::refresh() const {
     auto& in = input(world());
     auto axis = [&](const char* name) {
         float a = in.getAxis(name);
-        return (std::isfinite(a) && std::abs(a) >= deadZone) ? a * sensitivity : 0.0f;
+        return (std::isfinite(a) && std::abs(a) >= deadZone) ? a * sensitivity * in.lookSensitivity() : 0.0f;
     };
     m_h = axis(vehicle_input::kLookX);
     m_v = axis(vehicle_input::kLookY);
     if (Cursor::locked()) {
         glm::vec2 d = in.mouseDelta();
-        m_h += d.x * mouseSensitivity;
-        m_v += d.y * mouseSensitivity;
+        m_h += d.x * mouseSensitivity * in.lookSensitivity();
+        m_v += d.y * mouseSensitivity * in.lookSensitivity();
     }
-    if (invertY) m_v = -m_v;
+    if (invertY != in.invertedLook()) m_v = -m_v;
     if (!isActiveAndEnabled()) m_h = m_v = 0;
 }
 

@@ -26,7 +26,8 @@ public:
     bool invertY = false;
 
     // This frame's values: the virtual axes "Mouse X" / "Mouse Y" (the look pad and the right
-    // stick feed them) times sensitivity, plus the mouse motion while the pointer is locked.
+    // stick feed them) times sensitivity, plus the mouse motion while the pointer is locked;
+    // the player's look sensitivity and inverted look (InputSystem) apply on top.
     // Computed once per frame on first use, so the order of components does not matter.
     float horizontal() const;
     float vertical() const;

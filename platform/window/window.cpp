@@ -25,6 +25,16 @@ struct Window::Impl {
     bool closed = false;
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
+    std::function<void(bool)> lifecycleHandler;
+    std::function<void(bool, glm::ivec2)> displayHandler;
+    void lifecycle(bool foreground) {
+        if (lifecycleHandler) lifecycleHandler(foreground);
+    }
+    void displayChanged() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (displayHandler) displayHandler(fullscreen, {w, h});
+    }
     std::set<std::string> padButtons;  // controller buttons held at the last pump
     std::map<std::string, float> padAxes;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
@@ -141,10 +151,39 @@ bool Window::fullscreen() const { return m_impl->fullscreen; }
 
 void Window::setFullscreen(bool on) {
     if (!m_impl->window) return;
+    if (on == m_impl->fullscreen) return;
     if (SDL_SetWindowFullscreen(m_impl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_impl->fullscreen = on;
 }
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
+void Window::setLifecycleHandler(std::function<void(bool)> handler) { m_impl->lifecycleHandler = std::move(handler); }
+void Window::setDisplayHandler(std::function<void(bool, glm::ivec2)> handler) {
+    m_impl->displayHandler = std::move(handler);
+}
+
+void Window::setWindowSize(glm::ivec2 size) {
+    if (m_impl->window) SDL_SetWindowSize(m_impl->window, std::max(size.x, 64), std::max(size.y, 64));
+}
+
+glm::ivec2 Window::windowSize() const {
+    int w = 0, h = 0;
+    if (m_impl->window) SDL_GetWindowSize(m_impl->window, &w, &h);
+    return {w, h};
+}
+
+float Window::dpi() const {
+    float d = 0;
+    if (m_impl->window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_impl->window), &d, nullptr, nullptr) == 0 &&
+        d > 0)
+        return d;
+    return 96;
+}
+
+void Window::rumble(float strength, float seconds) {
+    const auto level = Uint16(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    const auto ms = Uint32(std::clamp(seconds, 0.0f, 5.0f) * 1000.0f);
+    for (auto& [id, c] : m_impl->controllers) SDL_GameControllerRumble(c, level, level, ms);
+}
 
 bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
@@ -171,7 +210,13 @@ bool Window::pumpEvents(World& world) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: m.closed = true; break;
+            // A phone tells the app before it leaves the screen and after it is back.
+            case SDL_APP_WILLENTERBACKGROUND: m.lifecycle(false); break;
+            case SDL_APP_DIDENTERFOREGROUND: m.lifecycle(true); break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) m.lifecycle(false);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) m.lifecycle(true);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !m.fullscreen) m.displayChanged();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m.focusHandler) m.focusHandler(false);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && m.focusHandler) m.focusHandler(true);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.closed = true;
@@ -183,7 +228,10 @@ bool Window::pumpEvents(World& world) {
                 if (name.empty()) break;
                 if (e.type == SDL_KEYDOWN) {
                     input.keyDown(name);
-                    if (name == "f11") setFullscreen(!m.fullscreen);
+                    if (name == "f11") {
+                        setFullscreen(!m.fullscreen);
+                        m.displayChanged();
+                    }
                 } else {
                     input.keyUp(name);
                 }
@@ -272,7 +320,12 @@ bool Window::pumpEvents(World& world) {
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
     if (RenderSystem* r = renderer(world)) r->setTargetSize(drawable);
-    if (UiSystem* u = ui(world)) u->setScreenSize(glm::vec2(drawable));
+    if (UiSystem* u = ui(world)) {
+        u->setScreenSize(glm::vec2(drawable));
+        // Pixels per inch of the drawable: the display's, scaled where the drawable is denser
+        // than the window (high-DPI).
+        u->setScreenDpi(dpi() * scale.x);
+    }
     return !m.closed;
 }
 

@@ -49,13 +49,26 @@ public:
 
     void setFullscreen(bool on);
     bool fullscreen() const;
+    // The windowed size in screen coordinates; setting it while fullscreen is kept for when
+    // the window leaves fullscreen.
+    void setWindowSize(glm::ivec2 size);
+    glm::ivec2 windowSize() const;
     glm::ivec2 drawableSize() const;  // pixels (larger than the window size on high-DPI)
+    // Dots per inch of the display the window is on (96 when the system does not say).
+    float dpi() const;
     // "OpenGL ES 3.2 Mesa ..." or "3.3 (Core Profile) Mesa ..."
     std::string glVersion() const;
 
     // Called with false when the window loses focus and true when it gets it back. The game
     // installs one that pauses (sets the time scale to 0 and opens the pause screen).
     void setFocusHandler(std::function<void(bool focused)> handler);
+    // Called with false when the app goes to the background (a phone's home button, a
+    // minimised window) and true when it comes back.
+    void setLifecycleHandler(std::function<void(bool foreground)> handler);
+    // Called when the player changes the window: fullscreen (F11) or a new windowed size.
+    void setDisplayHandler(std::function<void(bool fullscreen, glm::ivec2 windowSize)> handler);
+    // Rumbles every connected controller that can, at `strength` (0..1) for `seconds`.
+    void rumble(float strength, float seconds);
 
     // True when a window could be opened here (a display, or a driver SDL accepts).
     static bool displayAvailable();

@@ -196,6 +196,48 @@ TEST_F(ContentCopy, FilesTheGameCannotLoadAndListsItCannotUseFailTheCheck) {
     fs::remove_all(pristine);
 }
 
+// A UI shortcut answers only to a control the binding table feeds: a button's must name a
+// virtual button, a slider's an axis or slider binding; a misspelt one would leave the control
+// deaf to every key and controller.
+TEST_F(ContentCopy, ShortcutsThatNameNoBindingFailTheCheck) {
+    const Json pristine = readJson(copy / "scenes/GamePlay.json");
+    struct Case {
+        const char* type;
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Button", "Pause", "Paws", "(Button): shortcut: 'Paws' names no button of input/bindings.json"},
+        {"Button", "Pause", "Horizontal", "(Button): shortcut: 'Horizontal' names no button"},
+        {"Slider", "ShipThrottle", "Transform", "(Slider): shortcut: 'Transform' names no axis or slider"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        Json game = pristine;
+        int renamed = 0;
+        forEachComponent(game["objects"], c.type, [&](Json& comp) {
+            if (comp.value("shortcut", "") == c.from) {
+                comp["shortcut"] = c.to;
+                ++renamed;
+            }
+        });
+        ASSERT_EQ(renamed, 1);
+        writeJson(copy / "scenes/GamePlay.json", game);
+        std::string out;
+        EXPECT_EQ(runGame("IRONSHIFT_CONTENT=" + copy.string(), "--check", out), 2) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("error: scenes/GamePlay\\.json: /[^ ]+ ")) &&
+                    out.find(c.expected) != std::string::npos)
+            << out;
+    }
+    // Without its table the game has no keys at all.
+    writeJson(copy / "scenes/GamePlay.json", pristine);
+    fs::remove(copy / "input/bindings.json");
+    std::string out;
+    EXPECT_EQ(runGame("IRONSHIFT_CONTENT=" + copy.string(), "--check", out), 2) << out;
+    EXPECT_NE(out.find("input/bindings.json: does not load"), std::string::npos) << out;
+}
+
 // A gameplay scene of twelve minimal levels: each root holds its record, a props object with
 // the transporter, one objective marker and one vehicle.
 Json levelScene() {

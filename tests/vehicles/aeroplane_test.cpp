@@ -98,6 +98,20 @@ TEST_F(Flight, LandsOnItsWheelsAndBrakesToAStop) {
     EXPECT_EQ(contacts.contacts, 0) << "only the wheels touched the runway; fastest " << contacts.fastest;
 }
 
+// A landing zone takes the controls (the controller off) a few metres up: the plane drops onto
+// the runway at several metres a second. The gear takes the blow and it rolls on its wheels,
+// not on its belly with the wheels sunk under the ground.
+TEST_F(Flight, HardTouchdownWithTheControlsTakenEndsOnTheWheels) {
+    auto& p = aeroplane({0, 5, 0});
+    runFor(0.05);
+    p.getComponent<Rigidbody>()->setVelocity({0, -3, 33});
+    p.setEnabled(false);
+    runFor(3);
+    EXPECT_TRUE(p.isGrounded()) << "on its wheels";
+    EXPECT_GT(height(p), -0.2f) << "the gear holds the plane up at its resting height";
+    EXPECT_GT(uprightness(p.object()), 0.97f);
+}
+
 TEST_F(Flight, StaysOnTheRunwayBelowStallSpeed) {
     auto& p = aeroplane();
     p.SetThrottle(1);
@@ -146,6 +160,32 @@ TEST_F(Flight, RollBanksAndTurnsTheAeroplane) {
         step();
     }
     EXPECT_GT(p.transform().right().y, -0.1f);
+}
+
+// A short pull-up and then hands off: the nose holds for a moment, eases back to the horizon
+// within a few seconds and the climb stops, instead of a climb that goes on for ever.
+TEST_F(Flight, ShortPullUpThenNoInputReturnsToLevelFlight) {
+    auto& p = aeroplane({0, 300, 0});
+    auto& rb = *p.getComponent<Rigidbody>();
+    rb.setVelocity({0, 0, 55});
+    p.SetThrottle(0.7f);
+    auto nose = [&] { return glm::degrees(std::asin(p.transform().forward().y)); };
+    runFor(0.5);
+    input(world).setAxis(kPitch, 1);  // the up key for 0.6 s
+    runFor(0.6);
+    input(world).setAxis(kPitch, 0);
+    const float pulledTo = nose();
+    ASSERT_GT(pulledTo, 12) << "the pull-up raised the nose";
+    runFor(0.3);
+    EXPECT_GT(nose(), pulledTo * 0.7f) << "the attitude holds when the stick is let go";
+    runFor(5);
+    EXPECT_LT(std::abs(nose()), pulledTo * 0.35f) << "the nose eased back towards the horizon";
+    const float h = height(p);
+    runFor(6);
+    EXPECT_LT(std::abs(nose()), 3);
+    EXPECT_LT(std::abs(height(p) - h), 25) << "the climb stopped; vertical speed " << rb.velocity().y;
+    EXPECT_LT(std::abs(rb.velocity().y), 2.5f);
+    EXPECT_GT(p.forwardSpeed(), p.liftSpeed) << "still flying";
 }
 
 TEST_F(Flight, StalledAeroplaneSinksAndDropsItsNose) {

@@ -12,18 +12,27 @@ const WebSocket = require('ws');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.json': 'application/json' };
 
-// Serves `root` on 127.0.0.1 (port 0: any free one). Only files inside root are served.
-function serve(root, port = 0) {
+// Serves `root` on 127.0.0.1 (port 0: any free one). Only files inside root are served;
+// `replaced` maps a path ("/ironshift.data") to the bytes served in place of that file.
+// `isolated` sends the cross-origin isolation headers, under which the page's clock is fine
+// enough to time short frames (the benchmark).
+function serve(root, port = 0, { replaced = {}, isolated = false } = {}) {
+  const isolation = isolated ? { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' } : {};
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     let rel;
     try { rel = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch (e) { rel = null; }
     const file = rel === null ? null : path.resolve(base, '.' + (rel.endsWith('/') ? rel + 'index.html' : rel));
     if (!file || (file !== base && !file.startsWith(base + path.sep))) { res.writeHead(400); res.end(); return; }
+    if (replaced[rel]) {
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', ...isolation });
+      res.end(replaced[rel]);
+      return;
+    }
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end('not found'); return; }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-cache' });
+                           'Cache-Control': 'no-cache', ...isolation });
       res.end(data);
     });
   });

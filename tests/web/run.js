@@ -2,7 +2,7 @@
 // SwiftShader), checked against the native build of the same checkout where the game must play
 // the same. Prints each check and, when one fails, the browser console of that page; ends with
 // "N passed, N failed".
-//   node tests/web/run.js [build/web] [native executable, default build/release/ironshift]
+//   [ONLY=regex] node tests/web/run.js [build/web] [native executable, default build/release/ironshift]
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -12,17 +12,60 @@ const { Browser, serve } = require('./browser.js');
 
 const root = path.resolve(process.argv[2] || 'build/web');
 const native = path.resolve(process.argv[3] || 'build/release/ironshift');
+// ONLY=regex runs the checks whose names match.
+const only = process.env.ONLY ? new RegExp(process.env.ONLY) : null;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Places on the 1280x720 page (CSS pixels): the dialogs' OK button and the joystick's centre.
+const OK_BUTTON = [640, 494];
+const JOYSTICK = [180, 560];
+
+// A standard-mapping gamepad the page's Gamepad API reports; the test moves its stick.
+const FAKE_GAMEPAD = `window.fakePad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  navigator.getGamepads = () => [window.fakePad];`;
+
+// Notes a fullscreen request (a headless browser may refuse it) and still makes it.
+const RECORD_FULLSCREEN = `window.fullscreenAsked = false;
+  const ask = Element.prototype.requestFullscreen;
+  Element.prototype.requestFullscreen = function (...a) { window.fullscreenAsked = true; return ask.apply(this, a); };`;
+
+// The content package with one file's bytes overwritten (its place comes from the loader's list).
+function damagePackage(file) {
+  const data = Buffer.from(fs.readFileSync(path.join(root, 'ironshift.data')));
+  const loader = fs.readFileSync(path.join(root, 'ironshift.js'), 'utf8');
+  const m = new RegExp('"filename":\\s*"' + file.replace(/[.]/g, '\\.') + '",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)').exec(loader);
+  if (!m) throw new Error(file + ' is not in the package');
+  const [start, end] = [Number(m[1]), Number(m[2])];
+  data.fill(0x7b, start + Math.floor((end - start) / 3), end);  // '{': neither an image nor whole JSON
+  return data;
+}
+
+// Opens mission 0 in a touch page and closes its two dialogs with a tap on OK each.
+async function openFirstMission(page, base) {
+  await page.goto(base + '?level=0&seed=1&events');
+  await page.waitFor('window.ironshift.objectPosition("Police_Robot")', 60000, 'the robot');
+  for (const report of ['ClickStoryOkBtn', 'ClickMissionOKBtn']) {
+    await sleep(1500);
+    await page.tap(...OK_BUTTON);
+    await page.waitFor(`window.ironshiftHost.reports.includes("${report}")`, 10000, 'the dialog closing: ' + report);
+  }
+  await sleep(1000);
+}
 
 // Missions the autopilot plays in both builds: the first, a car mission, a combat mission.
 const MISSIONS = [0, 1, 5];
 
-function nativeRun(args) {
+// Runs the native build once per argument list, all on one fresh save folder; the last output.
+function nativeRun(...runs) {
   const saves = fs.mkdtempSync(path.join(os.tmpdir(), 'ironshift-native-'));
   try {
-    return execFileSync(native, [...args, '--save-dir', saves], {
-      encoding: 'utf8', env: { ...process.env, ALSOFT_DRIVERS: 'null' }
-    });
+    let out = '';
+    for (const args of runs)
+      out = execFileSync(native, [...args, '--save-dir', saves], {
+        encoding: 'utf8', env: { ...process.env, ALSOFT_DRIVERS: 'null' }, stdio: ['ignore', 'pipe', 'pipe']
+      });
+    return out;
   } finally {
     fs.rmSync(saves, { recursive: true, force: true });
   }
@@ -49,6 +92,7 @@ async function main() {
   const browser = await Browser.launch();
   let passed = 0, failed = 0;
   async function check(name, body) {
+    if (only && !only.test(name)) return;
     let page = null;
     const open = async (options) => (page = await browser.newPage(options));
     try {
@@ -101,6 +145,161 @@ async function main() {
       const got = eventLines(page);
       if (JSON.stringify(got) !== JSON.stringify(expected))
         throw new Error('event lines differ\n  native:  ' + expected.join('\n           ') + '\n  browser: ' + got.join('\n           '));
+    });
+  }
+
+  await check('saved progress survives a reload: the same progress as the native build after the same win', async (open) => {
+    const win = ['--headless', '--level', '0', '--autopilot', '--seed', '1'];
+    const expected = nativeRun(win, ['--print-prefs']).trim().split('\n');
+    // The runs above saved their progress on the page's origin too: a server of its own.
+    const fresh = await serve(root);
+    const origin = `http://127.0.0.1:${fresh.address().port}/index.html`;
+    try {
+      const page = await open();
+      await page.goto(origin + '?headless&level=0&autopilot&seed=1');
+    await page.waitFor('window.ironshift.exitStatus !== null', 240000, 'the end of the run');
+      await page.waitFor('window.ironshift.storage === "synced"', 10000, 'the saved progress written to storage');
+      await page.goto(origin + '?print-prefs');
+      await page.waitFor('window.ironshift.exitStatus !== null', 60000, 'the listing');
+      const got = page.console.filter((l) => /^\S+ (int|float) /.test(l));
+      if (!got.length || JSON.stringify(got) !== JSON.stringify(expected))
+        throw new Error('after the reload\n  native:  ' + expected.join('\n           ') + '\n  browser: ' + got.join('\n           '));
+    } finally {
+      fresh.close();
+    }
+  });
+
+  await check('a finger on the on-screen joystick walks the robot', async (open) => {
+    const page = await open({ touch: true });
+    await openFirstMission(page, base);
+    const before = await page.eval('window.ironshift.objectPosition("Police_Robot")');
+    const [x, y] = JOYSTICK;
+    await page.touch('touchStart', [{ x, y }]);
+    for (let i = 1; i <= 10; i++) {
+      await page.touch('touchMove', [{ x, y: y - 6 * i }]);
+      await sleep(50);
+    }
+    await sleep(1500);
+    const held = await page.eval('window.ironshift.objectPosition("Police_Robot")');
+    await page.touch('touchEnd', []);
+    const moved = Math.hypot(held[0] - before[0], held[2] - before[2]);
+    if (!(moved > 1)) throw new Error(`the robot moved ${moved.toFixed(2)} m (${before} -> ${held})`);
+  });
+
+  await check('the patrol robots of mission 7 walk their rounds on the browser\'s navigation', async (open) => {
+    const page = await open({ beforeLoad: 'window.ironshiftHost = null;' });
+    await page.goto(base + '?headless&level=7&autopilot&seed=1');
+    const first = await page.waitFor('window.ironshift.objectPosition("Patrol1")', 60000, 'the patrol robot');
+    let farthest = 0, lowest = first[1], highest = first[1];
+    while ((await page.eval('window.ironshift.exitStatus')) === null) {
+      const p = await page.eval('window.ironshift.objectPosition("Patrol1")');
+      if (!p) break;  // shot down
+      farthest = Math.max(farthest, Math.hypot(p[0] - first[0], p[2] - first[2]));
+      lowest = Math.min(lowest, p[1]);
+      highest = Math.max(highest, p[1]);
+      await sleep(50);
+    }
+    if (!(farthest > 3)) throw new Error(`the robot went ${farthest.toFixed(2)} m from where it started`);
+    if (highest - lowest > 1) throw new Error(`the robot left the ground: heights ${lowest}..${highest}`);
+    if (page.console.some((l) => /navigation/.test(l))) throw new Error('navigation complained');
+  });
+
+  await check('a gamepad\'s left stick walks the robot', async (open) => {
+    const page = await open({ touch: true, beforeLoad: FAKE_GAMEPAD });
+    await openFirstMission(page, base);
+    const before = await page.eval('window.ironshift.objectPosition("Police_Robot")');
+    await page.eval('window.fakePad.axes[1] = -1; window.fakePad.timestamp++');
+    await sleep(1500);
+    const held = await page.eval('window.ironshift.objectPosition("Police_Robot")');
+    await page.eval('window.fakePad.axes[1] = 0; window.fakePad.timestamp++');
+    const moved = Math.hypot(held[0] - before[0], held[2] - before[2]);
+    if (!(moved > 1)) throw new Error(`the robot moved ${moved.toFixed(2)} m (${before} -> ${held})`);
+  });
+
+  await check('host messages from the page reach the mission\'s receiver under the desktop bridge\'s rules', async (open) => {
+    const page = await open();
+    await page.goto(base + '?level=0&seed=1&events');
+    await page.waitFor('window.ironshift.objectPosition("AndroidMsgReceiver")', 60000, 'the receiver');
+    await page.eval('window.ironshift.sendHostMessage("AndroidMsgReceiver", "CustomReward", "Goldm40")');
+    await page.eval('window.ironshift.sendHostMessage("GameManager", "GameWinDelay", "")');  // not the host's to call
+    await page.waitFor(`window.ironshift.logged('自定义:40')`, 10000, 'the reward handed over');
+    await page.waitFor(`window.ironshift.logged('1 to no method the host may call')`, 10000, 'the message to the game refused');
+    await sleep(1000);
+    if (/gameover/.test(await page.eval('document.title'))) throw new Error('the host ended the mission');
+  });
+
+  await check('the first touch resumes audio and asks for fullscreen; a hidden page pauses the mission', async (open) => {
+    const page = await open({ touch: true, beforeLoad: RECORD_FULLSCREEN });
+    await page.goto(base + '?level=0&seed=1&events');
+    await page.waitFor('window.ironshift.audioStates().length > 0', 60000, 'the game\'s audio context');
+    // The test browser lets audio start unasked: suspend it as a phone's browser would have it.
+    await page.eval('window.ironshift.suspendAudio()');
+    await sleep(1500);
+    await page.tap(...OK_BUTTON);
+    await page.waitFor('window.ironshift.audioStates().every((s) => s === "running")', 5000, 'audio resumed by the touch');
+    if (!(await page.eval('window.fullscreenAsked'))) throw new Error('no fullscreen request on the first touch');
+    await page.eval(`Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'))`);
+    await page.waitFor('window.ironshiftHost.reports.includes("PauseGame")', 5000, 'the pause');
+  });
+
+  await check('a phone held upright is asked to turn; held sideways it is not', async (open) => {
+    const page = await open({ touch: true, width: 390, height: 844 });
+    await page.goto(base + '?scene=MainMenu');
+    const shown = 'getComputedStyle(document.getElementById("turn")).display !== "none"';
+    if (!(await page.eval(shown))) throw new Error('no hint in portrait');
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 1, mobile: true });
+    await sleep(300);
+    if (await page.eval(shown)) throw new Error('the hint stays in landscape');
+  });
+
+  await check('a lost WebGL context is said on the page; the game runs on and draws again once it is back', async (open) => {
+    const page = await open();
+    await page.goto(base + '?events&scene=MainMenu');
+    await page.waitFor(sceneReached('MainMenu'), 60000, 'the main menu');
+    await sleep(1000);
+    await page.eval(`window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext()`);
+    await page.waitFor('document.getElementById("message").style.display === "flex"', 5000, 'the message');
+    await page.waitFor(`window.ironshift.logged('WebGL context was lost')`, 5000, 'the log line');
+    await sleep(1000);
+    await page.eval('window.loseContext.restoreContext()');
+    await page.waitFor(`window.ironshift.logged('WebGL context is back')`, 5000, 'the context back');
+    await sleep(1500);
+    if ((await page.eval('window.ironshift.exitStatus')) !== null) throw new Error('the game stopped');
+    if (await page.eval('document.getElementById("message").style.display === "flex"')) throw new Error('the message stays');
+    const colours = await page.eval(COLOURS);
+    if (colours < 24) throw new Error('after the restore the frame has only ' + colours + ' colours');
+  });
+
+  // Damaged files in the content package: the game says so and does not crash.
+  const damaged = [
+    { file: '/content/textures/asphalt.png', query: 'level=1&seed=1&events', said: 'asphalt.png\' cannot be read',
+      plays: true },
+    { file: '/content/templates/levels/level1.json', query: 'headless&level=1&autopilot&seed=1', said: 'cannot start scene',
+      plays: false },
+  ];
+  for (const d of damaged) {
+    await check(`a damaged ${d.file} in the package is reported and the page keeps working`, async (open) => {
+      const broken = await serve(root, 0, { replaced: { '/ironshift.data': damagePackage(d.file) } });
+      try {
+        const page = await open();
+        await page.goto(`http://127.0.0.1:${broken.address().port}/index.html?${d.query}`);
+        await page.waitFor(`window.ironshift.logged(${JSON.stringify(d.said)})`, 60000, 'the report');
+        if (page.console.some((l) => /^exception:|RuntimeError|Aborted/.test(l))) throw new Error('the page crashed');
+        if (d.plays) {
+          await page.waitFor(sceneReached('GamePlay'), 30000, 'the mission');
+          await sleep(1500);
+          if ((await page.eval('window.ironshift.exitStatus')) !== null) throw new Error('the game stopped');
+        } else {
+          await page.waitFor('window.ironshift.exitStatus !== null', 30000, 'the end of the run');
+          const shown = await page.eval('document.getElementById("message").textContent');
+          if (!shown.includes(d.said)) throw new Error('the page says: ' + shown);
+        }
+      } finally {
+        broken.close();
+      }
     });
   }
 

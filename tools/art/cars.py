@@ -1,13 +1,43 @@
-# The cars: bodies lofted from cross-sections along their length (a low wide coupé, a long-bonnet
-# muscle car that also serves as the police car with its livery and light bar), wheel arches,
-# glass houses, lamps, and one wheel model (tyre and spoked rim) that all four wheels share.
-# Sizes match the cars' colliders and wheel positions: 1.84 m wide, 4.3 m long, wheels of
-# 0.36 m radius at x ±0.82, z ±1.35.
+# The cars: bodies lofted from cross-sections along their length (the player's two: a low wide
+# coupé and a long-bonnet police muscle car with its livery and light bar; and the town saloon),
+# wheel arches, glass houses, lamps, and one wheel model (tyre and spoked rim) that all four
+# wheels share. Sizes match the cars' colliders and wheel positions: 1.84 m wide, 4.3 m long,
+# wheels of 0.36 m radius at x ±0.82, z ±1.35.
+# The player's cars are also written as five panels (nose, tail, cabin, left and right flank),
+# each with its origin at its hinge, for the transformation to fold into place one by one; put
+# back at their hinges they are the whole car.
 import math
-from shapes import Model, box, stations, arc_band, ring
+from shapes import Model, box, stations, arc_band, ring, tube
 
 WHEEL_Z = 1.35
 WHEEL_Y = 0.36
+
+# Where the player's cars are cut into panels (the bodies have a station at both cuts, so the
+# panels meet along edges the car already has) and each panel's hinge in the car.
+NOSE_CUT, TAIL_CUT = 0.3, -1.2
+HINGES = {"nose": (0.0, 0.86, NOSE_CUT), "tail": (0.0, 0.9, TAIL_CUT), "cabin": (0.0, 0.9, -0.45),
+          "left": (-0.5, 0.6, -0.45), "right": (0.5, 0.6, -0.45)}
+
+
+def panel_of(c):
+    if c[2] > NOSE_CUT:
+        return "nose"
+    if c[2] < TAIL_CUT:
+        return "tail"
+    return "left" if c[0] < 0 else "right"
+
+
+def player_car(name, build):
+    """The whole car and its panels as models: name, name_nose, name_tail, ... The builder
+    returns the body (cut by position) and the cabin (one panel)."""
+    body, cabin = build()
+    panels = body.split(panel_of)
+    panels["cabin"] = cabin
+    out = {name: lambda: Model(body.palette).add(body).add(cabin)}
+    for part, model in sorted(panels.items()):
+        h = HINGES[part]
+        out["%s_%s" % (name, part)] = (lambda m, h: lambda: Model(m.palette).add(m, (-h[0], -h[1], -h[2])))(model, h)
+    return out
 
 
 def palette(paint, trim, stripe=None):
@@ -62,32 +92,62 @@ def coupe():
     and a wing on struts."""
     m = Model(palette((1.0, 0.45, 0.05), (0.11, 0.11, 0.11)))
     body(m, [(-2.15, 0.82, 0.32, 0.78, 3.2), (-1.9, 0.9, 0.28, 0.86, 3.6), (-1.35, 0.92, 0.28, 0.88, 3.6),
-             (-0.6, 0.9, 0.26, 0.86, 3.6), (0.4, 0.9, 0.26, 0.84, 3.6), (1.35, 0.92, 0.28, 0.8, 3.6),
-             (1.85, 0.86, 0.3, 0.72, 3.2), (2.15, 0.74, 0.34, 0.6, 2.6)])
-    glasshouse(m, [(-1.75, 0.8, 0.7, 0.84, 0.9), (-1.1, 0.8, 0.62, 0.86, 1.2), (-0.3, 0.8, 0.6, 0.86, 1.3),
-                   (0.25, 0.8, 0.62, 0.86, 1.28), (0.95, 0.8, 0.74, 0.84, 0.88)])
+             (TAIL_CUT, 0.92, 0.28, 0.88, 3.6), (-0.6, 0.9, 0.26, 0.86, 3.6), (NOSE_CUT, 0.9, 0.26, 0.84, 3.6),
+             (1.35, 0.92, 0.28, 0.8, 3.6), (1.85, 0.86, 0.3, 0.72, 3.2), (2.15, 0.74, 0.34, 0.6, 2.6)])
+    cabin = Model(m.palette)
+    glasshouse(cabin, [(-1.75, 0.8, 0.7, 0.84, 0.9), (-1.1, 0.8, 0.62, 0.86, 1.2), (-0.3, 0.8, 0.6, 0.86, 1.3),
+                       (0.25, 0.8, 0.62, 0.86, 1.28), (0.95, 0.8, 0.74, 0.84, 0.88)])
     box(m, "trim", (-0.85, 1.06, -2.15), (0.85, 1.1, -1.85))  # rear wing
     for x in (-0.6, 0.6):
         box(m, "trim", (x - 0.03, 0.84, -2.05), (x + 0.03, 1.07, -1.95))
     box(m, "dark", (-0.6, 0.32, 2.12), (0.6, 0.5, 2.17))  # air intake
     arches(m, 0.82, 0.92)
     lamps(m, 2.12, -2.12, 0.62, 0.74, 0.6, 0.36, 0.08)
-    return m
+    return m, cabin
 
 
-def muscle(kind):
-    """Long bonnet, the cabin set back, a short upright tail and a bulge on the bonnet. The police
-    car carries a dark livery band along its flanks and the light bar; the town saloon is plain
-    white, for the scene to tint."""
-    police = kind == "police"
-    paint = (0.95, 0.95, 0.95) if kind != "muscle" else (0.1, 0.3, 0.7)
-    m = Model(palette(paint, (0.07, 0.08, 0.09), (0.05, 0.1, 0.3) if police else (0.9, 0.9, 0.9)))
-    band = {"police": lambda c, n: "stripe" if abs(n[0]) > 0.6 and 0.46 < c[1] < 0.66 else "paint",
-            "muscle": lambda c, n: "stripe" if n[1] > 0.8 and abs(c[0]) < 0.18 else "paint"}.get(kind)
+def police_muscle():
+    """The player's police car: a long bonnet with a raised scoop and twin stripes, the cabin set
+    well back under a fastback, haunches that swell over the rear wheels, an upright tail with a
+    lip, round headlamps either side of a wide grille, chrome bumpers, side pipes; navy with
+    white doors and the light bar on the roof."""
+    m = Model(palette((0.07, 0.15, 0.4), (0.07, 0.08, 0.09), (0.93, 0.94, 0.96)))
+    m.palette["door"] = {"colour": (0.93, 0.94, 0.96, 1.0)}
+    doors = lambda c, n: "door" if abs(n[0]) > 0.6 and TAIL_CUT + 0.1 < c[2] < NOSE_CUT - 0.05 and c[1] > 0.42 else "paint"
+    body(m, [(-2.2, 0.88, 0.36, 0.9, 3.8), (-1.95, 0.94, 0.32, 0.95, 4.5), (-1.35, 0.96, 0.3, 0.95, 4.5),
+             (TAIL_CUT, 0.95, 0.3, 0.94, 4.5), (NOSE_CUT, 0.9, 0.3, 0.88, 4.5), (1.35, 0.93, 0.3, 0.86, 4.5),
+             (2.1, 0.9, 0.3, 0.82, 4.5), (2.25, 0.82, 0.36, 0.72, 3.5)], doors)
+    cabin = Model(m.palette)
+    glasshouse(cabin, [(NOSE_CUT, 0.8, 0.7, 0.88, 0.92), (-0.3, 0.8, 0.64, 0.9, 1.3), (-1.0, 0.82, 0.64, 0.92, 1.3),
+                       (-1.9, 0.84, 0.72, 0.95, 0.99)])
+    box(cabin, "trim", (-0.62, 1.3, -0.8), (0.62, 1.33, -0.5))  # light bar
+    box(cabin, "red", (-0.6, 1.33, -0.78), (-0.02, 1.42, -0.52))
+    box(cabin, "blue", (0.02, 1.33, -0.78), (0.6, 1.42, -0.52))
+    box(m, "paint", (-0.3, 0.84, 0.55), (0.3, 0.96, 1.75))  # bonnet scoop
+    box(m, "dark", (-0.22, 0.87, 1.75), (0.22, 0.94, 1.78))
+    for x in (-0.2, 0.08):  # twin stripes over the scoop and along the tail lip
+        box(m, "stripe", (x, 0.96, 0.55), (x + 0.12, 0.965, 1.75))
+        box(m, "stripe", (x, 1.0, -2.2), (x + 0.12, 1.005, -2.05))
+    box(m, "paint", (-0.86, 0.95, -2.2), (0.86, 1.0, -2.05))  # tail lip
+    box(m, "dark", (-0.56, 0.5, 2.2), (0.56, 0.74, 2.26))  # grille
+    box(m, "chrome", (-0.94, 0.34, 2.2), (0.94, 0.46, 2.32))  # bumpers
+    box(m, "chrome", (-0.94, 0.36, -2.32), (0.94, 0.48, -2.2))
+    for s in (-1, 1):
+        tube(m, "head", "z", (s * 0.7, 0.64, 2.18), (s * 0.7, 0.64, 2.26), 0.1, segments=10)
+        tube(m, "head", "z", (s * 0.45, 0.64, 2.25), (s * 0.45, 0.64, 2.28), 0.07, segments=10)
+        x0, x1 = sorted((s * 0.2, s * 0.82))
+        box(m, "tail", (x0, 0.66, -2.25), (x1, 0.8, -2.18))
+        tube(m, "chrome", "z", (s * 0.97, 0.36, -0.95), (s * 0.97, 0.36, 0.15), 0.05, segments=8)  # side pipes
+    arches(m, 0.82, 0.96)
+    return m, cabin
+
+
+def saloon():
+    """The town saloon: a plain three-box body, white for the scene to tint."""
+    m = Model(palette((0.95, 0.95, 0.95), (0.07, 0.08, 0.09)))
     body(m, [(-2.15, 0.86, 0.34, 0.9, 4), (-1.95, 0.9, 0.3, 0.94, 4.5), (-1.35, 0.92, 0.3, 0.92, 4.5),
              (-0.5, 0.9, 0.3, 0.9, 4.5), (0.6, 0.9, 0.3, 0.9, 4.5), (1.35, 0.92, 0.3, 0.88, 4.5),
-             (1.95, 0.9, 0.32, 0.84, 4), (2.15, 0.86, 0.36, 0.78, 3.5)], band)
-    box(m, "paint", (-0.3, 0.86, 0.5), (0.3, 0.95, 1.7))  # bonnet bulge
+             (1.95, 0.9, 0.32, 0.84, 4), (2.15, 0.86, 0.36, 0.78, 3.5)])
     glasshouse(m, [(-1.55, 0.82, 0.7, 0.9, 0.96), (-1.3, 0.82, 0.68, 0.9, 1.3), (-0.2, 0.82, 0.68, 0.9, 1.33),
                    (0.35, 0.82, 0.72, 0.9, 0.96)])
     box(m, "dark", (-0.93, 0.3, 2.12), (0.93, 0.46, 2.22))  # bumpers
@@ -95,10 +155,6 @@ def muscle(kind):
     box(m, "dark", (-0.45, 0.55, 2.14), (0.45, 0.7, 2.17))  # grille
     arches(m, 0.82, 0.92)
     lamps(m, 2.15, -2.15, 0.64, 0.7, 0.66, 0.26, 0.12)
-    if police:
-        box(m, "trim", (-0.62, 1.33, -0.35), (0.62, 1.36, -0.05))
-        box(m, "red", (-0.6, 1.36, -0.33), (-0.02, 1.46, -0.07))
-        box(m, "blue", (0.02, 1.36, -0.33), (0.6, 1.46, -0.07))
     return m
 
 
@@ -126,5 +182,5 @@ def wheel():
     return m
 
 
-MODELS = {"car_coupe": coupe, "car_saloon": lambda: muscle("saloon"), "car_police": lambda: muscle("police"),
-          "car_wheel": wheel}
+MODELS = {"car_saloon": saloon, "car_wheel": wheel, **player_car("car_coupe", coupe),
+          **player_car("car_muscle", police_muscle)}

@@ -108,6 +108,33 @@ class Model:
     def parts(self):
         return [(self.palette[m], g[0], g[1], g[2], g[3]) for m, g in sorted(self.groups.items()) if g[3]]
 
+    def add(self, other, offset=(0.0, 0.0, 0.0)):
+        """Copies another model's faces (same palette names) into this one, moved by `offset`."""
+        for material, (pos, nor, uvs, tris) in sorted(other.groups.items()):
+            dst = self._group(material)
+            base = len(dst[0])
+            dst[0].extend(_add(p, offset) for p in pos)
+            dst[1].extend(nor)
+            dst[2].extend(uvs)
+            dst[3].extend((a + base, b + base, c + base) for a, b, c in tris)
+        return self
+
+    def split(self, panel_of):
+        """Cuts the model into panels along its faces: `panel_of(centre)` names the panel each
+        triangle goes to. Returns name -> Model; put back together they are this model."""
+        out = {}
+        for material, (pos, nor, uvs, tris) in sorted(self.groups.items()):
+            for tri in tris:
+                name = panel_of(_mean([pos[i] for i in tri]))
+                dst = out.setdefault(name, Model(self.palette))._group(material)
+                base = len(dst[0])
+                for i in tri:
+                    dst[0].append(pos[i])
+                    dst[1].append(nor[i])
+                    dst[2].append(uvs[i])
+                dst[3].append((base, base + 1, base + 2))
+        return out
+
 
 # --- sections ------------------------------------------------------------------------------------
 

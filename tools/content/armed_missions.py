@@ -1,5 +1,5 @@
 # The missions with the robot armed, 6 to 11 (Armed, Patrol, Air Raid, Canyon, Convoy, Finale),
-# and the templates only they use, under content/templates/missions2/: shooting targets,
+# and the templates only they use, under content/templates/armed_missions/: shooting targets,
 # destructible enemy vehicles, crates, the radar, flight rings, the flyable cargo plane. The
 # walking robots and helicopters are the shared enemies, tuned per mission through their
 # instances. levels() returns (root, wiring) for each mission in index order.
@@ -7,7 +7,7 @@ import math
 
 from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb, write, write_template
 from scenery import (road, building, tree, lamp, bay_lines, marker, parking_marker, water, hill, runway, fence,
-                     beacon, GRASS, PAVEMENT, SAND, ROCK)
+                     beacon, road_end, GRASS, PAVEMENT, SAND, ROCK)
 import frame
 import level_kit as L
 
@@ -112,18 +112,18 @@ def cargo_flyer():
 
 
 def templates():
-    write_template("missions2/shoot_target", shoot_target())
-    write_template("missions2/radar", radar())
-    write_template("missions2/enemy_vehicle", enemy_vehicle())
-    write_template("missions2/crate", crate())
-    write_template("missions2/ring", ring())
-    write_template("missions2/cargo_plane_flyable", cargo_flyer())
+    write_template("armed_missions/shoot_target", shoot_target())
+    write_template("armed_missions/radar", radar())
+    write_template("armed_missions/enemy_vehicle", enemy_vehicle())
+    write_template("armed_missions/crate", crate())
+    write_template("armed_missions/ring", ring())
+    write_template("armed_missions/cargo_plane_flyable", cargo_flyer())
 
 
 # --- pieces of the levels -----------------------------------------------------------------------
 
 
-def target_marker(id, pos, rot=0, template="missions2/shoot_target", colour="#ff5040"):
+def target_marker(id, pos, rot=0, template="armed_missions/shoot_target", colour="#ff5040"):
     """A shooting objective: the marker carries the beacon, its child is the target to hit."""
     return marker(id, pos, rot=[0, rot, 0], colour=colour, children=[inst(template, name="Target")])
 
@@ -196,15 +196,15 @@ def level6():
         # Cover walls along the lanes.
         berm("CoverA", -8, 14, 4, 1, 1.2, "#b9b4aa"), berm("CoverB", 8, 30, 4, 1, 1.2, "#b9b4aa"),
         # The enemy jeeps stand guard in front of the second and third targets.
-        inst("missions2/enemy_vehicle", name="JeepB", pos=[-13, 0, 36], rot=[0, 200, 0]),
-        inst("missions2/enemy_vehicle", name="JeepC", pos=[12, 0, 56], rot=[0, 160, 0]),
+        inst("armed_missions/enemy_vehicle", name="JeepB", pos=[-13, 0, 36], rot=[0, 200, 0]),
+        inst("armed_missions/enemy_vehicle", name="JeepC", pos=[12, 0, 56], rot=[0, 160, 0]),
         # Crates a missile clears; bullets only spark on them.
-        inst("missions2/crate", name="CrateA", pos=[-20, 0, 24]),
-        inst("missions2/crate", name="CrateB", pos=[-21.6, 0, 24]),
-        inst("missions2/crate", name="CrateC", pos=[-20.8, 1.4, 24]),
-        inst("missions2/crate", name="CrateD", pos=[20, 0, 40]),
-        inst("missions2/crate", name="CrateE", pos=[21.6, 0, 40]),
-        inst("missions2/crate", name="CrateF", pos=[22, 0, 60]),
+        inst("armed_missions/crate", name="CrateA", pos=[-20, 0, 24]),
+        inst("armed_missions/crate", name="CrateB", pos=[-21.6, 0, 24]),
+        inst("armed_missions/crate", name="CrateC", pos=[-20.8, 1.4, 24]),
+        inst("armed_missions/crate", name="CrateD", pos=[20, 0, 40]),
+        inst("armed_missions/crate", name="CrateE", pos=[21.6, 0, 40]),
+        inst("armed_missions/crate", name="CrateF", pos=[22, 0, 60]),
         L.intro([0, 1, 0], [5, 4, -7]),
     ])
     return root, frame.robot_wiring("Police_Robot")
@@ -267,7 +267,7 @@ def level8():
                                    "Destroy the radar, transform into the sports car and escape to the bay. / "
                                    "摧毁雷达，变形成跑车，逃到车位。", update=True, health=True), [
         L.props(),
-        target_marker("obj0", [0, 0, 60], template="missions2/radar"),
+        target_marker("obj0", [0, 0, 60], template="armed_missions/radar"),
         transform_zone("obj1", [0, 0, -6], "RobToGTR"),
         parking_marker("obj2", bay, size=(5, 3, 7.5)),
         robot_at([0, 0, 8]),
@@ -319,7 +319,7 @@ def level9():
         prev = CANYON[i - 1] if i else (0, 0)
         yaw = math.degrees(math.atan2(x - prev[0], z - prev[1]))
         # Positions under the marker, which stands at the first ring.
-        rings.append(inst("missions2/ring", name="Ring%d" % i, pos=[x - CANYON[0][0], 0, z - CANYON[0][1]],
+        rings.append(inst("armed_missions/ring", name="Ring%d" % i, pos=[x - CANYON[0][0], 0, z - CANYON[0][1]],
                           rot=[0, yaw, 0], active=i == 0))
     # A bonus ring drifting across the canyon mouth on waypoints; the remover at its end takes it away.
     drift = [[-60, RING_HEIGHT + 12, 150], [60, RING_HEIGHT + 12, 150]]
@@ -359,7 +359,7 @@ def level10():
         marker("obj1", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
                                                          center=[0, 4, 0]), comps=[c("ActivateLanding")]),
         inst("ship", id="ship", name="Ship", pos=[0, 0.2, 0]),
-        inst("missions2/cargo_plane_flyable", id="cargo", name="CargoPlane", pos=[60, 0.05, 185], active=False),
+        inst("armed_missions/cargo_plane_flyable", id="cargo", name="CargoPlane", pos=[60, 0.05, 185], active=False),
         water("Harbour", [0, 0, 60], [120, 200]),
         ground("QuayW", PAVEMENT, [240, 200], pos=(-180, 0, 60), texture="concrete"),
         ground("QuayE", PAVEMENT, [240, 200], pos=(180, 0, 60), texture="concrete"),
@@ -396,7 +396,7 @@ def level11():
         transform_zone("obj1", [0, 0, 56], "RobToFord"),
         parking_marker("obj2", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
         transform_zone("obj3", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
-        marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("missions2/shoot_target", name="Target")]),
+        marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("armed_missions/shoot_target", name="Target")]),
         robot_at([0, 0, 0], rot=-90),  # facing the canal; the plaza is to the right
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 56], active=False),
         # The robot the car turns back into: the first one's weapons stay switched off by its own
@@ -405,6 +405,7 @@ def level11():
         ground("Ground", GRASS, [500, 500]),
         road("AvenueN", (0, 50), (0, 140)),
         road("AvenueE", (0, 80), (90, 80)),
+        road_end("AvenueNEnd", (0, 140), (0, 50)), road_end("AvenueEEnd", (90, 80), (0, 80)),
         water("Canal", [-32, -0.6, 80], [24, 200], hazard=True),
         box("Plaza", "#9aa0a8", [0, 0.03, 30], [40, 0.06, 40], shadows=False),
         inst("turret", name="TurretN", pos=[30, 0, 130]),
@@ -413,6 +414,7 @@ def level11():
         building("HQ", 60, 150, 30, 14, 16, colour="#4f5866", seed=61),
         building("BlockA", 25, 110, 14, 14, 12, seed=62), building("BlockB", 25, 30, 14, 14, 10, seed=63),
         road("SouthRoad", (-100, -30), (110, -30)),
+        road_end("SouthRoadW", (-100, -30), (110, -30)), road_end("SouthRoadE", (110, -30), (-100, -30)),
         L.traffic("traffic11", "#3a7bd5", [[100, 0, -27.5], [0, 0, -27.5], [-90, 0, -27.5]], speed=7),
         L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
         L.intro([0, 1, 0], [6, 4, -8]),

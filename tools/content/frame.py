@@ -3,7 +3,7 @@
 # with one template instance per level, and the HUD with the four control panels and the screens.
 from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
-from templates import HUBS
+import fold
 
 LEVEL_COUNT = 12
 
@@ -24,8 +24,8 @@ def camera(depth=0, far=1500, fov=60):
 
 def transformation_model(id, trigger):
     """The robot and the car it becomes, as the generated models, posed by the clip (see
-    templates.FOLD_TRACKS): robot to car ends with the car event (0.5 s hold), car to robot with
-    the bike event (4 s)."""
+    templates.FOLD_TRACKS and fold.py): robot to car ends with the car event (0.5 s hold), car to
+    robot with the bike event (4 s). Each starts in its clip's first pose."""
     end = "car" if trigger.startswith("Rob") else "bike"
     to_car = trigger.startswith("Rob")
     art = lambda name, file, **kw: mesh(name, "models/%s.glb" % file, "#ffffff", **kw)
@@ -35,9 +35,13 @@ def transformation_model(id, trigger):
         joint("LegR", [0.16, 0.9, 0], "robot_leg"), art("Chest", "robot_chest", pos=[0, 1.08, 0]),
         joint("Head", [0, 1.84, 0], "robot_head"), joint("ArmL", [-0.47, 1.62, 0], "robot_arm"),
         joint("ArmR", [0.47, 1.62, 0], "robot_arm")])
-    shell = "car_coupe" if "GTR" in trigger else "car_police"
-    car = obj(None, "Car", scale=[0.02, 0.02, 0.02] if to_car else None, children=[art("Shell", shell)] + [
-        obj(None, n, pos=p, children=[art("Wheel", "car_wheel", shadows=False)]) for n, p in sorted(HUBS.items())])
+    body = "car_coupe" if "GTR" in trigger else "car_muscle"
+    pieces = []
+    for name, (panel, robot_pose, car_pose, _, _) in sorted(fold.poses().items()):
+        pos, rot, scale = robot_pose if to_car else car_pose
+        look = art("Mesh", "%s_%s" % (body, panel)) if panel else art("Mesh", "car_wheel", shadows=False)
+        pieces.append(obj(None, name, pos=pos, rot=rot, scale=scale, children=[look]))
+    car = obj(None, "Car", children=pieces)
     if not to_car:
         robot["scale"] = [0.02, 0.02, 0.02]
     parts = obj(None, "Parts", children=[robot, car])
@@ -101,7 +105,7 @@ def hud():
         return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
             ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 440 if detail else 360)),
                comps=[image(rgb(colour, 0.92))], children=lines + [
-                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 80)), comps=[text(title, 40)])]
+                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 60)), comps=[text(title, 40)])]
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
@@ -153,9 +157,11 @@ def hud():
                                                    volume=0.4)]),
                button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")], shortcut="DialogOk")]),
         pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
-            button("ResumeButton", "继续", MC, (0, 40), (240, 70), [call("OnResume")], shortcut="Resume"),
-            button("PauseRestartButton", "重来", MC, (-130, -70), (220, 70), [call("OnRestart")], shortcut="Restart"),
-            button("PauseHomeButton", "主页", MC, (130, -70), (220, 70), [call("GotoHome")], shortcut="Home")])),
+            button("ResumeButton", "继续", MC, (0, 50), (240, 60), [call("OnResume")], shortcut="Resume"),
+            button("PauseRestartButton", "重来", MC, (-130, -30), (220, 60), [call("OnRestart")], shortcut="Restart"),
+            button("PauseHomeButton", "主页", MC, (130, -30), (220, 60), [call("GotoHome")], shortcut="Home"),
+            button("PauseSettingsButton", "", MC, (0, -110), (240, 56),
+                   [call("Open", target="@settings", component="SettingsPanel")], key="pause.settings")])),
         screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
             button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton",
                    shortcut="NextLevel"),
@@ -166,6 +172,8 @@ def hud():
             button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart"),
             button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
             detail=True),
+        # The settings screen (written by content/scenes/make_front_end_scenes.py), over the pause screen.
+        {"template": "ui/settings_panel", "id": "settings", "name": "Settings"},
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
                         comps=[text("加载中… / Loading…", 32)])]),
@@ -220,8 +228,10 @@ def scene(level_wiring):
         # The clouds over every level (generated by tools/art); each level brings its horizon.
         mesh("Clouds", "models/clouds.glb", "#ffffff", shadows=False),
         obj("ambience", "Ambience", comps=[c("AudioSource", clip="audio/ambience.wav", loop=True, volume=0.3)]),
-        # Seen while no director camera is on (the briefing before the introduction starts).
-        obj("overview", "OverviewCamera", pos=[0, 60, -90], rot=[30, 0, 0], comps=[camera(depth=-1)]),
+        # Seen while no other camera is on: the first frame, before the level's introduction
+        # camera starts. It draws the sky alone, so no level shows a view from outside its walls.
+        obj("overview", "OverviewCamera", pos=[0, 60, -90], rot=[30, 0, 0],
+            comps=[c("Camera", depth=-1, farClipPlane=1500, cullingMask=0)]),
         obj("minimap", "Minimap", comps=[
             # The one listener rides above the active player with the map's view.
             c("Minimap", viewSize=160, viewHeight=40), c("AudioListener"),

@@ -97,10 +97,13 @@ def solid_box(name, colour, pos, size, rot=None, tag=None, comps=None, id=None, 
 
 def ground(name, colour, size, pos=(0, 0, 0), texture="grass"):
     """Flat walkable ground: a static triangle mesh (the navigation mesh bakes from it) with a plane to see."""
+    grass = texture == "grass"
+    surface = mesh("Surface", "ground" if grass else "plane", colour, scale=[10, 1, 10], shadows=False,
+                   texture=texture, tile=8 if grass else 4)
+    if grass:  # lusher and drier patches across the field, so its tiles do not show
+        surface["components"][1]["groundVariation"] = 1
     return obj(None, name, pos=pos, scale=[size[0] / 10.0, 1, size[1] / 10.0],
-               comps=[c("MeshCollider", shape="plane")],
-               children=[mesh("Surface", "plane", colour, scale=[10, 1, 10], shadows=False, texture=texture,
-                              tile=8 if texture == "grass" else 4)])
+               comps=[c("MeshCollider", shape="plane")], children=[surface])
 
 
 def trigger(name, pos, size, comps=None, tag=None, id=None, active=True, children=None, rot=None):
@@ -133,9 +136,13 @@ def image(colour, sprite=None, raycast=True):
     return i
 
 
-def text(s, size=24, colour="#ffffff", align=4, raycast=False):
-    t = c("Text", text=s, fontSize=size, color=rgb(colour) if isinstance(colour, str) else colour,
+def text(s, size=24, colour="#ffffff", align=4, raycast=False, key=None):
+    """A UI text; `key` names its entry in the translation table (content/text/strings.json), which
+    gives it the player's language (`s` is then left empty)."""
+    t = c("Text", text="" if key else s, fontSize=size, color=rgb(colour) if isinstance(colour, str) else colour,
           alignment=align)
+    if key:
+        t["key"] = key
     if not raycast:
         t["raycastTarget"] = False
     return t
@@ -151,14 +158,14 @@ def call(method, target="@director", component=None, arg=None):
 
 
 def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, label_size=22, name=None,
-           shortcut=None):
+           shortcut=None, key=None):
     """A UI button; `shortcut` names the virtual button (content/input/bindings.json) that clicks it."""
     b = c("Button", onClick=calls)
     if shortcut:
         b["shortcut"] = shortcut
     return ui(id, name or id, active=active, rect_=rect(anchor, pos, size),
               comps=[image(colour), b],
-              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size)])])
+              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size, key=key)])])
 
 
 def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.35, active=True):

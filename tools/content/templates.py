@@ -2,6 +2,7 @@
 # ship, aeroplane, cargo plane), projectiles, explosions and the enemies. Scene-wide references
 # (HUD buttons, the robot camera) are not set here: the gameplay scene sets them on each instance,
 # so every template file stays valid on its own.
+import fold
 from lib import c, obj, mesh, box, rgb, write_template, write
 
 EXPLOSION = "template:explosion"
@@ -16,10 +17,9 @@ AIM_ARM = [-90, 0, 0]
 # --- animation assets ----------------------------------------------------------------------------
 
 # The fold from robot to car over 1.4 s: (path, property, [(time, value), ...]). Paths are those of
-# frame.transformation_model; the wheels come from under the body to their hubs.
+# frame.transformation_model: the robot tucks its arms and legs, lies down and shrinks away as
+# the car's panels fold round it (fold.py).
 FOLD = 1.4
-HUBS = {"WheelFL": [-0.82, 0.36, 1.35], "WheelFR": [0.82, 0.36, 1.35],
-        "WheelRL": [-0.82, 0.36, -1.35], "WheelRR": [0.82, 0.36, -1.35]}
 FOLD_TRACKS = [
     ("Parts/Robot/ArmL", "rotation", [(0, [0, 0, 0]), (0.45, [-170, 0, 0])]),
     ("Parts/Robot/ArmR", "rotation", [(0, [0, 0, 0]), (0.45, [-170, 0, 0])]),
@@ -29,10 +29,7 @@ FOLD_TRACKS = [
     ("Parts/Robot", "rotation", [(0.25, [0, 0, 0]), (0.8, [85, 0, 0])]),
     ("Parts/Robot", "position", [(0.25, [0, 0, 0]), (0.8, [0, 0.75, -0.9])]),
     ("Parts/Robot", "scale", [(0.7, [1, 1, 1]), (1.15, [0.02, 0.02, 0.02])]),
-    ("Parts/Car", "scale", [(0.45, [0.02, 0.02, 0.02]), (0.75, [0.35, 0.15, 1.0]), (1.15, [1.06, 1.06, 1.0]),
-                            (1.3, [1, 1, 1])]),
-    ("Parts/Car", "position", [(0.45, [0, 0.7, 0]), (1.15, [0, 0, 0])]),
-] + [("Parts/Car/" + n, "position", [(0.8, [0, 0.36, p[2]]), (1.3, p)]) for n, p in sorted(HUBS.items())]
+] + fold.tracks("Parts/Car/")
 
 
 def transformation_tracks(to_car):
@@ -320,9 +317,9 @@ def exhaust(pos, colour="#6a6a6a", size=0.3, rate=6):
 
 
 def car(id, name, body_model):
-    police = body_model == "car_police"
+    police = body_model == "car_muscle"
     # The flashing lamps (the clip scales each to nothing in turn) over the model's light bar.
-    flasher = lambda name, x, colour, glow: obj(None, name, pos=[x, 1.47, -0.2], children=[
+    flasher = lambda name, x, colour, glow: obj(None, name, pos=[x, 1.43, -0.65], children=[
         box("Lamp", colour, [0, 0, 0], [0.5, 0.06, 0.2], emissive=glow, shadows=False)])
     flashers = [flasher("FlashRed", -0.31, "#ff3030", "#ff2020"),
                 flasher("FlashBlue", 0.31, "#3050ff", "#2040ff")] if police else []
@@ -545,7 +542,7 @@ def templates():
     write_template("enemy_missile", projectile("emissile", "EnemyMissile", "EnemyMissileMover", "#ff2010", 0.3, 35,
                                                20, True, {"collisionEffect": EXPLOSION}, lifetime=6))
     write_template("Police_Robot", robot())
-    write_template("Ford_Mustang", car("car", "Ford_Mustang", "car_police"))
+    write_template("Ford_Mustang", car("car", "Ford_Mustang", "car_muscle"))
     write_template("Nissan_GTR", car("car", "Nissan_GTR", "car_coupe"))
     write_template("ship", ship())
     write_template("aeroplane", aeroplane())

@@ -1,0 +1,75 @@
+// The settings screen's controls and what each one changes.
+#include "screens/settings_panel.h"
+
+#include "platform/ui/widgets.h"
+
+using namespace ir;
+
+namespace screens {
+
+void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
+    r.referencesRequired()
+        .field("panel", &SettingsPanel::panel)
+        .field("musicSlider", &SettingsPanel::musicSlider)
+        .field("effectsSlider", &SettingsPanel::effectsSlider)
+        .field("lookSlider", &SettingsPanel::lookSlider)
+        .field("languageLabel", &SettingsPanel::languageLabel)
+        .field("shadowsLabel", &SettingsPanel::shadowsLabel)
+        .field("shadowDetailLabel", &SettingsPanel::shadowDetailLabel)
+        .field("fullscreenToggle", &SettingsPanel::fullscreenToggle)
+        .field("invertToggle", &SettingsPanel::invertToggle)
+        .field("vibrationToggle", &SettingsPanel::vibrationToggle);
+    r.method("Open", &SettingsPanel::Open)
+        .method("Close", &SettingsPanel::Close)
+        .method("SetMusicVolume", &SettingsPanel::SetMusicVolume)
+        .method("SetEffectsVolume", &SettingsPanel::SetEffectsVolume)
+        .method("SetLookSensitivity", &SettingsPanel::SetLookSensitivity)
+        .method("NextLanguage", &SettingsPanel::NextLanguage)
+        .method("NextShadows", &SettingsPanel::NextShadows)
+        .method("NextShadowDetail", &SettingsPanel::NextShadowDetail)
+        .method("SetFullscreen", &SettingsPanel::SetFullscreen)
+        .method("SetInvertLook", &SettingsPanel::SetInvertLook)
+        .method("SetVibration", &SettingsPanel::SetVibration);
+}
+
+void SettingsPanel::Open() {
+    panel->setActive(true);
+    showValues();
+}
+
+void SettingsPanel::Close() { panel->setActive(false); }
+
+bool SettingsPanel::isOpen() const { return panel && panel->activeSelf(); }
+
+void SettingsPanel::change(Setting s, float v) {
+    changeSetting(world(), s, v);
+    showValues();
+}
+
+void SettingsPanel::step(Setting s) {
+    const SettingInfo& info = settingInfo(s);
+    const float next = setting(s) + 1;
+    change(s, next > info.max ? info.min : next);
+}
+
+void SettingsPanel::showValues() {
+    auto slide = [](const Handle<Object>& o, Setting s) { o->getComponent<Slider>()->setValueWithoutNotify(setting(s)); };
+    auto toggle = [](const Handle<Object>& o, Setting s) {
+        o->getComponent<Toggle>()->setIsOnWithoutNotify(setting(s) != 0);
+    };
+    // A stepping button shows its value's text: "settings.shadows.2" and so on.
+    auto label = [](const Handle<Object>& o, const char* key, Setting s) {
+        o->getComponent<Text>()->setKey(std::string(key) + "." + std::to_string(int(setting(s))));
+    };
+    slide(musicSlider, Setting::MusicVolume);
+    slide(effectsSlider, Setting::EffectsVolume);
+    slide(lookSlider, Setting::LookSensitivity);
+    label(languageLabel, "settings.languageName", Setting::Language);
+    label(shadowsLabel, "settings.shadows", Setting::Shadows);
+    label(shadowDetailLabel, "settings.shadowDetail", Setting::ShadowResolution);
+    toggle(fullscreenToggle, Setting::Fullscreen);
+    toggle(invertToggle, Setting::InvertLook);
+    toggle(vibrationToggle, Setting::Vibration);
+}
+
+}  // namespace screens

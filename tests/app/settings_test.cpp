@@ -1,0 +1,205 @@
+// The player's settings: each one is saved at once, takes effect in the running game, and is
+// back after a restart; bad stored values are clamped with a warning; the settings screen of
+// the real content is reached from the main menu and the pause screen and changes settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "app/engine_setup.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/render.h"
+#include "platform/scene/content_root.h"
+#include "platform/scene/scene.h"
+#include "platform/store/store.h"
+#include "platform/ui/translations.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicles/look_input.h"
+#include "screens/settings.h"
+
+namespace ironshift {
+namespace {
+namespace fs = std::filesystem;
+using namespace ir;
+using screens::Setting;
+
+constexpr double kFrame = 1.0 / 60;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogToStderr(false);
+        // The language a fresh install starts in follows the system locale.
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "zh_CN.UTF-8", 1);
+        registerAllClasses();
+        std::string error;
+        ASSERT_TRUE(translations().load(contentRoot() / "text" / "strings.json", error)) << error;
+        fs::remove_all(dir);
+        prefs().open(dir / "progress.db");
+    }
+    void TearDown() override {
+        screens::setDisplayApplier(nullptr);
+        prefs().close();
+        fs::remove_all(dir);
+        setLogToStderr(true);
+    }
+    // A world as the executable builds it, with the settings applied.
+    std::unique_ptr<World> freshWorld() {
+        auto w = std::make_unique<World>();
+        installInput(*w);
+        installEngine(*w, EngineSetup{true});
+        screens::applySettings(*w);
+        return w;
+    }
+    void restart() {
+        prefs().close();
+        prefs().open(dir / "progress.db");
+    }
+    const fs::path dir = fs::temp_directory_path() / ("ironshift-settings-" + std::to_string(::getpid()));
+};
+
+// What a setting changes, read back from the world it was applied to.
+float musicGain(World& w, bool music) {
+    Object& o = w.createObject("Source");
+    auto& s = o.addComponent<AudioSource>();
+    s.music = music;
+    s.clip = AudioClip::tone(440, 1);
+    s.play();
+    return s.audibleGain();
+}
+
+float lookVertical(World& w) {
+    Object& o = w.createObject("Look");
+    auto& look = o.addComponent<LookInput>();
+    input(w).setAxis("Mouse Y", 0.5f);
+    w.runFrames(1, kFrame);
+    return look.vertical();
+}
+
+std::string shownTitle(World& w) {
+    Object& o = w.createObject("Title");
+    o.addComponent<RectTransform>();
+    o.addComponent<Text>().setKey("settings.title");
+    w.runFrames(1, kFrame);
+    return o.getComponent<Text>()->text;
+}
+
+TEST_F(SettingsTest, EachSettingIsSavedAtOnceTakesEffectAndComesBackAfterARestart) {
+    bool shownFullscreen = false;
+    screens::setDisplayApplier([&](bool fullscreen, glm::ivec2) { shownFullscreen = fullscreen; });
+    struct Case {
+        Setting setting;
+        float value;
+        std::function<bool(World&)> inEffect;
+    } cases[] = {
+        {Setting::MusicVolume, 0.3f, [](World& w) { return std::abs(musicGain(w, true) - 0.3f) < 1e-5f; }},
+        {Setting::EffectsVolume, 0.4f,
+         [](World& w) { return std::abs(musicGain(w, false) - 0.4f) < 1e-5f && musicGain(w, true) > 0.5f; }},
+        {Setting::Language, 1, [](World& w) { return shownTitle(w) == "Settings"; }},
+        {Setting::Shadows, 0, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Off; }},
+        {Setting::Shadows, 2, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Full; }},
+        {Setting::ShadowResolution, 1, [](World& w) { return renderer(w)->shadowResolution() == 2048; }},
+        {Setting::InvertLook, 1, [](World& w) { return lookVertical(w) == -0.5f; }},
+        {Setting::LookSensitivity, 2, [](World& w) { return lookVertical(w) == 1.0f; }},
+        {Setting::Vibration, 0,
+         [](World& w) {
+             input(w).setRumbleDevice([](float, float) {});
+             return !input(w).rumble(1, 0.2f);
+         }},
+        {Setting::Fullscreen, 1, [&](World&) { return shownFullscreen; }},
+    };
+    EXPECT_EQ(shownTitle(*freshWorld()), "设置") << "the system locale's language";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(screens::settingKey(c.setting) + " = " + std::to_string(c.value));
+        shownFullscreen = false;
+        {
+            auto live = freshWorld();
+            ASSERT_FALSE(c.inEffect(*live)) << "already in effect before the change";
+            screens::changeSetting(*live, c.setting, c.value);
+            EXPECT_EQ(prefs().getFloat(screens::settingKey(c.setting)), c.value) << "saved at once";
+            EXPECT_TRUE(c.inEffect(*live)) << "in effect without a restart";
+        }
+        shownFullscreen = false;
+        restart();
+        auto again = freshWorld();
+        EXPECT_TRUE(c.inEffect(*again)) << "in effect after a restart";
+        prefs().deleteAll();
+    }
+}
+
+TEST_F(SettingsTest, BadStoredValuesAreClampedWithAWarningAndTheGameKeysAreLeftAlone) {
+    prefs().setFloat("settings.musicVolume", 7.5f);
+    prefs().setInt("settings.shadows", 9);
+    prefs().setInt("settings.windowWidth", 10);
+    prefs().setFloat("settings.lookSensitivity", -3);
+    prefs().setFloat("settings.language", 0.6f);  // a whole setting stored as a fraction
+    prefs().setInt("UnlockedLevels", 4);
+    LogCapture logs;
+    auto w = freshWorld();
+    EXPECT_EQ(logs.count(LogLevel::Warning, "settings."), 5);
+    EXPECT_EQ(prefs().getFloat("settings.musicVolume"), 1);
+    EXPECT_EQ(prefs().getInt("settings.shadows"), 2);
+    EXPECT_EQ(prefs().getInt("settings.windowWidth"), 640);
+    EXPECT_EQ(prefs().getFloat("settings.lookSensitivity"), 0.25f);
+    EXPECT_EQ(prefs().getInt("settings.language"), 1);
+    EXPECT_EQ(audio(*w)->musicVolume(), 1);
+    EXPECT_EQ(prefs().getInt("UnlockedLevels"), 4);
+    for (const auto& e : prefs().entries())
+        EXPECT_TRUE(e.key == "UnlockedLevels" || e.key.starts_with("settings.")) << e.key;
+    logs.clear();
+    auto again = freshWorld();
+    EXPECT_EQ(logs.count(LogLevel::Warning, "settings."), 0) << "clamped once, then stored clamped";
+}
+
+// The real settings screen: opened from the main menu and from a mission's pause screen, its
+// buttons and sliders change the settings.
+TEST_F(SettingsTest, TheScreenOpensFromTheMenuAndThePauseScreenAndChangesSettings) {
+    auto w = freshWorld();
+    SceneManager& mgr = *scenes(*w);
+    ASSERT_TRUE(mgr.loadBuildList(contentRoot() / "build.json"));
+    screens::changeSetting(*w, Setting::Language, 1);
+    struct Case {
+        std::string scene, open;
+    } cases[] = {{"MainMenu", "/MenuCanvas/MainScreen/SettingsButton"}, {"GamePlay", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        prefs().setInt("OpenSelectedLevel", 0);
+        ASSERT_TRUE(mgr.loadSceneNow(c.scene));
+        w->runFrames(3, kFrame);
+        ASSERT_EQ(mgr.activeSceneName(), c.scene);
+        std::string root = c.scene == "MainMenu" ? "/MenuCanvas/Settings" : "/HUD/Settings";
+        if (c.scene == "GamePlay") {
+            // Past the briefing, then the pause screen's settings button.
+            pauseGame(*w);
+            w->runFrames(2, kFrame);
+            ASSERT_TRUE(ui(*w)->tap("/HUD/PauseScreen/Box/PauseSettingsButton"));
+        } else {
+            ASSERT_TRUE(ui(*w)->tap(c.open));
+        }
+        w->runFrames(2, kFrame);
+        const std::string box = root + "/SettingsScreen/Box";
+        ASSERT_TRUE(ui(*w)->screenCenterOf(box)) << "the settings screen is open";
+        const float shadows = screens::setting(Setting::Shadows);
+        ASSERT_TRUE(ui(*w)->tap(box + "/setShadows/Button"));
+        w->runFrames(2, kFrame);
+        EXPECT_NE(screens::setting(Setting::Shadows), shadows);
+        EXPECT_EQ(renderer(*w)->shadowQuality(), ShadowQuality(int(screens::setting(Setting::Shadows))));
+        ASSERT_TRUE(ui(*w)->tap(box + "/setLanguage/Button"));
+        w->runFrames(2, kFrame);
+        EXPECT_EQ(screens::setting(Setting::Language), 0);
+        ASSERT_TRUE(ui(*w)->tap(box + "/CloseButton"));
+        w->runFrames(2, kFrame);
+        EXPECT_FALSE(ui(*w)->screenCenterOf(box)) << "closed";
+        screens::changeSetting(*w, Setting::Language, 1);
+    }
+}
+
+}  // namespace
+}  // namespace ironshift

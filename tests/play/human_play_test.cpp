@@ -1,0 +1,41 @@
+// Missions won the way a person plays them: keyboard timelines (keys pressed and released, no
+// autopilot) that read the dialogs, drive or fly by eye and stop in the bay. If one of these
+// stops winning, the mission or the vehicle became harder for people, not just for a script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/mission_run.h"
+
+namespace {
+using ir::test::MissionOutcome;
+using ir::test::MissionRun;
+
+struct HumanRun {
+    const char* script;
+    int level;
+    double timeLimit;  // seconds of the level's countdown
+    int objectives;
+};
+
+TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
+    const std::vector<HumanRun> runs = {
+        {"win_mission_0", 0, 180, 2},  // walk to the car, drive through the town, park
+        {"win_mission_5", 5, 150, 2},  // race the valley past the turrets, brake into the bay
+        {"win_mission_4", 4, 240, 1},  // take off, climb over the hills, land on the far runway
+    };
+    std::vector<std::unique_ptr<MissionRun>> started;
+    for (auto& r : runs)
+        started.push_back(std::make_unique<MissionRun>(
+            IRONSHIFT_EXE, r.level, std::string("--input ") + PLAY_SCRIPTS + "/" + r.script + ".txt",
+            std::string("play_") + r.script));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const MissionOutcome o = started[i]->finish();
+        SCOPED_TRACE(std::string(runs[i].script) + "\n" + o.output);
+        ir::test::expectMissionWon(o, runs[i].timeLimit, runs[i].objectives);
+    }
+}
+
+}  // namespace

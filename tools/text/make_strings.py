@@ -1,0 +1,19 @@
+# Writes content/text/strings.json, the translation table, from strings.py.
+# Run from anywhere: python3 tools/text/make_strings.py
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from strings import TEXTS  # noqa: E402
+
+LANGUAGES = ["zh", "en"]
+OUT = os.path.join(HERE, "..", "..", "content", "text", "strings.json")
+
+if __name__ == "__main__":
+    table = {"languages": LANGUAGES,
+             "texts": {k: dict(zip(LANGUAGES, v)) for k, v in sorted(TEXTS.items())}}
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w", encoding="utf-8") as f:
+        f.write(json.dumps(table, indent=1, ensure_ascii=False) + "\n")
