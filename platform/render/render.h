@@ -5,6 +5,7 @@
 // backend of headless runs, which counts the same draw calls without a device).
 #pragma once
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -43,6 +44,9 @@ public:
     glm::vec2 viewportPosition{0, 0};  // fractions of the screen, origin bottom-left
     glm::vec2 viewportSize{1, 1};
     int cullingMask = -1;  // bit n set: objects on layer n are drawn
+    // Moves the eye by this much in the camera's own axes (metres) for drawing only, on top of
+    // wherever the camera's rig put it: a shake that never fights the rig. Not scene data.
+    glm::vec3 viewOffset{0};
 
     static void reflect(Reflector<Camera>& r);
 
@@ -152,6 +156,10 @@ struct OverlayItem {
     int alignX = 0, alignY = 0; // Text: -1 left/bottom, 0 centre, 1 right/top
     bool wrap = false;          // Text: break lines at the rectangle's width
     glm::vec2 clipMin{-1e9f}, clipMax{1e9f};  // scissor rectangle (masks, scroll views)
+    // Rect and Image: drawn through these corners (bottom-left, bottom-right, top-right,
+    // top-left of the uv square) instead of the rectangle, which then only bounds them.
+    bool cornered = false;
+    std::array<glm::vec2, 4> corners{};
     // A world-space canvas item (a health bar over an enemy): its depth in the main camera's
     // view, -1..1, tested against the scene so walls hide it. Below -1: drawn over everything.
     float depth = -2;

@@ -1,0 +1,33 @@
+// The parking ring and its hint.
+#include "screens/parking_ring.h"
+
+#include "core/game_manager.h"
+#include "core/rig.h"
+#include "screens/hud_shape.h"
+
+using namespace ir;
+
+namespace screens {
+
+void ParkingRing::reflect(Reflector<ParkingRing>& r) {
+    r.referencesRequired().field("ring", &ParkingRing::ring).field("hint", &ParkingRing::hint);
+}
+
+std::string ParkingRing::hintFor(const core::ParkingGauge& g) {
+    if (!g.inBay) return {};
+    if (!g.wholeInside) return "整辆车停进车位 / Get the whole vehicle inside the bay";
+    if (!g.slowEnough) return "在车位里停下 / Stop in the bay";
+    return "停车中… / Parking…";
+}
+
+void ParkingRing::lateUpdate() {
+    const core::GameManager* gm = core::GameManager::instance.get();
+    const core::ParkingGauge gauge = gm && !gm->gameOver ? gm->hud.parking : core::ParkingGauge{};
+    ring->setActive(gauge.counting());
+    if (auto* shape = ring->getComponent<HudShape>()) shape->fill = gauge.fraction;
+    const std::string line = hintFor(gauge);
+    hint->setActive(!line.empty());
+    if (core::rig::text(*hint) != line) core::rig::setText(*hint, line);
+}
+
+}  // namespace screens
