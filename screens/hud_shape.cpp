@@ -24,7 +24,9 @@ void HudShape::reflect(Reflector<HudShape>& r) {
         .field("rotation", &HudShape::rotation)
         .field("fill", &HudShape::fill)
         .field("thickness", &HudShape::thickness)
-        .field("unlitColor", &HudShape::unlitColor);
+        .field("unlitColor", &HudShape::unlitColor)
+        .field("outline", &HudShape::outline)
+        .field("outlineColor", &HudShape::outlineColor);
 }
 
 std::vector<std::array<glm::vec2, 4>> HudShape::quads(const UiRect& r) const {
@@ -52,26 +54,31 @@ std::vector<std::array<glm::vec2, 4>> HudShape::quads(const UiRect& r) const {
     return out;
 }
 
-void HudShape::populate(UiCanvasBatch& batch, const UiRect& r, float, const TextMeasurer&) const {
+void HudShape::populate(UiCanvasBatch& batch, const UiRect& r, float scale, const TextMeasurer&) const {
+    if (outline > 0 && shape != Shape::Ring && outlineColor.a > 0) {
+        const glm::vec2 grow(outline * scale);
+        for (const auto& q : quads({r.min - grow, r.max + grow})) push(batch, q, outlineColor);
+    }
     const auto shapes = quads(r);
     const size_t lit = shape == Shape::Ring
         ? size_t(std::lround(std::clamp(fill, 0.0f, 1.0f) * float(shapes.size()))) : shapes.size();
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        const Color colour = i < lit ? drawColor() : unlitColor;
-        if (colour.a <= 0) continue;
-        UiDrawItem item;
-        item.kind = UiDrawItem::Kind::Quad;
-        item.quad.color = colour;
-        item.quad.cornered = true;
-        item.quad.corners = shapes[i];
-        glm::vec2 lo(1e9f), hi(-1e9f);
-        for (glm::vec2 p : shapes[i]) {
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
-        item.quad.rect = {lo, hi};
-        batch.items.push_back(std::move(item));
+    for (size_t i = 0; i < shapes.size(); ++i) push(batch, shapes[i], i < lit ? drawColor() : unlitColor);
+}
+
+void HudShape::push(UiCanvasBatch& batch, const std::array<glm::vec2, 4>& corners, const Color& colour) const {
+    if (colour.a <= 0) return;
+    UiDrawItem item;
+    item.kind = UiDrawItem::Kind::Quad;
+    item.quad.color = colour;
+    item.quad.cornered = true;
+    item.quad.corners = corners;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (glm::vec2 p : corners) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
     }
+    item.quad.rect = {lo, hi};
+    batch.items.push_back(std::move(item));
 }
 
 }  // namespace screens

@@ -3,6 +3,7 @@
 
 #include "core/game_manager.h"
 #include "core/rig.h"
+#include "platform/ui/translations.h"
 #include "screens/hud_shape.h"
 
 using namespace ir;
@@ -15,9 +16,9 @@ void ParkingRing::reflect(Reflector<ParkingRing>& r) {
 
 std::string ParkingRing::hintFor(const core::ParkingGauge& g) {
     if (!g.inBay) return {};
-    if (!g.wholeInside) return "整辆车停进车位 / Get the whole vehicle inside the bay";
-    if (!g.slowEnough) return "在车位里停下 / Stop in the bay";
-    return "停车中… / Parking…";
+    if (!g.wholeInside) return translations().text("hud.park.whole");
+    if (!g.slowEnough) return translations().text("hud.park.stop");
+    return translations().text("hud.park.counting");
 }
 
 void ParkingRing::lateUpdate() {

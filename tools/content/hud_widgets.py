@@ -1,4 +1,5 @@
-# The guidance and feedback layer of the gameplay HUD (drawn by screens/): the parking ring.
+# The guidance and feedback layer of the gameplay HUD (drawn by screens/): the objective's edge
+# arrow and marker with its distance, the minimap's symbols and the parking ring.
 # The director's HUD in frame.py places these under its canvas, above the control panels and
 # below the dialogs and screens.
 from lib import c, rgb, rect, ui, text
@@ -22,5 +23,27 @@ def parking_ring():
     ])
 
 
+def objective_arrow():
+    """An arrow on the screen's edge towards the objective, or a diamond over it, with the distance."""
+    return ui("guidance", "Guidance", rect_=rect(stretch=True),
+              comps=[c("ObjectiveArrow", arrow="@objectiveArrow", marker="@objectiveMarker",
+                       distance="@objectiveDistance")], children=[
+        ui("objectiveArrow", "Arrow", active=False, rect_=rect(MC, (0, 0), (46, 56)),
+           comps=[shape(TRIANGLE, "#ffd21a", 0.95, outline=3)]),
+        ui("objectiveMarker", "Marker", active=False, rect_=rect(MC, (0, 0), (26, 30)),
+           comps=[shape(DIAMOND, "#ffd21a", 0.95, outline=2)]),
+        ui("objectiveDistance", "Distance", active=False, rect_=rect(MC, (0, 0), (160, 34)),
+           comps=[text("", 24, colour="#ffe060")]),
+    ])
+
+
+def minimap_icons(count=24):
+    """A pool of symbols the minimap's markers take, in the map's corner (see platform Minimap)."""
+    return ui("minimapIcons", "MinimapIcons", rect_=rect(stretch=True),
+              comps=[c("MinimapIcons", minimap="@minimap", icons="@minimapIcons")], children=[
+        ui(None, "Icon%d" % i, active=False, rect_=rect((0, 0), (0, 0), (16, 16)),
+           comps=[shape(DIAMOND, "#ffffff")]) for i in range(count)])
+
+
 def widgets():
-    return [parking_ring()]
+    return [minimap_icons(), objective_arrow(), parking_ring()]
