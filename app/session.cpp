@@ -120,6 +120,8 @@ struct Display {
         options.width = int(screens::setting(screens::Setting::WindowWidth));
         options.height = int(screens::setting(screens::Setting::WindowHeight));
         options.fullscreen = screens::setting(screens::Setting::Fullscreen) != 0;
+        // The full graphics quality level (the shadow setting's highest) smooths edges too.
+        if (int(screens::setting(screens::Setting::Shadows)) == int(ShadowQuality::Full)) options.samples = 4;
         if (window.open(options)) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
 #else
