@@ -26,9 +26,8 @@ public:
         const float turn = turnAngle(yawOf(t.forward()), yawOf(goal.point - t.position()));
         float speed = 0;
         if (auto* rb = ship.getComponent<Rigidbody>()) speed = glm::length(rb->velocity());
-        // Drift after the throttle closes is about speed / drag metres; closing it a little
-        // early brings the ship to rest inside the berth rather than drifting through it.
-        const bool open = !goal.finalGoal || dist > 2.0f + speed * 2.2f;
+        // Drift after the throttle closes is about speed / drag metres.
+        const bool open = !goal.finalGoal || dist > 2.0f + speed * 1.1f;
         throttle(gm, open ? 1.0f : 0.0f);
         steer(open && turn < -4, open && turn > 4);
     }
