@@ -79,7 +79,11 @@ public:
 };
 
 // The falling workload in Bullet alone: the same floor, lattice, shapes, friction (0.6 each,
-// multiplied), damping and sleep threshold; each step the poses are read back as a game would.
+// multiplied), damping and sleep threshold, and what the physics layer asks of Bullet (a swept
+// test once a step moves a body more than half its size, the game's 7 rad/s cap on spin before
+// each step, the static floor asleep with its box left alone, each body's poses set before it
+// enters), so both sides compute the same simulation to the bit and end with the same bodies
+// asleep; each step the poses are read back as a game would.
 struct RawFalling {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -95,9 +99,11 @@ struct RawFalling {
 
     explicit RawFalling(int count) {
         dynamics.setGravity(btVector3(0, -9.81f, 0));
+        dynamics.setForceUpdateAllAabbs(false);
         floor.setCollisionShape(&floorShape);
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         floor.setFriction(0.6f);
+        floor.forceActivationState(ISLAND_SLEEPING);  // its box is not refreshed every step
         dynamics.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         boxShape.setMargin(0.04f);
@@ -110,16 +116,24 @@ struct RawFalling {
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                              btVector3(float(i % 10) * 1.3f - 6, 2 + float(i / 100) * 1.4f + float(i % 7) * 0.05f,
                                                        float((i / 10) % 10) * 1.3f - 6)));
+            b->setInterpolationWorldTransform(b->getWorldTransform());
             b->setLinearVelocity(btVector3(float(i % 5) - 2, 0, float(i % 3) - 1));
             b->setDamping(0, 1 - std::pow(1 + 0.05f * dt, -1 / dt));
             b->setSleepingThresholds(0.2f, 0.2f);
             b->setFriction(0.6f);
+            b->setCcdMotionThreshold(0.4f);
+            b->setCcdSweptSphereRadius(0.4f * 0.8f);
             dynamics.addRigidBody(b.get());
             bodies.push_back(std::move(b));
         }
         poses.resize(bodies.size());
     }
     void step() {
+        constexpr float kMaxSpin = 7;  // rad/s, the game's default cap
+        for (auto& b : bodies) {
+            btVector3 w = b->getAngularVelocity();
+            if (w.length2() > kMaxSpin * kMaxSpin) b->setAngularVelocity(w * (kMaxSpin / w.length()));
+        }
         dynamics.stepSimulation(float(kFrame), 0, float(kFrame));
         for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
     }
