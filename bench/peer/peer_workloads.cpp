@@ -9,7 +9,11 @@
 // "bullet" is the falling workload built and stepped with Bullet directly (no engine), the floor
 // under the physics layer's cost at the same count. The line ends with the peak resident memory.
 //
-//   bench_peer callbacks|timers|falling|triggers|movers|bullet [measured frames] [warm-up frames] [count]
+// "ratio" runs the falling workload and Bullet alone side by side in one process, a step of each
+// in turn, and prints the ratio of their summed step times (ours over Bullet's) with the bodies
+// asleep on each side at the end: the physics layer's cost over Bullet's for the same work.
+//
+//   bench_peer callbacks|timers|falling|triggers|movers|bullet|ratio [measured frames] [warm-up frames] [count]
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -271,6 +275,26 @@ int main(int argc, char** argv) {
     auto count = [&](int byDefault) { return given ? given : byDefault; };
     Workload w;
     std::unique_ptr<RawFalling> raw;
+    if (name == "ratio") {
+        falling(w, count(300));
+        RawFalling alone(count(300));
+        double ours = 0, theirs = 0;
+        using Clock = std::chrono::steady_clock;
+        for (int i = 0; i < warm + frames; ++i) {
+            auto a = Clock::now();
+            w.world.step(kFrame);
+            auto b = Clock::now();
+            alone.step();
+            auto c = Clock::now();
+            if (i < warm) continue;
+            ours += std::chrono::duration<double, std::milli>(b - a).count();
+            theirs += std::chrono::duration<double, std::milli>(c - b).count();
+        }
+        std::printf("ratio bodies %d frames %d ours_ms %.4f bullet_ms %.4f ratio %.3f asleep %lld bullet_asleep %lld\n",
+                    count(300), frames, ours / frames, theirs / frames, theirs > 0 ? ours / theirs : 0, w.check(),
+                    alone.sleeping());
+        return 0;
+    }
     if (name == "bullet") raw = std::make_unique<RawFalling>(count(300));
     else if (name == "callbacks") callbacks(w, count(10000));
     else if (name == "timers") timers(w, count(10000));
@@ -278,7 +302,7 @@ int main(int argc, char** argv) {
     else if (name == "triggers") triggers(w, count(50));
     else if (name == "movers") movers(w, count(50));
     else {
-        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers|bullet [frames] [warm-up frames] [count]\n");
+        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers|bullet|ratio [frames] [warm-up frames] [count]\n");
         return 2;
     }
     auto step = [&] { raw ? raw->step() : w.world.step(kFrame); };
