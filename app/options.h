@@ -23,6 +23,7 @@ struct Options {
     double frameTime = 1.0 / 60.0;  // --frame-time SECONDS (headless)
     uint64_t seed = 1;
     std::string saveDir;
+    std::string language;           // a replay's: the recording's language (no flag)
     std::vector<std::pair<std::string, int>> setInts;
     std::vector<std::pair<std::string, float>> setFloats;
     bool printPrefs = false;

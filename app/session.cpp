@@ -280,6 +280,7 @@ bool applyReplay(Options& o, RecordingHeader& header) {
         else o.scene = header.scene;
     }
     if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
+    o.language = header.language;
     if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
         return refuse("lasts longer than one day of frames (" + std::to_string(*o.frames) + " frames)");
     o.inputFile = o.replayFile;
@@ -351,6 +352,7 @@ std::optional<int> Session::start(const Options& given) {
     if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / kBindingsFile);
     loadTranslations();
     screens::applySettings(world);
+    if (!o.language.empty()) translations().setLanguage(o.language);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
 #endif
@@ -361,6 +363,7 @@ std::optional<int> Session::start(const Options& given) {
         if (st.headless) header.frameTime = o.frameTime;
         header.level = o.level;
         header.scene = o.scene;
+        header.language = translations().language();
         st.recorder = std::make_unique<Recorder>(world, o.recordFile, header);
         if (!st.recorder->ok()) {
             std::fprintf(stderr, "ironshift: --record: cannot write '%s'\n", o.recordFile.c_str());

@@ -3,7 +3,6 @@
 // instanced draw. Passes: shadow map, then per camera sky, opaque, water, translucent,
 // particles; the overlay last.
 #include "platform/render/gl.h"
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "platform/render/backend.h"
 #include "platform/render/font.h"
 #include "platform/render/gl_shaders.h"
+#include "platform/render/image.h"
 #include "platform/render/mesh.h"
 
 namespace ir {
@@ -341,19 +341,17 @@ void uploadMipChain(std::vector<unsigned char> level, int w, int h) {
 }
 
 GLuint GlBackend::loadTexture(const std::string& path) {
-    std::filesystem::path file;
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = nullptr;
-    if (resolveContentFile(path, file)) pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-    if (!pixels) {
-        logWarning("texture '" + path + "' cannot be read; drawn white");
+    ImageData image;
+    std::string error;
+    if (!loadContentImage(path, image, error)) {
+        logWarning("texture '" + path + "': " + error + "; drawn white");
         return m_white;
     }
+    const int w = image.width, h = image.height;
     // Image rows run top to bottom; GL's texture rows bottom to top.
-    std::vector<unsigned char> flipped(size_t(w) * size_t(h) * 4);
+    std::vector<unsigned char> flipped(image.rgba.size());
     for (int y = 0; y < h; ++y)
-        std::memcpy(&flipped[size_t(h - 1 - y) * size_t(w) * 4], pixels + size_t(y) * size_t(w) * 4, size_t(w) * 4);
-    stbi_image_free(pixels);
+        std::memcpy(&flipped[size_t(h - 1 - y) * size_t(w) * 4], &image.rgba[size_t(y) * size_t(w) * 4], size_t(w) * 4);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);

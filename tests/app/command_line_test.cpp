@@ -76,17 +76,19 @@ TEST(CommandLine, FlagsThatCannotGoTogetherAndTheBoundsEdges) {
 
 // A replay must run with the recorded settings, so one it cannot read is an error, not skipped.
 TEST(RecordingHeader, SettingsThatDoNotReadOrLieOutOfBoundsAreErrors) {
-    const std::string good = "# ironshift recording\n# seed 7\n# frame-time 0.02\n# level 3\nf2 press A\n"
+    const std::string good = "# ironshift recording\n# seed 7\n# frame-time 0.02\n# level 3\n# language zh\nf2 press A\n"
                              "# frames 1800\n# state 5f0e3a9c1d2b4e77\n";
     RecordingHeader h = readRecordingHeader(good);
     EXPECT_EQ(h.error, "");
     EXPECT_EQ(*h.seed, 7u);
     EXPECT_EQ(*h.frameTime, 0.02);
     EXPECT_EQ(*h.level, 3);
+    EXPECT_EQ(h.language, "zh");
     EXPECT_EQ(*h.frames, 1800);
     EXPECT_EQ(h.state, "5f0e3a9c1d2b4e77");
     for (const char* bad : {"# frames 1e11", "# frames -5", "# frames 99999999999999999999", "# frame-time 1e-300",
-                            "# frame-time 2", "# seed -3", "# seed x", "# level 12"}) {
+                            "# frame-time 2", "# seed -3", "# seed x", "# level 12",
+                            "# language ../x"}) {
         RecordingHeader b = readRecordingHeader("# ironshift recording\n" + std::string(bad) + "\n# state 1\n");
         EXPECT_EQ(b.error, "line 2: '" + std::string(bad) + "' is not a usable " +
                                std::string(bad).substr(2, std::string(bad).find(' ', 2) - 2))
