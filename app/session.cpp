@@ -362,8 +362,8 @@ std::optional<int> Session::start(const Options& given) {
     if (UiSystem* u = ui(world)) u->setSafeInsets(o.safeInsets);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
-    if (!crashReport.empty()) st.crashNoticeUntil = kCrashNoticeSeconds;
 #endif
+    if (!crashReport.empty()) st.crashNoticeUntil = kCrashNoticeSeconds;
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;
