@@ -45,14 +45,18 @@ EM_JS(void, ir_page_sync, (), {
     if (!Module.persistRoot) return;
     if (Module.syncing) { Module.syncAgain = true; return; }
     Module.syncing = true;
+    if (Module.onSyncing) Module.onSyncing();
     FS.syncfs(false, (err) => {
         Module.syncing = false;
         if (err) {
             if (Module.onStorageError) Module.onStorageError(String(err && (err.message || err.name || err)));
-        } else if (Module.onSynced) {
+        }
+        if (Module.syncAgain) {
+            Module.syncAgain = false;
+            _ironshift_sync_now();
+        } else if (!err && Module.onSynced) {
             Module.onSynced();
         }
-        if (Module.syncAgain) { Module.syncAgain = false; _ironshift_sync_now(); }
     });
 });
 // clang-format on
