@@ -8,6 +8,8 @@
 #include "core/vocabulary.h"
 #include "platform/vehicles/car_controller.h"
 
+#include <algorithm>
+
 using namespace ir;
 using core::need;
 
@@ -37,9 +39,21 @@ void VehicleSoundController::update() {
             myAudio->setEnabled(false);
         }
     }
-    // Linear and unclamped: below minVelocity the pitch falls under minPitch.
-    const float v = glm::length(rb->velocity());
-    myAudio->pitch = minPitch + (v - minVelocity) * (maxPitch - minPitch) / (maxVelocity - minVelocity);
+    myAudio->pitch = pitchAt(glm::length(rb->velocity()));
+}
+
+// Without gears linear and unclamped: below minVelocity the pitch falls under minPitch. With
+// them first gear sweeps from idle and each later gear from 45 % to all of its top pitch; the top rises from 60 % of the range
+// in first gear to maxPitch in the last, which goes on rising past maxVelocity.
+float VehicleSoundController::pitchAt(float v) const {
+    const float f = (v - minVelocity) / (maxVelocity - minVelocity);
+    if (gears <= 1) return minPitch + f * (maxPitch - minPitch);
+    const float band = std::max(f, 0.0f) * float(gears);
+    const int gear = std::min(int(band), gears - 1);
+    const float within = band - float(gear);
+    const float rev = gear == 0 ? within : 0.45f + 0.55f * within;  // first gear from idle
+    const float top = 0.6f + 0.4f * float(gear) / float(gears - 1);
+    return minPitch + (maxPitch - minPitch) * top * rev;
 }
 
 void VehicleSoundController::fixedUpdate() {
@@ -64,6 +78,7 @@ void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
         .field("maxPitch", &VehicleSoundController::maxPitch)
         .field("minVelocity", &VehicleSoundController::minVelocity)
         .field("maxVelocity", &VehicleSoundController::maxVelocity)
+        .field("gears", &VehicleSoundController::gears)
         .field("engineStartSound", &VehicleSoundController::engineStartSound)
         .field("directionalArrow", &VehicleSoundController::directionalArrow);
 }

@@ -1,5 +1,6 @@
 // Each drivable car's engine: silent until play starts, a start sound once, pitch that follows
-// the speed, the car's direction arrow, and running down ground enemies above speed 10.
+// the speed (through gears when it has them), the car's direction arrow, and running down ground
+// enemies above speed 10.
 #pragma once
 
 #include "core/avatar_hooks.h"
@@ -17,6 +18,10 @@ public:
     float maxPitch = 0;
     float minVelocity = 0;  // rigid-body speed, units per second
     float maxVelocity = 0;
+    // Gears over minVelocity..maxVelocity: the engine revs up through each gear's share of the
+    // speed range and drops at every change, each gear pulling a little higher than the last.
+    // 1: one straight line from minPitch to maxPitch.
+    int gears = 1;
     ir::AudioClip engineStartSound;
     ir::Handle<ir::Object> directionalArrow;
 
@@ -27,6 +32,9 @@ public:
     static void reflect(ir::Reflector<VehicleSoundController>& r);
 
     void setSoundEnabled(bool on) override { setEnabled(on); }
+
+    // The engine pitch at a rigid-body speed.
+    float pitchAt(float speed) const;
 
 private:
     ir::Handle<ir::AudioSource> myAudio;

@@ -17,6 +17,16 @@ void launchProjectile(Behaviour& self, int lifetime, float speed) {
     core::need<Rigidbody>(self).addForce(self.transform().forward() * speed, ForceMode::Impulse);
 }
 
+namespace {
+// An enemy shot hurts the player: the hit comes from back along the line it was launched on
+// (its forward axis; a contact may already have bounced its velocity), where the HUD's marker
+// points.
+void hurtPlayerBy(const Behaviour& shot, float damage) {
+    constexpr float kBack = 20;  // metres back along the path
+    core::director().HurtPlayer(damage, shot.transform().position() - shot.transform().forward() * kBack);
+}
+}  // namespace
+
 bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
     // Bullets test robot, destructible, helicopter; missiles helicopter, destructible, robot.
     // One object has one tag, so the order only matters for reading the rules side by side.
@@ -105,13 +115,13 @@ void EnemyBulletMover::start() { launchProjectile(*this, Lifetime, Speed); }
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
     // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
-    if (core::hitObject(collision).compareTag(tags::CharPlayer)) core::director().ReducePlayerHealth(damage);
+    if (core::hitObject(collision).compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
     Destroy(object());
 }
 
 void EnemyBulletMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
-        core::director().ReducePlayerHealth(damage);
+        hurtPlayerBy(*this, damage);
     Destroy(object());
 }
 
@@ -127,8 +137,8 @@ void EnemyMissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
 
 void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
     Object& hit = core::hitObject(collision);
-    if (hit.compareTag(tags::Player)) core::director().ReducePlayerHealth(damage);
-    if (hit.compareTag(tags::CharPlayer)) core::director().ReducePlayerHealth(damage);
+    if (hit.compareTag(tags::Player)) hurtPlayerBy(*this, damage);
+    if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
     if (collisionEffect && !collision.contacts.empty())
         core::spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
     Destroy(object());
@@ -136,7 +146,7 @@ void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
 
 void EnemyMissileMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
-        core::director().ReducePlayerHealth(damage);
+        hurtPlayerBy(*this, damage);
     if (collisionEffect) core::spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
     Destroy(object());
 }

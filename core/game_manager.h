@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hud_feed.h"
 #include "core/level_stats.h"
 #include "core/lose_cause.h"
 #include "core/mission_screens.h"
@@ -64,6 +65,8 @@ public:
     ir::Handle<ir::Object> HealthSlider;  // UI slider showing playerHealth
     ir::Handle<ir::Object> robotJoystick, planeJoystick;
     int levelForGA = 0;
+    HudFeed hud;  // parking count, last hit and view shake, for the HUD
+
 
     static void reflect(ir::Reflector<GameManager>& r);
 
@@ -98,6 +101,9 @@ public:
 
     // Health and losing.
     void ReducePlayerHealth(float damage);
+    // A shot that reached the player: the hit is noted for the HUD (flash, a marker towards
+    // `from`, a short shake), then the damage is taken.
+    void HurtPlayer(float damage, const glm::vec3& from);
     // A loss by name (content, a delayed call): the cause the death left, or none.
     void GameLoseDelay();
     // The one entry of every loss the game itself decides, with its cause.

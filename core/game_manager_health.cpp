@@ -37,6 +37,15 @@ void GameManager::ReducePlayerHealth(float damage) {
     invoke(&GameManager::GameLoseDelay, 3.0f);
 }
 
+void GameManager::HurtPlayer(float damage, const glm::vec3& from) {
+    constexpr float kHitShake = 0.12f;  // metres
+    constexpr float kHitShakeTime = 0.3f;
+    const double now = world().time().time;
+    hud.recordHit(now, from, damage);
+    hud.shakeView(now, kHitShake, kHitShakeTime);
+    ReducePlayerHealth(damage);
+}
+
 void GameManager::GameLoseDelay() { loseBecause(m_deathCause); }
 
 void GameManager::loseBecause(LoseCause cause) { startSequence(GameOver(false, 0.2f, cause)); }

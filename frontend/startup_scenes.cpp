@@ -1,9 +1,9 @@
 // The start-up scenes' components; see the header.
 #include "frontend/startup_scenes.h"
 
+#include "core/kit.h"
 #include "core/vocabulary.h"
 #include "platform/log/log.h"
-#include "platform/loop/random.h"
 #include "platform/scene/scene.h"
 #include "platform/services/notifications.h"
 #include "platform/services/open_url.h"
@@ -70,7 +70,7 @@ void NotificationScript::start() {
     LocalNotification n;
     n.id = kReminderId;
     n.title = productName();
-    n.text = Notifications[size_t(Random::range(0, int(Notifications.size())))];
+    n.text = Notifications[size_t(core::randomInt(0, int(Notifications.size())))];
     n.delaySeconds = kFirstDeliverySeconds;
     n.repeatSeconds = kRepeatSeconds;
     n.backgroundColor = {255, 68, 68, 255};

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Regenerates the generated content (gameplay templates and scene, front-end scenes, sounds, the
-# translation table) in a scratch copy of the tree and fails when any file differs from the
-# committed one, so the JSON under content/ is always what the generators write. The models and
-# textures are checked by the content tests (tests/content/art_test.cpp); the application icons are checked here.
+# Regenerates the generated content (gameplay templates and scene, front-end scenes, sounds,
+# music, the translation table) in a scratch copy of the tree and fails when any file differs
+# from the committed one, so the JSON under content/ is always what the generators write. The
+# models and textures are checked by the content tests (tests/content/art_test.cpp); the
+# application icons are checked here.
 set -eu
 cd "$(dirname "$0")/.."
 scratch="$(mktemp -d)"
@@ -11,6 +12,7 @@ cp -R tools content "$scratch/"
 python3 "$scratch/tools/content/make_content.py"
 python3 "$scratch/content/scenes/make_front_end_scenes.py"
 python3 "$scratch/tools/make_sounds.py" >/dev/null
+python3 "$scratch/tools/make_music.py"
 python3 "$scratch/tools/text/make_strings.py"
 PYTHONDONTWRITEBYTECODE=1 python3 tools/icons/make_icons.py --check
 find "$scratch/content" -name __pycache__ -prune -exec rm -rf {} +

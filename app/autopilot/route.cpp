@@ -1,43 +1,13 @@
-// Route hints and the objective's aim point.
+// Route hints, then the objective's point (core/objective_point.h).
 #include "app/autopilot/route.h"
 
 #include <string>
 
 #include "core/game_manager.h"
-#include "core/vocabulary.h"
+#include "core/objective_point.h"
 
 namespace autopilot {
 using namespace ir;
-
-namespace {
-bool isGroupMember(const Object& o) { return o.compareTag(core::tags::Rings) || o.compareTag(core::tags::Enemy); }
-
-// The point the objective is reached at: an explicit "AutopilotGoal" child; for a ring course or
-// an enemy group the first active member, else the next one to be shown, and nothing once all
-// are gone (the director closes the objective shortly); otherwise the marker itself.
-bool objectivePoint(const Object& marker, bool group, glm::vec3& out) {
-    const Transform& t = marker.transform();
-    if (Transform* g = t.find("AutopilotGoal")) {
-        out = g->position();
-        return true;
-    }
-    if (!group) {
-        out = t.position();
-        return true;
-    }
-    const Transform* waiting = nullptr;
-    for (Transform* child : t.children()) {
-        if (!isGroupMember(child->object())) continue;
-        if (child->object().activeInHierarchy()) {
-            out = child->position();
-            return true;
-        }
-        if (!waiting) waiting = child;
-    }
-    if (waiting) out = waiting->position();
-    return waiting != nullptr;
-}
-}  // namespace
 
 void Route::reset() {
     m_objective = -1;
@@ -55,8 +25,7 @@ void Route::load(core::GameManager& gm) {
     m_level = gm.activeLevel.get();
     if (!m_level) return;
     Transform* route = m_level->transform().find("AutopilotRoutes/Route" + std::to_string(gm.objCount));
-    if (Object* marker = gm.activeObjective.get())
-        for (Transform* child : marker->transform().children()) m_group = m_group || isGroupMember(child->object());
+    if (Object* marker = gm.activeObjective.get()) m_group = core::isObjectiveGroup(*marker);
     if (!route) return;
     for (Transform* p : route->children()) m_points.push_back(p->position());
 }
@@ -75,7 +44,7 @@ Goal Route::next(core::GameManager& gm, const Object& vehicle, float passRadius)
     }
     Object* marker = gm.activeObjective.get();
     if (!marker) return g;
-    g.valid = objectivePoint(*marker, m_group, g.point);
+    g.valid = core::objectivePoint(*marker, m_group, g.point);
     return g;
 }
 

@@ -410,6 +410,8 @@ def main_menu_scene():
         obj("environment", "Environment", comps=[c("RenderSettings", skyColour="#1d2f4f", horizonColour="#3c5a80",
                                                    ambientColour="#5a6680", fog=False)]),
         stage, showcase, menu,
+        # The menu's music loop (tools/make_music.py), quiet under the clicks.
+        obj("music", "Music", comps=[c("AudioSource", clip="audio/music_menu.ogg", loop=True, volume=0.35)]),
         obj("host", "SendMsgAndroidUtil", comps=[c("SendMsgAndroidUtil")]),
         canvas("MenuCanvas", [main_screen(), level_screen(), loading_screen(),
                               {"template": SETTINGS_TEMPLATE, "id": "settings", "name": "Settings"}]),

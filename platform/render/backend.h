@@ -19,7 +19,8 @@ struct InstanceData {
     glm::vec4 colour{1};
     glm::vec4 emissive{0};
     // Texture coordinates: x, y scale the model's (w = 0), or are the metres one repeat of the
-    // texture covers when they come from the world position (w = 1).
+    // texture covers when they come from the world position (w = 1); z is the strength of the
+    // ground's large-scale colour variation (MeshRenderer::groundVariation).
     glm::vec4 uv{1, 1, 0, 0};
 };
 

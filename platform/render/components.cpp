@@ -21,7 +21,8 @@ void Camera::reflect(Reflector<Camera>& r) {
 
 glm::mat4 Camera::viewMatrix() const {
     const Transform& t = transform();
-    glm::mat4 world = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    const glm::vec3 eye = t.position() + t.rotation() * viewOffset;
+    glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(t.rotation());
     // The scene is left-handed with +z forward; GL looks down -z of a right-handed space.
     return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
@@ -50,6 +51,7 @@ void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
         .field("texture", &MeshRenderer::texture)
         .field("textureScale", &MeshRenderer::textureScale)
         .field("worldTexture", &MeshRenderer::worldTexture)
+        .field("groundVariation", &MeshRenderer::groundVariation)
         .field("emissive", &MeshRenderer::emissive)
         .field("castShadows", &MeshRenderer::castShadows);
 }

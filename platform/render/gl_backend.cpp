@@ -579,7 +579,9 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
         } else {
             glm::vec2 uv0 = image ? glm::vec2(it.uv.x, it.uv.y) : font.whiteUv();
             glm::vec2 uv1 = image ? glm::vec2(it.uv.z, it.uv.w) : font.whiteUv();
-            OverlayVertex q[4] = {{it.min, uv0, c}, {{it.max.x, it.min.y}, {uv1.x, uv0.y}, c}, {it.max, uv1, c}, {{it.min.x, it.max.y}, {uv0.x, uv1.y}, c}};
+            const std::array<glm::vec2, 4> at = it.cornered ? it.corners
+                : std::array<glm::vec2, 4>{it.min, {it.max.x, it.min.y}, it.max, {it.min.x, it.max.y}};
+            OverlayVertex q[4] = {{at[0], uv0, c}, {at[1], {uv1.x, uv0.y}, c}, {at[2], uv1, c}, {at[3], {uv0.x, uv1.y}, c}};
             verts.insert(verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         }
         if (it.depthTested())

@@ -55,6 +55,15 @@ out vec3 vShadow;
 // every pixel they cover.
 uniform highp sampler2DShadow uShadowMap;
 #endif
+// Patches of lusher and drier ground, 40 to 150 m across, from a few crossed waves of the world
+// position: no period a player would see, and per vertex it costs nothing per pixel.
+vec3 groundTint(vec2 p, float strength) {
+    float a = sin(p.x * 0.043 + 1.7 * sin(p.y * 0.021));
+    float b = sin(p.y * 0.057 + 1.3 * sin(p.x * 0.029 + 0.5));
+    float c = sin((p.x + p.y) * 0.089 + 2.0);
+    float dry = clamp(0.5 + 0.3 * a + 0.25 * b + 0.12 * c, 0.0, 1.0);
+    return mix(vec3(1.0), mix(vec3(0.82, 0.95, 0.84), vec3(1.14, 1.06, 0.8), dry), strength);
+}
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -63,6 +72,7 @@ void main() {
     vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
     vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-8))));
     vec4 colour = aColour * iColour;
+    if (iUv.z > 0.0) colour.rgb *= groundTint(w.xz, iUv.z);
     vSunlit = colour.rgb * uLightColour * max(dot(n, uLightDir), 0.0);
 #ifdef TEXTURED
     vUnlit = vec4(colour.rgb * ambientAt(n), colour.a);

@@ -46,6 +46,24 @@ void addQuad(MeshData& m, glm::vec3 o, glm::vec3 u, glm::vec3 v, glm::vec3 n) {
     addTriangle(m, a, c, d, n);
 }
 
+// The plane as a grid of cells, so per-vertex work (the ground's large-scale colour variation)
+// has vertices to run on across a field hundreds of metres wide.
+void buildGrid(MeshData& m, int cells) {
+    const glm::vec3 up{0, 1, 0};
+    auto first = uint32_t(m.vertices.size());
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) {
+            glm::vec2 t{float(i) / float(cells), float(j) / float(cells)};
+            addVertex(m, {t.x - 0.5f, 0, t.y - 0.5f}, up, t);
+        }
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            uint32_t a = first + uint32_t(j * (cells + 1) + i), b = a + 1, d = a + uint32_t(cells + 1), c = d + 1;
+            addTriangle(m, a, b, c, up);
+            addTriangle(m, a, c, d, up);
+        }
+}
+
 void buildBox(MeshData& m) {
     const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int i = 0; i < 3; ++i)
@@ -157,6 +175,7 @@ bool buildProceduralMesh(std::string_view name, MeshData& out) {
     else if (name == "cylinder") buildCylinder(out);
     else if (name == "capsule") buildCapsule(out);
     else if (name == "plane") addQuad(out, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    else if (name == "ground") buildGrid(out, 32);
     else if (name == "wedge") buildWedge(out);
     else return false;
     out.computeBounds();

@@ -5,6 +5,7 @@
 // backend of headless runs, which counts the same draw calls without a device).
 #pragma once
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -43,6 +44,9 @@ public:
     glm::vec2 viewportPosition{0, 0};  // fractions of the screen, origin bottom-left
     glm::vec2 viewportSize{1, 1};
     int cullingMask = -1;  // bit n set: objects on layer n are drawn
+    // Moves the eye by this much in the camera's own axes (metres) for drawing only, on top of
+    // wherever the camera's rig put it: a shake that never fights the rig. Not scene data.
+    glm::vec3 viewOffset{0};
 
     static void reflect(Reflector<Camera>& r);
 
@@ -71,6 +75,10 @@ public:
 // (lamps, markers, muzzle flashes). The texture lies on the mesh's own coordinates scaled by
 // `textureScale`, or, with `worldTexture`, on the world plane each face faces most, one repeat
 // per `textureScale` metres: ground, roads and walls keep their texel size at any size.
+// `groundVariation` (0 to 1) tints the surface, lusher here and drier there, in patches tens of
+// metres across that follow the world position, so a field's repeating texture does not show
+// its tiles; it is worked out per vertex, so it wants a mesh with vertices across the field
+// (the "ground" shape: the plane as a 32 x 32 grid).
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:
@@ -78,6 +86,7 @@ public:
     std::string texture;
     glm::vec2 textureScale{1, 1};
     bool worldTexture = false;
+    float groundVariation = 0;
     Color emissive{0, 0, 0, 1};
     bool castShadows = true;
 
@@ -147,6 +156,10 @@ struct OverlayItem {
     int alignX = 0, alignY = 0; // Text: -1 left/bottom, 0 centre, 1 right/top
     bool wrap = false;          // Text: break lines at the rectangle's width
     glm::vec2 clipMin{-1e9f}, clipMax{1e9f};  // scissor rectangle (masks, scroll views)
+    // Rect and Image: drawn through these corners (bottom-left, bottom-right, top-right,
+    // top-left of the uv square) instead of the rectangle, which then only bounds them.
+    bool cornered = false;
+    std::array<glm::vec2, 4> corners{};
     // A world-space canvas item (a health bar over an enemy): its depth in the main camera's
     // view, -1..1, tested against the scene so walls hide it. Below -1: drawn over everything.
     float depth = -2;

@@ -181,7 +181,7 @@ Gathered gather(World& world, MeshLibrary& meshes) {
         it.instance.colour = rgba(renderer->colour);
         it.instance.emissive = glm::vec4(rgb(renderer->emissive), 0);
         glm::vec2 tile = renderer->worldTexture ? glm::max(renderer->textureScale, glm::vec2(1e-3f)) : renderer->textureScale;
-        it.instance.uv = glm::vec4(tile, 0, renderer->worldTexture ? 1 : 0);
+        it.instance.uv = glm::vec4(tile, std::clamp(renderer->groundVariation, 0.0f, 1.0f), renderer->worldTexture ? 1 : 0);
         it.centre = glm::vec3(it.instance.model * glm::vec4(data->boundsCentre(), 1));
         it.radius = data->boundingRadius() * maxScale(it.instance.model);
         g.items.push_back(it);

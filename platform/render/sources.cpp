@@ -21,6 +21,8 @@ OverlayItem fromUi(const UiDrawItem& d) {
         it.colour = d.quad.color;
         it.image = d.quad.texture;
         it.uv = d.quad.uv;
+        it.cornered = d.quad.cornered;
+        it.corners = d.quad.corners;
     } else {
         // A laid-out line: placed from its top-left corner, as the UI measured it.
         const UiTextRun& t = d.text;
@@ -40,6 +42,12 @@ OverlayItem fromUi(const UiDrawItem& d) {
 // projected corners, its text scaled with it, at its depth in the view. Items behind the camera
 // are dropped.
 bool projectItem(OverlayItem& it, const glm::mat4& canvasToClip, glm::ivec2 target) {
+    auto toScreen = [&](glm::vec2 c) {
+        glm::vec4 q = canvasToClip * glm::vec4(c, 0, 1);
+        return (glm::vec2(q) / std::max(q.w, 1e-4f) * 0.5f + 0.5f) * glm::vec2(target);
+    };
+    if (it.cornered)
+        for (glm::vec2& c : it.corners) c = toScreen(c);
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (glm::vec2 c : {it.min, it.max, glm::vec2(it.min.x, it.max.y), glm::vec2(it.max.x, it.min.y)}) {
         glm::vec4 q = canvasToClip * glm::vec4(c, 0, 1);

@@ -3,6 +3,7 @@
 // any widget. Also the text measuring hook: the renderer installs one backed by its font, and
 // until then (headless runs, tests) a monospace estimate keeps layout and hit testing working.
 #pragma once
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -34,6 +35,12 @@ struct UiQuad {
     Color color;
     std::string texture;          // content path of the sprite; empty: plain colour
     glm::vec4 uv{0, 0, 1, 1};     // u0, v0 (bottom-left), u1, v1 (top-right)
+    // A turned or pointed shape (a HUD arrow, a segment of a ring): drawn as the convex
+    // quadrilateral through these corners (bottom-left, bottom-right, top-right, top-left of
+    // the uv square; two equal corners make a triangle) instead of `rect`, which then only
+    // bounds it.
+    bool cornered = false;
+    std::array<glm::vec2, 4> corners{};
 };
 
 // One laid-out line of text. `text` is strict UTF-8 (broken bytes and lone surrogates already

@@ -12,7 +12,7 @@ using namespace vehicle_detail;
 namespace {
 constexpr int kWheels = 4;
 constexpr float kKmh = 3.6f;
-constexpr float kStandstillKmh = 1.0f;  // below this, holding the brake engages reverse
+constexpr float kStandstillKmh = 1.0f;  // below this, pressing the brake engages reverse
 }  // namespace
 
 CarController::CarController() = default;
@@ -181,9 +181,13 @@ void CarController::applyForces(float dt) {
     m_vehicle->setSteering(0, m_steerAngle);
     m_vehicle->setSteering(1, m_steerAngle);
 
-    // Brake held at a standstill engages reverse; the accelerator takes it out again.
+    // The brake pressed at a standstill engages reverse; the accelerator takes it out again. A
+    // brake held from motion down to a stop keeps the car standing (in a parking bay, say):
+    // let go and press again to reverse.
+    if (m_brake <= 0) m_brakeHeldFromMotion = false;
+    else if (kmh >= kStandstillKmh && !m_reversing) m_brakeHeldFromMotion = true;
     if (m_accel > 0) m_reversing = false;
-    else if (m_brake > 0 && kmh < kStandstillKmh) m_reversing = true;
+    else if (m_brake > 0 && kmh < kStandstillKmh && !m_brakeHeldFromMotion) m_reversing = true;
     else if (m_brake <= 0 && kmh > kStandstillKmh) m_reversing = false;
 
     float drive = 0;  // newtons along +z, over the driven wheels

@@ -8,7 +8,8 @@
 // objects (children of the car) in `wheels`: [0] front left, [1] front right, [2] rear left,
 // [3] rear right. A wheel object's starting local position is its hub; the controller places
 // the wheel objects every frame, spin and steering included, so they carry meshes but no
-// colliders. Holding the brake at a standstill reverses. Missing wheels, a missing body or a
+// colliders. Pressing the brake at a standstill reverses; a brake held while the car comes to a
+// stop keeps it standing. Missing wheels, a missing body or a
 // mass of zero or less are logged once and the car stays inert.
 #pragma once
 #include <memory>
@@ -99,6 +100,7 @@ private:
     bool m_handbrake = false;
     float m_steerAngle = 0;  // current front-wheel angle, degrees
     bool m_reversing = false;
+    bool m_brakeHeldFromMotion = false;  // the brake went down while the car was moving forward
     float m_capsizedFor = 0;  // seconds the car has lain on its side or roof
 };
 

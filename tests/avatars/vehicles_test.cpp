@@ -283,6 +283,33 @@ TEST_F(CarSound, PitchFollowsTheSpeedLinearlyWithoutClamping) {
     }
 }
 
+// With gears the engine revs up through each gear and drops at each change, never below the
+// idle pitch, and each gear reaches higher than the one before.
+TEST_F(CarSound, WithGearsThePitchRisesInEachGearAndDropsAtEveryChange) {
+    auto& v = car("Ford_Mustang");
+    v.gears = 4;  // changes at 12, 22 and 32 over 2..42
+    int drops = 0;
+    float last = v.pitchAt(2), lastTop = 0, top = 0;
+    for (float speed = 2.5f; speed < 42; speed += 0.5f) {
+        const float p = v.pitchAt(speed);
+        EXPECT_GE(p, v.minPitch);
+        if (p < last) {
+            ++drops;
+            EXPECT_GT(top, lastTop) << "each gear pulls higher, changing at " << speed;
+            lastTop = top;
+        }
+        top = std::max(top, p);
+        last = p;
+    }
+    EXPECT_EQ(drops, 3);
+    EXPECT_NEAR(v.pitchAt(42), v.maxPitch, 1e-4) << "top gear at full speed";
+    gm().activePlayer = &v.object();
+    v.getComponent<Rigidbody>()->setVelocity({0, 0, 20});
+    step();
+    EXPECT_NEAR(v.getComponent<AudioSource>()->pitch, v.pitchAt(glm::length(v.getComponent<Rigidbody>()->velocity())), 1e-4)
+        << "the engine source plays it";
+}
+
 TEST_F(CarSound, ACarRunsDownATurretOnlyAboveSpeed10) {
     struct Case {
         float kmh;

@@ -41,39 +41,79 @@ protected:
     Object* truck = nullptr;
 };
 
-TEST_F(Parking, CarThatStaysTwoSecondsIsFrozenAndReportedSoonAfter) {
+// The count runs only while every corner of the car is inside the bay (4 m deep at z 8..12;
+// the car is 3 m long) and the car is stopped; anything else starts it again from nothing.
+TEST_F(Parking, CountRunsOnlyWhileTheWholeStoppedCarIsInside) {
     Object& c = car();
-    drive(c, 10);
-    runFor(1);  // inside from about 0.75 s
-    drive(c, 0);
-    runFor(1.6);
+    const core::ParkingGauge& gauge = gm().hud.parking;
+    c.transform().setPosition({0, 0, 7.5f});  // the rear 1 m over the line
+    runFor(3);
+    EXPECT_FALSE(frozen(c)) << "half inside is not parked";
+    EXPECT_TRUE(gauge.inBay);
+    EXPECT_FALSE(gauge.wholeInside);
+    EXPECT_FALSE(gauge.counting());
+
+    c.transform().setPosition({0, 0, 10});
+    runFor(1);
+    EXPECT_TRUE(gauge.counting());
+    EXPECT_NEAR(gauge.fraction, 0.5f, 0.03f) << "the HUD's ring is half full after 1 s";
+    runFor(0.9f);
     EXPECT_FALSE(frozen(c));
-    runFor(0.3);
-    EXPECT_TRUE(frozen(c));
+    runFor(0.15f);
+    EXPECT_TRUE(frozen(c)) << "parked after 2 s wholly inside";
+    EXPECT_FALSE(gauge.inBay) << "the ring goes once parked";
     EXPECT_EQ(gm().objCount, 0);
-    runFor(0.65);
+    runFor(0.65f);
     EXPECT_EQ(gm().objCount, 1) << "reported 0.6 s after parking";
 }
 
-TEST_F(Parking, CarThatLeavesWithinTwoSecondsIsNotParkedByThatEntry) {
-    Object& c = car();
-    drive(c, 10);  // straight through: in at about 0.75 s, out at about 1.45 s
-    runFor(4);
-    EXPECT_FALSE(frozen(c));
-    EXPECT_EQ(gm().objCount, 0);
+TEST_F(Parking, AWheelOverTheLineOrARollingCarStartsTheCountAgain) {
+    struct Case {
+        const char* name;
+        glm::vec3 at;     // where the car is for the interruption
+        float rollSpeed;  // m/s along x during it
+    } cases[] = {
+        {"front wheel over the line", {0, 0, 11}, 0},      // front at 12.5
+        {"side over the line", {1.4f, 0, 10}, 0},            // side at 2.15 of 2
+        {"rolling at 7 km/h", {0, 0, 10}, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Object& c = car(k.name);
+        c.transform().setPosition({0, 0, 10});
+        runFor(1.5f);
+        c.transform().setPosition(k.at);
+        c.getComponent<Rigidbody>()->setVelocity({k.rollSpeed, 0, 0});
+        runFor(0.1f);
+        EXPECT_FALSE(gm().hud.parking.counting());
+        EXPECT_EQ(gm().hud.parking.fraction, 0);
+        c.getComponent<Rigidbody>()->setVelocity({0, 0, 0});
+        c.transform().setPosition({0, 0, 10});
+        runFor(1.8f);
+        EXPECT_FALSE(frozen(c)) << "1.5 s + 1.8 s with a break is not 2 s in one go";
+        runFor(0.3f);
+        EXPECT_TRUE(frozen(c));
+        ir::Destroy(c);
+        ir::Destroy(spot->object());
+        Object& s = object("Spot", {0, 0, 10});
+        volume(s, {4, 4, 4});
+        spot = &s.addComponent<objectives::CheckParkingSpot>();
+        gm().updateOnce = true;
+        step();
+    }
 }
 
-TEST_F(Parking, CarThatLeavesAndReentersIsParkedByTheFirstEntrysCheck) {
+TEST_F(Parking, ACarTurnedAcrossTheBayMustFitTurned) {
     Object& c = car();
-    drive(c, 10);
-    runFor(1.6);  // through and out
-    drive(c, -10);
-    runFor(0.5);  // back in at about 1.9 s
-    drive(c, 0);
-    runFor(0.45);  // 2.55 s: the check of the first entry (about 2.65 s) has not come due
-    EXPECT_FALSE(frozen(c));
-    runFor(0.2);
-    EXPECT_TRUE(frozen(c)) << "parked less than 2 s after the last entry (about 1.85 s)";
+    c.transform().setPosition({0, 0, 10});
+    c.transform().setEulerAngles({0, 90, 0});  // 3 m across a 4 m wide bay: fits
+    runFor(2.1f);
+    EXPECT_TRUE(frozen(c));
+    EXPECT_TRUE(objectives::footprintInside(c, *spot->getComponent<BoxCollider>()));
+    c.transform().setEulerAngles({0, 45, 0});  // turned 45°, it reaches 1.6 m from its middle
+    EXPECT_TRUE(objectives::footprintInside(c, *spot->getComponent<BoxCollider>()));
+    c.transform().setPosition({0.5f, 0, 10});  // and a corner crosses the side
+    EXPECT_FALSE(objectives::footprintInside(c, *spot->getComponent<BoxCollider>()));
 }
 
 TEST_F(Parking, RobotParksAtOnceAndFreezesNothing) {

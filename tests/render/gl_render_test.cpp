@@ -266,6 +266,31 @@ TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
     EXPECT_LT(farBox.r, 100);
 }
 
+// A field seen from above: by default the grid-shaped "ground" draws as the plain plane does;
+// with its ground variation it is tinted in patches, yellower (drier) here and greener there.
+TEST_F(GlRender, GroundVariationTintsAFieldInPatchesAndIsOffByDefault) {
+    camera({0, 200, 0}, {90, 0, 0});
+    auto field = [&](const char* mesh, float variation) {
+        Object& f = shape(mesh, {0, 0, 0}, {0.5f, 0.6f, 0.4f, 1}, {400, 1, 400});
+        f.getComponent<MeshRenderer>()->groundVariation = variation;
+        Frame img = frame();
+        f.setActive(false);
+        return img;
+    };
+    Frame plain = field("plane", 0), ground = field("ground", 0), tinted = field("ground", 1);
+    ASSERT_FALSE(plain.rgba.empty());
+    int same = 0, lo = 999, hi = -999;
+    for (int y = 20; y < kHeight - 20; y += 10)
+        for (int x = 20; x < kWidth - 20; x += 10) {
+            glm::ivec3 p = plain.at(x, y), g = ground.at(x, y), t = tinted.at(x, y);
+            same = std::max(same, std::abs((g.r + g.g + g.b) - (p.r + p.g + p.b)));
+            lo = std::min(lo, (t.r - t.b) - (p.r - p.b));
+            hi = std::max(hi, (t.r - t.b) - (p.r - p.b));
+        }
+    EXPECT_LE(same, 3);
+    EXPECT_GT(hi - lo, 15) << "no patches: the tint is the same everywhere";
+}
+
 TEST_F(GlRender, TexturesColourTheirMeshesAndAMissingOneDrawsWhite) {
     fs::path root = fs::temp_directory_path() / ("ir_tex_" + std::to_string(::getpid()));
     fs::create_directories(root / "textures");

@@ -30,6 +30,7 @@ TEST(ProceduralMeshes, EveryShapeIsClosedOutwardAndSized) {
         {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+        {"ground", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
         {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
     };
     for (const auto& c : cases) {
@@ -46,7 +47,7 @@ TEST(ProceduralMeshes, EveryShapeIsClosedOutwardAndSized) {
         // The mean of the corners lies strictly inside a convex solid.
         glm::vec3 centre(0);
         for (auto& v : m.vertices) centre += v.position / float(m.vertices.size());
-        if (c.name == std::string("plane")) centre = {0, -1, 0};
+        if (c.name == std::string("plane") || c.name == std::string("ground")) centre = {0, -1, 0};
         for (size_t t = 0; t < m.indices.size(); t += 3) {
             ASSERT_LT(m.indices[t + 2], m.vertices.size());
             glm::vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,

@@ -135,6 +135,23 @@ TEST_F(CarDriving, BrakeHeldAtAStandstillReversesUpToReverseSpeed) {
     EXPECT_LT(c.transform().position().z, -5);
 }
 
+TEST_F(CarDriving, BrakeHeldFromMotionStopsTheCarAndPressedAgainReverses) {
+    auto& c = car();
+    input(world).setButtonDown(kAccelerate);
+    runFor(3);
+    input(world).setButtonUp(kAccelerate);
+    input(world).setButtonDown(kBrake);
+    runFor(6);  // stopped within about 2 s, then held
+    EXPECT_LT(std::abs(c.forwardSpeed()), 0.5f) << "a held brake keeps the car standing (in a parking bay)";
+    const float stoppedAt = c.transform().position().z;
+    input(world).setButtonUp(kBrake);
+    runFor(0.1f);
+    input(world).setButtonDown(kBrake);
+    runFor(2);
+    EXPECT_LT(c.forwardSpeed(), -5) << "a fresh press at a standstill reverses";
+    EXPECT_LT(c.transform().position().z, stoppedAt - 1);
+}
+
 TEST_F(CarDriving, RestsStillAndUprightWithoutInput) {
     auto& c = car();
     runFor(5);

@@ -1,7 +1,9 @@
 # Props the levels share: a tree (trunk and a crown of leaning puffs), the flight ring (a torus of
-# radius 1 that the ring object scales, yellow with dark bands) and the transporter's cab.
+# radius 1 that the ring object scales, yellow with dark bands), the transporter's cab, what
+# closes a road or a quay (a concrete road barrier, a railing fence panel), the fuel pier's
+# pumps, canopy and tank, and the hangar's door leaf.
 import math
-from shapes import Model, box, tube, ellipsoid, ring
+from shapes import Model, box, tube, ellipsoid, ring, stations
 
 PALETTE = {
     "bark": {"colour": (0.42, 0.29, 0.17, 1.0)},
@@ -14,6 +16,15 @@ PALETTE = {
     "dark": {"colour": (0.08, 0.08, 0.09, 1.0)},
     "chrome": {"colour": (0.75, 0.77, 0.8, 1.0)},
     "lamp": {"colour": (1.0, 0.97, 0.85, 1.0), "emissive": (0.9, 0.85, 0.6)},
+    "concrete": {"colour": (0.74, 0.73, 0.7, 1.0)},
+    "red": {"colour": (0.85, 0.12, 0.1, 1.0)},
+    "white": {"colour": (0.94, 0.94, 0.92, 1.0)},
+    "reflector": {"colour": (1.0, 0.55, 0.1, 1.0), "emissive": (0.5, 0.22, 0.02)},
+    "rail": {"colour": (0.2, 0.36, 0.26, 1.0)},
+    "steel": {"colour": (0.56, 0.6, 0.64, 1.0)},
+    "screen": {"colour": (0.05, 0.2, 0.12, 1.0), "emissive": (0.05, 0.5, 0.25)},
+    "warning": {"colour": (0.95, 0.75, 0.1, 1.0)},
+    "door": {"colour": (0.78, 0.82, 0.86, 1.0)},
 }
 
 
@@ -60,4 +71,100 @@ def truck_cab():
     return m
 
 
-MODELS = {"tree": tree, "flight_ring": flight_ring, "truck_cab": truck_cab}
+def road_barrier():
+    """A 2 m concrete road barrier, the safety profile (wide foot, sloped then steep faces),
+    red and white bands along its crown and an amber reflector on each face; origin on the
+    ground at its centre, its length along x."""
+    m = Model(PALETTE)
+    profile = [(-0.3, 0.0), (0.3, 0.0), (0.3, 0.08), (0.15, 0.3), (0.1, 0.72), (-0.1, 0.72), (-0.15, 0.3), (-0.3, 0.08)]
+    m.loft([[(x, y, z) for z, y in profile] for x in (-1.0, 1.0)], "concrete", smooth=False)
+    for k in range(4):
+        x = -1.0 + 0.5 * k
+        m.loft([[(x0, 0.72 + y, z) for z, y in ((-0.1, 0), (0.1, 0), (0.09, 0.06), (-0.09, 0.06))]
+                for x0 in (x, x + 0.5)], "red" if k % 2 == 0 else "white", smooth=False)
+    for s_ in (-1, 1):
+        box(m, "reflector", (-0.12, 0.42, s_ * 0.14 - 0.015), (0.12, 0.5, s_ * 0.14 + 0.015))
+    return m
+
+
+def fence_panel():
+    """A 3 m railing panel 1.6 m high: a post at its start (x = -1.5), top and bottom rails and
+    upright bars; panels placed end to end make a fence. Origin on the ground at its centre."""
+    m = Model(PALETTE)
+    tube(m, "rail", "y", (-1.5, 0, 0), (-1.5, 1.75, 0), 0.06, segments=8)
+    ellipsoid(m, "rail", (-1.5, 1.78, 0), (0.07, 0.05, 0.07), 8, 4)
+    for y in (0.15, 1.5):
+        tube(m, "rail", "x", (-1.5, y, 0), (1.5, y, 0), 0.035, segments=6, caps=False)
+    for k in range(14):
+        x = -1.3 + 0.2 * k
+        box(m, "rail", (x - 0.015, 0.15, -0.015), (x + 0.015, 1.62, 0.015))
+    return m
+
+
+def fuel_pump():
+    """A fuel dispenser on its island: red cabinet, white head with a lit display, a hose
+    hanging in its holster. Origin on the ground at its centre, the display facing +z."""
+    m = Model(PALETTE)
+    box(m, "concrete", (-0.8, 0, -0.5), (0.8, 0.18, 0.5))  # island
+    box(m, "red", (-0.4, 0.18, -0.25), (0.4, 1.45, 0.25))
+    box(m, "white", (-0.44, 1.45, -0.28), (0.44, 1.95, 0.28))
+    box(m, "screen", (-0.26, 1.56, 0.28), (0.26, 1.82, 0.3))
+    box(m, "dark", (-0.3, 0.7, 0.25), (0.3, 1.2, 0.27))
+    tube(m, "dark", "y", (0.47, 0.55, 0.1), (0.47, 1.3, 0.1), 0.035, segments=6)
+    box(m, "chrome", (0.42, 1.25, 0.02), (0.52, 1.38, 0.22))  # nozzle in its holster
+    return m
+
+
+def fuel_canopy():
+    """The roof over the pumps: a deep white fascia with a red band on four steel columns, 5.5 m
+    up, 6 m across and 10 m long. Origin on the ground at its centre."""
+    m = Model(PALETTE)
+    for x in (-2.2, 2.2):
+        for z in (-3.8, 3.8):
+            tube(m, "steel", "y", (x, 0, z), (x, 5.2, z), 0.16, segments=8)
+    box(m, "white", (-3.0, 5.2, -5.0), (3.0, 5.9, 5.0))
+    box(m, "red", (-3.03, 5.4, -5.03), (3.03, 5.65, 5.03))
+    box(m, "lamp", (-2.6, 5.17, -4.6), (2.6, 5.2, 4.6))  # the lit underside
+    return m
+
+
+def fuel_tank():
+    """An upright storage tank 5 m across and 5 m high with a shallow domed roof, a red band
+    and a ladder. Origin on the ground at its centre."""
+    m = Model(PALETTE)
+    stations(m, "white", "y", [(0, 0, 0, 2.5, 2.5, 2), (4.3, 0, 0, 2.5, 2.5, 2), (4.8, 0, 0, 2.1, 2.1, 2),
+                               (5.0, 0, 0, 0.8, 0.8, 2)], 20)
+    stations(m, "red", "y", [(2.8, 0, 0, 2.52, 2.52, 2), (3.4, 0, 0, 2.52, 2.52, 2)], 20, smooth=True)
+    for x in (-0.25, 0.25):
+        box(m, "steel", (x - 0.03, 0, 2.5), (x + 0.03, 4.4, 2.58))
+    for k in range(14):
+        y = 0.3 + 0.3 * k
+        box(m, "steel", (-0.25, y, 2.52), (0.25, y + 0.04, 2.56))
+    return m
+
+
+def hangar_door():
+    """One leaf of the hangar's sliding door, 13 m wide and 9 m high: ribbed cladding, a band
+    of windows, a dark frame and hazard stripes along the foot. Origin at the middle of its
+    foot; the outside faces +z."""
+    m = Model(PALETTE)
+    box(m, "door", (-6.5, 0, -0.15), (6.5, 9, 0.15))
+    for k in range(13):
+        x = -6.0 + k
+        box(m, "steel", (x - 0.08, 0.6, 0.15), (x + 0.08, 6.2, 0.22))
+    box(m, "glass", (-6.2, 6.5, 0.15), (6.2, 7.7, 0.19))
+    for k in range(7):
+        x = -6.2 + k * 12.4 / 6
+        box(m, "dark", (x - 0.06, 6.45, 0.15), (x + 0.06, 7.75, 0.21))
+    box(m, "dark", (-6.5, 8.6, -0.17), (6.5, 9.0, 0.24))
+    for s_ in (-1, 1):
+        box(m, "dark", (s_ * 6.5 - 0.2, 0, -0.17), (s_ * 6.5 + 0.2, 9.0, 0.24))
+    for k in range(13):
+        x = -6.3 + k
+        box(m, "warning" if k % 2 == 0 else "dark", (x, 0, 0.15), (x + 1.0 if k < 12 else 6.3, 0.5, 0.21))
+    return m
+
+
+MODELS = {"tree": tree, "flight_ring": flight_ring, "truck_cab": truck_cab, "road_barrier": road_barrier,
+          "fence_panel": fence_panel, "fuel_pump": fuel_pump, "fuel_canopy": fuel_canopy, "fuel_tank": fuel_tank,
+          "hangar_door": hangar_door}

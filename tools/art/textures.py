@@ -47,13 +47,12 @@ def _byte(v):
 
 
 def grass(u, v):
-    n = fbm(u, v, 11, 5)
-    patch = fbm(u, v, 23, 2, 2)
-    k = 0.78 + 0.3 * n
-    if patch > 0.68:  # dry, earthy patches
-        d = min(1.0, (patch - 0.68) * 8)
-        return (k * (1 + 0.35 * d), k * (1 - 0.1 * d), k * (1 - 0.35 * d))
-    return (k * 0.95, k, k * 0.9)
+    """Fine and even: clumps under a metre and single blades, nothing large enough to be seen
+    again one tile further on (the ground's own tint makes the large patches)."""
+    n = fbm(u, v, 11, 4, 8)
+    blade = _hash(int(u * SIZE), int(v * SIZE), 13)
+    k = 0.8 + 0.24 * n + 0.1 * (blade - 0.5)
+    return (k * 0.95, k, k * 0.88)
 
 
 def asphalt(u, v):

@@ -7,7 +7,7 @@ import math
 
 from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb, write, write_template
 from scenery import (road, building, tree, lamp, bay_lines, marker, parking_marker, water, hill, runway, fence,
-                     beacon, GRASS, PAVEMENT, SAND, ROCK)
+                     beacon, road_end, GRASS, PAVEMENT, SAND, ROCK)
 import frame
 import level_kit as L
 
@@ -405,6 +405,7 @@ def level11():
         ground("Ground", GRASS, [500, 500]),
         road("AvenueN", (0, 50), (0, 140)),
         road("AvenueE", (0, 80), (90, 80)),
+        road_end("AvenueNEnd", (0, 140), (0, 50)), road_end("AvenueEEnd", (90, 80), (0, 80)),
         water("Canal", [-32, -0.6, 80], [24, 200], hazard=True),
         box("Plaza", "#9aa0a8", [0, 0.03, 30], [40, 0.06, 40], shadows=False),
         inst("turret", name="TurretN", pos=[30, 0, 130]),
@@ -413,6 +414,7 @@ def level11():
         building("HQ", 60, 150, 30, 14, 16, colour="#4f5866", seed=61),
         building("BlockA", 25, 110, 14, 14, 12, seed=62), building("BlockB", 25, 30, 14, 14, 10, seed=63),
         road("SouthRoad", (-100, -30), (110, -30)),
+        road_end("SouthRoadW", (-100, -30), (110, -30)), road_end("SouthRoadE", (110, -30), (-100, -30)),
         L.traffic("traffic11", "#3a7bd5", [[100, 0, -27.5], [0, 0, -27.5], [-90, 0, -27.5]], speed=7),
         L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
         L.intro([0, 1, 0], [6, 4, -8]),

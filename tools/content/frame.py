@@ -4,6 +4,7 @@
 from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
 import fold
+import hud_widgets
 
 LEVEL_COUNT = 12
 
@@ -138,6 +139,7 @@ def hud():
                shortcut="Pause"),
         ui("reduceThrottleTxt", "ReduceThrottleText", active=False, rect_=rect(MC, (0, 160), (700, 60)),
            comps=[text("减小油门准备降落 / Reduce throttle to land", 30, colour="#ffe060")]),
+    ] + hud_widgets.widgets() + [
         transform_btn("robToFordBtn", "变形: 警车", 0, 60),
         transform_btn("fordToRobBtn", "变形: 机器人", 1, -40),
         transform_btn("robToGTRBtn", "变形: 跑车", 2, 60),

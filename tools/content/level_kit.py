@@ -74,10 +74,18 @@ def play_bounds(children):
     return lo, hi
 
 
+def music(under_fire):
+    """The level's music loop (tools/make_music.py): it starts when the director activates the
+    level. Levels where enemies shoot at the player (those with a health bar) get the combat loop."""
+    clip = "audio/music_combat.ogg" if under_fire else "audio/music_mission.ogg"
+    return obj(None, "Music", comps=[c("AudioSource", clip=clip, loop=True, volume=0.3)])
+
+
 def level_root(n, record, children):
     z, spread = HORIZONS.get(n, (0, 1.0))
     record["boundsMin"], record["boundsMax"] = play_bounds(children)
-    return obj("level", "Level%d" % n, comps=[record], children=children + [horizon("Horizon", z, spread)])
+    return obj("level", "Level%d" % n, comps=[record],
+               children=children + [horizon("Horizon", z, spread), music(record.get("healthBar", False))])
 
 
 def intro(target_pos, cam_pos):

@@ -97,10 +97,13 @@ def solid_box(name, colour, pos, size, rot=None, tag=None, comps=None, id=None, 
 
 def ground(name, colour, size, pos=(0, 0, 0), texture="grass"):
     """Flat walkable ground: a static triangle mesh (the navigation mesh bakes from it) with a plane to see."""
+    grass = texture == "grass"
+    surface = mesh("Surface", "ground" if grass else "plane", colour, scale=[10, 1, 10], shadows=False,
+                   texture=texture, tile=8 if grass else 4)
+    if grass:  # lusher and drier patches across the field, so its tiles do not show
+        surface["components"][1]["groundVariation"] = 1
     return obj(None, name, pos=pos, scale=[size[0] / 10.0, 1, size[1] / 10.0],
-               comps=[c("MeshCollider", shape="plane")],
-               children=[mesh("Surface", "plane", colour, scale=[10, 1, 10], shadows=False, texture=texture,
-                              tile=8 if texture == "grass" else 4)])
+               comps=[c("MeshCollider", shape="plane")], children=[surface])
 
 
 def trigger(name, pos, size, comps=None, tag=None, id=None, active=True, children=None, rot=None):

@@ -1,5 +1,5 @@
 # Low-poly scenery shared by the levels: ground, roads with markings, buildings, trees, lamps,
-# water, hills, runways, hangars, objective beacons and bays.
+# water, hills, runways, hangars, objective beacons and bays, fences and road barriers.
 import random
 
 from lib import c, obj, mesh, box, solid_box, ground, trigger, rgb
@@ -120,8 +120,39 @@ def horizon(name, z=0, spread=1.0):
     return mesh(name, "models/horizon_land.glb", "#ffffff", pos=[0, 0, z], scale=[spread, 1, spread], shadows=False)
 
 
-def fence(name, x0, z0, x1, z1, colour="#d0d0d0"):
-    cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
+def pieces(model, length, step, y=0.0):
+    """Copies of a prop model (tools/art/props.py) end to end along x over `length`, centred on
+    the origin, each stretched a little so they meet."""
+    n = max(1, int(round(length / step)))
+    return [mesh("Piece%d" % i, "models/%s.glb" % model, "#ffffff", pos=[-length / 2 + (i + 0.5) * length / n, y, 0],
+                 scale=[length / n / step, 1, 1]) for i in range(n)]
+
+
+def _line(name, x0, z0, x1, z1, model, step, height, thickness, y=0.0):
+    """A prop model repeated along a straight line (along x or z) from (x0, z0) to (x1, z1) at
+    height y, with one collider for the whole line."""
     along_z = abs(z1 - z0) > abs(x1 - x0)
-    size = [0.2, 1.2, abs(z1 - z0)] if along_z else [abs(x1 - x0), 1.2, 0.2]
-    return solid_box(name, colour, [cx, 0.6, cz], size)
+    length = abs(z1 - z0) if along_z else abs(x1 - x0)
+    return obj(None, name, pos=[(x0 + x1) / 2.0, y, (z0 + z1) / 2.0], rot=[0, 90, 0] if along_z else None,
+               comps=[c("BoxCollider", size=[length, height, thickness], center=[0, height / 2, 0])],
+               children=pieces(model, length, step))
+
+
+def fence(name, x0, z0, x1, z1, y=0.0):
+    """A railing fence along a straight line, 1.6 m high, in 3 m panels."""
+    return _line(name, x0, z0, x1, z1, "fence_panel", 3.0, 1.8, 0.2, y)
+
+
+def barriers(name, x0, z0, x1, z1):
+    """A row of concrete road barriers along a straight line, 0.8 m high, 2 m each."""
+    return _line(name, x0, z0, x1, z1, "road_barrier", 2.0, 0.8, 0.6)
+
+
+def road_end(name, end, start, width=10):
+    """Barriers across a road's dead end at `end` (x, z), 1 m past the asphalt, facing `start`."""
+    (x, z), (sx, sz) = end, start
+    if abs(z - sz) >= abs(x - sx):
+        zz = z + (1 if z > sz else -1)
+        return barriers(name, x - width / 2, zz, x + width / 2, zz)
+    xx = x + (1 if x > sx else -1)
+    return barriers(name, xx, z - width / 2, xx, z + width / 2)

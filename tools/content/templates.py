@@ -339,7 +339,7 @@ def car(id, name, body_model):
         c("BoxCollider", size=[1.8, 0.75, 4.2], center=[0, 0.78, 0]),
         c("CarController", controlEnabled=False, wheels=["@%s/%s" % (id, n) for n, _ in hubs], topSpeed=130),
         c("AudioSource", clip="audio/engine.wav", loop=True, playOnAwake=False, volume=0.5),
-        c("VehicleSoundController", rb="@" + id, minPitch=0.7, maxPitch=2.2, minVelocity=0, maxVelocity=35,
+        c("VehicleSoundController", rb="@" + id, minPitch=0.7, maxPitch=2.2, minVelocity=0, maxVelocity=35, gears=5,
           engineStartSound="audio/engine_start.wav", directionalArrow="@arrow"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),

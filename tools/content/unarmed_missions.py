@@ -2,7 +2,7 @@
 # Take-off, Gauntlet. levels() returns (root, wiring) for each in index order.
 from lib import c, obj, inst, mesh, box, solid_box, ground, trigger, rgb
 from scenery import (road, building, tree, lamp, beacon, bay_lines, marker, parking_marker, water, hill, runway,
-                     fence, GRASS, PAVEMENT, SAND, ROCK)
+                     fence, road_end, pieces, GRASS, PAVEMENT, SAND, ROCK)
 from level_kit import props, routes, stats, level_root, intro, transporter, traffic, car_shell
 import frame
 
@@ -72,6 +72,9 @@ def level0():
         road("MainRoad", (5, -55), (5, 75)),
         road("CrossStreet", (-60, 40), (100, 40)),
         road("SouthStreet", (-90, -60), (100, -60)),
+        road_end("MainRoadEnd", (5, 75), (5, -55)),
+        road_end("CrossStreetW", (-60, 40), (100, 40)), road_end("CrossStreetE", (100, 40), (-60, 40)),
+        road_end("SouthStreetW", (-90, -60), (100, -60)), road_end("SouthStreetE", (100, -60), (-90, -60)),
         city_blocks(),
         traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
         traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
@@ -87,9 +90,8 @@ def goal(pos):
 
 
 def striped_barrier(name, pos, width):
-    kids = [box("Stripe%d" % i, "#d02020" if i % 2 == 0 else "#f4f4f4", [-width / 2 + 0.5 + i, 0, 0], [1, 1, 0.6])
-            for i in range(int(width))]
-    return obj(None, name, tag="Destroy", pos=pos, comps=[c("BoxCollider", size=[width, 1.0, 0.6])], children=kids)
+    return obj(None, name, tag="Destroy", pos=pos, comps=[c("BoxCollider", size=[width, 1.0, 0.6])],
+               children=pieces("road_barrier", width, 2.0, y=-0.5))
 
 
 # --- mission 1: Car Carrier ----------------------------------------------------------------------
@@ -129,6 +131,7 @@ def level1():
         water("Harbour", [90, -0.6, 80], [160, 300], hazard=True),
         road("HarbourRoad", (0, -30), (0, 160)),
         road("SideRoad", (-60, 90), (-5, 90), dashes=False),
+        road_end("SideRoadEnd", (-60, 90), (-5, 90)),
         striped_barrier("ClosedCrossing", [-8, 0.5, 90], 9),
         striped_barrier("ClosedRoadSouth", [0, 0.5, -15], 10),
         tunnel,
@@ -175,6 +178,7 @@ def level2():
         ground("Yard", "#9b9b8f", [300, 300], texture="concrete"),
         road("YardRoad", (0, -10), (0, 66)),
         road("YardRoadEast", (-5, 62), (75, 62)),
+        road_end("YardRoadEnd", (0, -10), (0, 66)), road_end("YardRoadEastEnd", (75, 62), (-5, 62)),
         obj(None, "Yard", children=yard),
         intro([0, 1, 0], [6, 4, -8]),
         routes([[0, 0, 8]], [[0, 0, 52], [14, 0, 62]], [[66, 0, 70]]),
@@ -183,6 +187,13 @@ def level2():
 
 
 # --- mission 3: Harbour --------------------------------------------------------------------------
+
+def fuel_station(name, pos):
+    """The fuel pier's pumps (facing the berth on the west side) under their canopy."""
+    pumps = [mesh("Pump%d" % i, "models/fuel_pump.glb", "#ffffff", pos=[-0.8, 0, z], rot=[0, -90, 0])
+             for i, z in enumerate((-2.5, 2.5))]
+    return obj(None, name, pos=pos, children=pumps + [mesh("Canopy", "models/fuel_canopy.glb", "#ffffff")])
+
 
 def level3():
     fuel = [30, 0, 80]
@@ -210,7 +221,10 @@ def level3():
         inst("ship", id="ship", pos=[0, 0, 0]),
         water("Sea", [0, -0.2, 100], [600, 600]),
         solid_box("FuelPier", "#8a7f70", [fuel[0] + 9, 0.6, fuel[2]], [5, 1.6, 34]),
-        solid_box("FuelTank", "#d6d9dc", [fuel[0] + 13, 3, fuel[2] + 8], [5, 5, 5]),
+        fuel_station("FuelStation", [fuel[0] + 9, 1.4, fuel[2]]),
+        fence("FuelPierRail", fuel[0] + 11.3, fuel[2] - 17, fuel[0] + 11.3, fuel[2] + 4, y=1.4),
+        obj(None, "FuelTank", pos=[fuel[0] + 13, 0.5, fuel[2] + 8], comps=[c("BoxCollider", size=[5, 5, 5], center=[0, 2.5, 0])],
+            children=[mesh("Tank", "models/fuel_tank.glb", "#ffffff")]),
         solid_box("BerthPier", "#8a7f70", [berth[0] - 10, 0.6, berth[2]], [5, 1.6, 40]),
         solid_box("BerthShed", "#b55a3a", [berth[0] - 16, 3, berth[2]], [8, 5, 16]),
         solid_box("Breakwater", "#7d7468", [-60, 1, 60], [6, 3, 180]),
@@ -236,9 +250,9 @@ def hangar():
     door = obj("hangarDoor", "HangarDoor", tag="Door", pos=[0, 0, 12],
                comps=[c("BoxCollider", isTrigger=True, size=[26, 9, 8], center=[0, 4.5, -2])], children=[
                    obj(None, "LeafL", pos=[-6.5, 0, 0.6], comps=[c("Animator", controller="anim/door_left.controller.json")],
-                       children=[box("Panel", "#c9d2da", [0, 4.5, 0], [13, 9, 0.3])]),
+                       children=[mesh("Panel", "models/hangar_door.glb", "#ffffff")]),
                    obj(None, "LeafR", pos=[6.5, 0, 0.6], comps=[c("Animator", controller="anim/door_right.controller.json")],
-                       children=[box("Panel", "#c9d2da", [0, 4.5, 0], [13, 9, 0.3])])])
+                       children=[mesh("Panel", "models/hangar_door.glb", "#ffffff")])])
     return obj(None, "Hangar", children=walls + [door])
 
 

@@ -1,6 +1,19 @@
 # The translation table of every text the player reads: key -> (中文, English).
 # Written to content/text/strings.json by make_strings.py.
 TEXTS = {
+    # Heads-up display: guidance, the parking count, instruments
+    "hud.metres": ("{0} 米", "{0} m"),
+    "hud.kilometres": ("{0} 公里", "{0} km"),
+    "hud.park.whole": ("整辆车停进车位", "Get the whole vehicle inside the bay"),
+    "hud.park.stop": ("在车位里停下", "Stop in the bay"),
+    "hud.park.counting": ("停车中…", "Parking…"),
+    "hud.speed": ("{0} 公里/时", "{0} km/h"),
+    "hud.airspeed": ("空速 {0} 公里/时", "SPD {0} km/h"),
+    "hud.altitude": ("高度 {0} 米", "ALT {0} m"),
+    "hud.heading": ("航向 {0}° {1}", "HDG {0}° {1}"),
+    "hud.compass": ("北,东北,东,东南,南,西南,西,西北", "N,NE,E,SE,S,SW,W,NW"),
+    "hud.lowSpeed": ("速度过低", "LOW SPEED"),
+    "hud.stall": ("失速！压低机头，加大油门", "STALL! Nose down, throttle up"),
     # Settings
     "menu.settings": ("设置", "SETTINGS"),
     "pause.settings": ("设置", "Settings"),
