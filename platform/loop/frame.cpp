@@ -33,12 +33,12 @@ void World::step(double unscaledDt) {
     for (auto& s : m_subsystems) s->beginFrame();
     runStartPhase();
     runPhysicsSteps();
-    forEachStartedBehaviour("Update", [](Behaviour& b) { b.update(); });
+    forEachStartedBehaviour(kLoopUpdate, "Update", [](Behaviour& b) { b.update(); });
     runMessages();
     runInvokes();
     runSequences();
     for (auto& s : m_subsystems) s->animate(m_time.deltaTime);
-    forEachStartedBehaviour("LateUpdate", [](Behaviour& b) { b.lateUpdate(); });
+    forEachStartedBehaviour(kLoopLateUpdate, "LateUpdate", [](Behaviour& b) { b.lateUpdate(); });
     for (auto& s : m_subsystems) s->lateFrame(m_time.deltaTime);
     for (auto& s : m_subsystems) s->render();
 
@@ -75,11 +75,11 @@ void World::runFrames(int frames, double dt) {
 void World::atEndOfFrame(std::function<void()> action) { m_endOfFrame.push_back(std::move(action)); }
 
 template <class F>
-void World::forEachStartedBehaviour(const char* name, F&& fn) {
+void World::forEachStartedBehaviour(uint8_t callback, const char* name, F&& fn) {
     size_t n = m_behaviours.size();  // behaviours added meanwhile have not started yet
     for (size_t i = 0; i < n && i < m_behaviours.size(); ++i) {
+        if (!(m_loopReady[i] & callback)) continue;  // read again: a callback may switch it
         Behaviour* b = m_behaviours[i];
-        if (!b || !b->m_started || !b->m_running) continue;
         guarded(*b, name, [&] { fn(*b); });
     }
 }
@@ -93,6 +93,7 @@ void World::runStartPhase() {
         b->m_startQueued = false;
         if (b->m_started || !b->m_running) continue;  // queued again when next enabled
         b->m_started = true;
+        refreshLoopReady(*b);
         guarded(*b, "Start", [&] { b->start(); });
     }
 }
@@ -106,7 +107,7 @@ void World::runPhysicsSteps() {
         m_time.inFixedStep = true;
         m_time.time = m_time.fixedTime;
         m_time.deltaTime = fixedDt;
-        forEachStartedBehaviour("FixedUpdate", [](Behaviour& b) { b.fixedUpdate(); });
+        forEachStartedBehaviour(kLoopFixedUpdate, "FixedUpdate", [](Behaviour& b) { b.fixedUpdate(); });
         for (auto& s : m_subsystems) s->fixedStep(fixedDt);
     }
     m_time.inFixedStep = false;

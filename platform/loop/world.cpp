@@ -132,8 +132,10 @@ void World::componentAdded(Component& c) {
     c.onAttached();
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
-    b->m_loopIndex = m_behaviours.size();
+    b->m_loopIndex = uint32_t(m_behaviours.size());
+    b->m_loopCallbacks = b->classInfo().loopCallbacks;
     m_behaviours.push_back(b);
+    m_loopReady.push_back(0);
     if (c.object().activeInHierarchy()) activateBehaviour(*b);
 }
 
@@ -146,6 +148,7 @@ void World::activateBehaviour(Behaviour& b) {
     }
     if (!b.m_enabled || b.m_running) return;
     b.m_running = true;
+    refreshLoopReady(b);
     queueStart(b);
     guarded(b, "OnEnable", [&] { b.onEnable(); });
 }
@@ -153,6 +156,7 @@ void World::activateBehaviour(Behaviour& b) {
 void World::disableBehaviour(Behaviour& b) {
     if (!b.m_running) return;
     b.m_running = false;
+    refreshLoopReady(b);
     guarded(b, "OnDisable", [&] { b.onDisable(); });
 }
 
@@ -160,6 +164,11 @@ void World::deactivateBehaviour(Behaviour& b) {
     Handle<Behaviour> h(&b);
     disableBehaviour(b);
     if (h) stopSequences(b);
+}
+
+void World::refreshLoopReady(const Behaviour& b) {
+    if (b.m_loopIndex < m_behaviours.size() && m_behaviours[b.m_loopIndex] == &b)
+        m_loopReady[b.m_loopIndex] = b.m_started && b.m_running ? b.m_loopCallbacks : 0;
 }
 
 void World::queueStart(Behaviour& b) {
@@ -295,6 +304,7 @@ void World::componentRemoved(Component& c) {
     if (!b) return;
     if (b->m_loopIndex < m_behaviours.size() && m_behaviours[b->m_loopIndex] == b) {
         m_behaviours[b->m_loopIndex] = nullptr;
+        m_loopReady[b->m_loopIndex] = 0;
         m_behavioursHaveHoles = true;
     }
     stopSequences(*b);
@@ -327,12 +337,14 @@ void World::clearScene(bool keepSurvivors, const std::vector<Object*>& keep) {
 void World::compactBehaviours() {
     if (!m_behavioursHaveHoles) return;
     size_t w = 0;
-    for (Behaviour* b : m_behaviours)
-        if (b) {
-            b->m_loopIndex = w;
+    for (size_t i = 0; i < m_behaviours.size(); ++i)
+        if (Behaviour* b = m_behaviours[i]) {
+            b->m_loopIndex = uint32_t(w);
+            m_loopReady[w] = m_loopReady[i];
             m_behaviours[w++] = b;
         }
     m_behaviours.resize(w);
+    m_loopReady.resize(w);
     m_behavioursHaveHoles = false;
 }
 

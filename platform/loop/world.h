@@ -243,7 +243,7 @@ private:
     void finishSequence(RunningSequence& s);
     void compactBehaviours();
     template <class F>
-    void forEachStartedBehaviour(const char* name, F&& fn);
+    void forEachStartedBehaviour(uint8_t callback, const char* name, F&& fn);
 
     TimeState m_time;
     bool m_inFrame = false;
@@ -255,6 +255,11 @@ private:
     mutable size_t m_rootHoles = 0;
     void compactRoots() const;
     std::vector<Behaviour*> m_behaviours;  // creation order; null slots compacted at frame end
+    // Beside each behaviour, the callbacks (LoopCallback bits) the loop runs for it now: those
+    // its class overrides, once it has started and while it runs (enabled, object active). The
+    // passes read these bytes in a row and touch only the behaviours they call.
+    std::vector<uint8_t> m_loopReady;
+    void refreshLoopReady(const Behaviour& b);
     bool m_behavioursHaveHoles = false;
     std::vector<Handle<Behaviour>> m_startQueue;
     std::vector<Invoke> m_invokes;  // a min-heap on (due, seq)

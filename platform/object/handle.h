@@ -2,7 +2,9 @@
 // target is destroyed; dereferencing an empty handle throws MissingReference, which the frame
 // loop catches per callback. Code never keeps raw pointers to scene things across frames.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +24,14 @@ public:
     Referable& operator=(const Referable&) = delete;
     uint32_t refSlot() const { return m_slot; }
     uint32_t refGen() const { return m_gen; }
+
+    // Objects and components come from pools of equal-sized blocks, one pool per size: things
+    // made one after another lie side by side, so a pass over many behaviours of a class reads
+    // memory in a row, and no block carries the general allocator's bookkeeping.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+    static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
 
 private:
     uint32_t m_slot;

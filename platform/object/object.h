@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -28,6 +29,17 @@ class Sequence;
 class SequenceRef;
 
 using ObjectRef = Handle<Object>;
+
+// The per-step callbacks of a behaviour, as bits: which ones a class overrides, and which ones
+// the frame loop is to run for a behaviour now.
+enum LoopCallback : uint8_t { kLoopFixedUpdate = 1, kLoopUpdate = 2, kLoopLateUpdate = 4 };
+inline constexpr uint8_t kAllLoopCallbacks = kLoopFixedUpdate | kLoopUpdate | kLoopLateUpdate;
+// The bits of the callbacks `Class` (a behaviour) or one of its bases below Behaviour overrides:
+// a member not overridden is still Behaviour's own, with Behaviour's member-pointer type.
+#define IR_LOOP_OVERRIDES(Class)                                                                       \
+    uint8_t((std::is_same_v<decltype(&Class::fixedUpdate), void (::ir::Behaviour::*)()> ? 0 : ::ir::kLoopFixedUpdate) | \
+            (std::is_same_v<decltype(&Class::update), void (::ir::Behaviour::*)()> ? 0 : ::ir::kLoopUpdate) |  \
+            (std::is_same_v<decltype(&Class::lateUpdate), void (::ir::Behaviour::*)()> ? 0 : ::ir::kLoopLateUpdate))
 enum class Space { Self, World };
 
 // Euler helpers, degrees. eulerFromQuat reads back in [0, 360).
@@ -303,7 +315,8 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_running = false;  // OnEnable delivered and OnDisable not yet
-    size_t m_loopIndex = SIZE_MAX;  // slot in the world's behaviour list
+    uint8_t m_loopCallbacks = kAllLoopCallbacks;  // those its class overrides
+    uint32_t m_loopIndex = UINT32_MAX;  // slot in the world's behaviour list
 };
 
 template <class T>

@@ -99,6 +99,9 @@ public:
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     bool referencesRequired = false;  // see FieldFlag
+    // Which per-step callbacks (LoopCallback bits) the class overrides; the frame loop visits
+    // a behaviour only for those, so a class without an Update costs nothing in that pass.
+    uint8_t loopCallbacks = kAllLoopCallbacks;
 
     const FieldInfo* findField(std::string_view n) const;
     // A name may be declared several times with different argument kinds (GameOver() and
@@ -264,6 +267,7 @@ const ClassInfo& classInfoOf() {
         auto* ci = new ClassInfo;
         ci->name = std::string(T::kClassName);
         ci->isBehaviour = std::is_base_of_v<Behaviour, T>;
+        if constexpr (std::is_base_of_v<Behaviour, T>) ci->loopCallbacks = T::overriddenLoopCallbacks();
         ci->create = [] { return std::unique_ptr<Component>(new T()); };
         Reflector<T> r(ci->fields, &ci->methods, ci);
         T::reflect(r);
@@ -285,6 +289,14 @@ public:                                                                         
     static constexpr std::string_view kClassName = #ClassName;                          \
     static const ::ir::ClassInfo& staticClass() { return ::ir::classInfoOf<ClassName>(); } \
     const ::ir::ClassInfo& classInfo() const override { return staticClass(); }         \
+    /* Inside the class, so private overrides count too. */                             \
+    template <class Self = ClassName>                                                   \
+    static uint8_t overriddenLoopCallbacks() {                                          \
+        if constexpr (std::is_base_of_v<::ir::Behaviour, Self>)                         \
+            return IR_LOOP_OVERRIDES(Self);                                             \
+        else                                                                            \
+            return 0;                                                                   \
+    }                                                                                   \
                                                                                         \
 private:
 

@@ -20,6 +20,7 @@ void ParticleBurst::reflect(Reflector<ParticleBurst>& r) {
 void EmissionModule::reflect(Reflector<EmissionModule>& r) {
     r.field("enabled", &EmissionModule::enabled);
     r.field("rateOverTime", &EmissionModule::rateOverTime);
+    r.field("rateOverDistance", &EmissionModule::rateOverDistance);
     r.field("bursts", &EmissionModule::bursts);
 }
 void ShapeModule::reflect(Reflector<ShapeModule>& r) {
@@ -74,6 +75,7 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 // A cycle shorter than this would make the emission loop spin; content never needs less.
 constexpr float kMinDuration = 0.01f;
 constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off the surface
+constexpr float kTeleportDistance = 50.0f;  // metres in one step: moved, not travelled
 
 Color lerp(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -111,6 +113,8 @@ void ParticleSystem::play() {
     m_finishedCycle = false;
     m_cycleTime = 0;
     m_emitCarry = 0;
+    m_distanceCarry = 0;
+    m_hasLastPosition = false;
 }
 
 void ParticleSystem::stop() {
@@ -205,6 +209,19 @@ void ParticleSystem::runEmission(float from, float to) {
     }
 }
 
+void ParticleSystem::runDistanceEmission() {
+    const glm::vec3 at = transform().position();
+    const float moved = m_hasLastPosition ? glm::length(at - m_lastPosition) : 0.0f;
+    m_lastPosition = at;
+    m_hasLastPosition = true;
+    const float rate = std::max(0.0f, finiteOr(emission.rateOverDistance, 0));
+    if (!emission.enabled || rate <= 0 || !(moved < kTeleportDistance)) return;
+    m_distanceCarry += rate * moved;
+    const float whole = std::floor(m_distanceCarry);
+    m_distanceCarry -= whole;
+    emit(int(std::min(whole, float(std::max(0, maxParticles)))));
+}
+
 void ParticleSystem::moveParticles(float dt) {
     glm::vec3 g = Physics::system(world()) ? Physics::gravity(world()) : glm::vec3(0, -9.81f, 0);
     g *= finiteOr(gravityModifier, 0);
@@ -272,6 +289,7 @@ void ParticleSystem::simulate(float dt) {
             }
         }
         m_cycleTime = t;
+        if (m_emitting) runDistanceEmission();
     }
     moveParticles(dt);
 }

@@ -11,7 +11,7 @@
 //   { "type": "ParticleSystem", "duration": 5, "loop": true, "playOnAwake": true,
 //     "startLifetime": 2, "startSpeed": 10, "startSize": 0.1, "startColor": [1,1,0,1],
 //     "gravityModifier": 0, "simulationSpace": 1, "maxParticles": 1000, "randomSeed": 7,
-//     "emission": { "rateOverTime": 20, "bursts": [ { "time": 0, "count": 30 } ] },
+//     "emission": { "rateOverTime": 20, "rateOverDistance": 0, "bursts": [ { "time": 0, "count": 30 } ] },
 //     "shape": { "shape": 0, "angle": 5, "radius": 0 },
 //     "colorOverLifetime": [ { "time": 0, "color": [1,1,1,1] }, { "time": 1, "color": [1,1,1,0] } ],
 //     "sizeOverLifetime": [ { "time": 0, "size": 1 }, { "time": 1, "size": 0 } ],
@@ -44,6 +44,9 @@ struct ParticleBurst {
 struct EmissionModule {
     bool enabled = true;
     float rateOverTime = 10;  // particles per second
+    // Particles per metre the emitter travels in the world (dust behind wheels and feet: none
+    // while standing still). A jump of more than 50 m in one step is a teleport and emits none.
+    float rateOverDistance = 0;
     std::vector<ParticleBurst> bursts;
     static void reflect(Reflector<EmissionModule>& r);
 };
@@ -158,6 +161,7 @@ public:
 private:
     void emitOne();
     void runEmission(float from, float to);
+    void runDistanceEmission();
     void moveParticles(float dt);
     uint32_t seed() const;
 
@@ -170,6 +174,9 @@ private:
     bool m_finishedCycle = false;
     float m_cycleTime = 0;
     float m_emitCarry = 0;
+    float m_distanceCarry = 0;
+    glm::vec3 m_lastPosition{0};
+    bool m_hasLastPosition = false;
     uint32_t m_creationIndex = 0;
 };
 

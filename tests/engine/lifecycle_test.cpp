@@ -7,10 +7,34 @@
 namespace ir::test {
 namespace {
 
+// Behaviours that override only some per-step callbacks: one privately, one through a base.
+class LateOnly : public Behaviour {
+    IR_COMPONENT(LateOnly)
+public:
+    static void reflect(Reflector<LateOnly>&) {}
+private:
+    void lateUpdate() override { journal().push_back(name() + ".LateUpdate"); }
+};
+class UpdatingBase : public Behaviour {
+public:
+    std::function<void()> duringUpdate;
+    void update() override {
+        journal().push_back(name() + ".Update");
+        if (duringUpdate) duringUpdate();
+    }
+};
+class UpdatesThroughBase : public UpdatingBase {
+    IR_COMPONENT(UpdatesThroughBase)
+public:
+    static void reflect(Reflector<UpdatesThroughBase>&) {}
+};
+
 class Lifecycle : public WorldTest {
 protected:
     Lifecycle() {
         registerClass<Probe>();
+        registerClass<LateOnly>();
+        registerClass<UpdatesThroughBase>();
         journal().clear();
     }
     Probe& probe(const char* name, Transform* parent = nullptr) {
@@ -31,6 +55,28 @@ TEST_F(Lifecycle, FrameRunsCallbacksInOrderAndStartsOnce) {
     EXPECT_EQ(take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
     step();
     EXPECT_EQ(take(), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+// Each pass runs, in creation order, the behaviours whose class has that callback, deciding for
+// each one when it comes to it: one switched off earlier in the pass is skipped, one switched
+// back on runs in the same pass.
+TEST_F(Lifecycle, PassesKeepCreationOrderAcrossClassesAndSeeSwitchesMadeDuringThem) {
+    world.setFixedDeltaTime(1.0f / 60.0f);
+    auto& a = probe("a");
+    auto& b = world.createObject("b").addComponent<UpdatesThroughBase>();
+    world.createObject("c").addComponent<LateOnly>();
+    auto& d = probe("d");
+    step();
+    take();
+    a.duringUpdate = [&] { d.setEnabled(false); };
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.FixedUpdate", "d.FixedUpdate", "a.Update", "d.OnDisable",
+                                                "b.Update", "a.LateUpdate", "c.LateUpdate"}));
+    a.duringUpdate = nullptr;
+    b.duringUpdate = [&] { d.setEnabled(true); };
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "b.Update", "d.OnEnable", "d.Update",
+                                                "a.LateUpdate", "c.LateUpdate", "d.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DisabledBehaviourAwakensButDoesNotRunUntilEnabled) {

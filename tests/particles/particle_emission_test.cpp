@@ -34,6 +34,23 @@ TEST_F(ParticleTest, RateOverTimeEmitsThatManyPerSecond) {
     EXPECT_NEAR(ps->particleCount(), 60, 1);
 }
 
+// Dust behind a wheel: nothing while the emitter stands, as many as the metres it travels say,
+// and none for a jump across the map (placing the car elsewhere).
+TEST_F(ParticleTest, RateOverDistanceEmitsPerMetreTravelledAndNotForATeleport) {
+    ps->emission.rateOverDistance = 2;
+    ps->play();
+    runFor(1.0);
+    EXPECT_EQ(ps->particleCount(), 0) << "standing still";
+    for (int i = 1; i <= 60; ++i) {  // 10 m at 10 m/s
+        emitter->transform().setPosition({0, 0, float(i) / 6.0f});
+        step();
+    }
+    EXPECT_NEAR(ps->particleCount(), 20, 1);
+    emitter->transform().setPosition({0, 0, 500});
+    step();
+    EXPECT_NEAR(ps->particleCount(), 20, 1) << "a teleport is not travel";
+}
+
 TEST_F(ParticleTest, BurstsFireAtTheirTimesEachCycle) {
     struct Case {
         int count, cycles;

@@ -296,7 +296,7 @@ def robot():
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         # The first child is the aim point enemies shoot at (they re-aim at the active player's
         # first child): chest height, where shots from gun height over open ground arrive.
-        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, pivot])
+        children=[obj(None, "AimPoint", pos=[0, 1.4, 0]), visual, pivot, dust("FootDust", [0, 0.05, -0.1], 1.0, 0.45, 0.8)])
 
 
 # --- cars --------------------------------------------------------------------------------------
@@ -304,6 +304,17 @@ def robot():
 
 def wheel(name, pos):
     return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel", shadows=False)])
+
+
+def dust(name, pos, per_metre, size, life, colour="#b8ab92"):
+    """Dust kicked up where a wheel or a foot meets the ground: puffs per metre travelled (none
+    while standing), left behind in the world to swell and fade."""
+    return obj(None, name, pos=pos, comps=[c(
+        "ParticleSystem", loop=True, duration=1, startLifetime=life, startSpeed=0.5, startSize=size,
+        startColor=rgb(colour, 0.4), simulationSpace=1, maxParticles=20, gravityModifier=-0.02,
+        emission={"rateOverTime": 0, "rateOverDistance": per_metre}, shape={"shape": 0, "angle": 35, "radius": 0.1},
+        colorOverLifetime=[{"time": 0, "color": rgb(colour, 0.4)}, {"time": 1, "color": rgb(colour, 0)}],
+        sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2.5}])], rot=[-60, 180, 0])
 
 
 def exhaust(pos, colour="#6a6a6a", size=0.3, rate=6):
@@ -323,7 +334,9 @@ def car(id, name, body_model):
         box("Lamp", colour, [0, 0, 0], [0.5, 0.06, 0.2], emissive=glow, shadows=False)])
     flashers = [flasher("FlashRed", -0.31, "#ff3030", "#ff2020"),
                 flasher("FlashBlue", 0.31, "#3050ff", "#2040ff")] if police else []
-    body = obj(None, "Body", children=flashers + [exhaust([0.55, 0.4, -2.2])] + [
+    body = obj(None, "Body", children=flashers + [exhaust([0.55, 0.4, -2.2]),
+                                                  dust("DustL", [-0.82, 0.1, -1.75], 1.2, 1.0, 0.8),
+                                                  dust("DustR", [0.82, 0.1, -1.75], 1.2, 1.0, 0.8)] + [
         obj(None, "Driver", children=[box("Head", "#eef1f5", [0, 1.1, -0.1], [0.3, 0.28, 0.3]),
                                       box("Visor", "#38e0ff", [0, 1.12, 0.06], [0.26, 0.08, 0.02],
                                           emissive="#1aa0c0")]),
