@@ -78,6 +78,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, n) || n < 0 || n > 11)
                 return fail(a, "expects a level index from 0 to 11, got '" + v + "'");
             o.level = n;
+        } else if (a == "--window-size") {
+            // Width and height in screen units, each from 64 to 16384: "1920x1080".
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 16384 || h > 16384)
+                return fail(a, "expects WIDTHxHEIGHT, each from 64 to 16384, got '" + v + "'");
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v) || !parseNumber(v, s) || s < 0 || s > kMaxRunSeconds)
@@ -152,6 +161,8 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
   --bench                at the end, print frame costs per scene (median, 99th percentile,
                          max), scene load times, the main menu's first frame after the
                          start and the peak resident memory, as "bench ..." lines
+  --window-size WxH      a window of that size, e.g. 1920x1080 (64 to 16384 each), not
+                         fullscreen; without it, the size the game was last left with
   --screenshot FILE      windowed (with --seconds or --frames): save the last frame drawn
                          as a PNG when the run ends; a usage error with --headless
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR

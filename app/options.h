@@ -23,6 +23,7 @@ struct Options {
     double frameTime = 1.0 / 60.0;  // --frame-time SECONDS (headless)
     uint64_t seed = 1;
     std::string saveDir;
+    std::string language;           // a replay's: the recording's language (no flag)
     std::vector<std::pair<std::string, int>> setInts;
     std::vector<std::pair<std::string, float>> setFloats;
     bool printPrefs = false;
@@ -32,6 +33,8 @@ struct Options {
     std::string replayFile;  // --replay FILE: play a recording headless and check its final state
     bool check = false;
     std::string screenshot;     // --screenshot FILE: the last frame as PNG (windowed)
+    int windowWidth = 0;        // --window-size WIDTHxHEIGHT: a window of that size (0: the saved one)
+    int windowHeight = 0;
     bool autopilot = false;     // --autopilot: the autopilot plays the mission
     bool bench = false;         // --bench: frame-cost figures on stdout at the end
     std::string hostClasspath;  // --host-classpath DIR: host classes for the JVM bridge

@@ -2,6 +2,8 @@
 // it takes effect, so a headless replay at the same frame time reproduces the run.
 #include "app/recording.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -51,6 +53,10 @@ RecordingHeader readRecordingHeader(const std::string& text) {
             if (good) h.frames = v;
         } else if (key == "scene") {
             h.scene = value;
+        } else if (key == "language") {
+            auto letter = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; };
+            good = value.size() <= 8 && std::all_of(value.begin(), value.end(), letter);
+            if (good) h.language = value;
         } else if (key == "state") {
             h.state = value;
         }
@@ -90,6 +96,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
                  header.seed.value_or(1), header.frameTime.value_or(1.0 / 60.0));
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
+    if (!header.language.empty()) std::fprintf(m_out, "# language %s\n", header.language.c_str());
     input(m_world).setObserver([this](const std::string& action) { line(action); });
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {

@@ -5,6 +5,7 @@
 //   # seed 1
 //   # frame-time 0.0166666667
 //   # level 3            (or: # scene MainMenu)
+//   # language en        (the texts shown: a briefing types as long as its text)
 //   f1 axis Vertical 1
 //   f1 keydown w               (keys, controller and mouse input as the devices gave them)
 //   f2 click /HUD/MissionDialog/MissionOk
@@ -27,6 +28,7 @@ struct RecordingHeader {
     std::optional<double> frameTime;
     std::optional<int> level;
     std::string scene;
+    std::string language;  // translation table code; empty: the replaying player's own
     std::optional<int64_t> frames;  // how many frames the recorded run lasted
     std::string state;  // the recorded final state hash, if the recording was finished
     std::string error;  // the first setting that is not a value of its kind, or out of bounds

@@ -113,16 +113,23 @@ struct Display {
 #if IR_HAS_WINDOW
     Window window;
 #endif
-    bool open() {
+    // A size from the command line (width 0: none) opens a window of that size; otherwise the
+    // size and fullscreen the player left the game with.
+    bool open(int width, int height) {
 #if IR_HAS_WINDOW
-        // The size and fullscreen the player left the game with.
         WindowOptions options;
         options.width = int(screens::setting(screens::Setting::WindowWidth));
         options.height = int(screens::setting(screens::Setting::WindowHeight));
         options.fullscreen = screens::setting(screens::Setting::Fullscreen) != 0;
+        if (width > 0) {
+            options.width = width;
+            options.height = height;
+            options.fullscreen = false;
+        }
         if (window.open(options)) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
 #else
+        (void)width, (void)height;
         std::fprintf(stderr, "ironshift: built without a window; use --headless\n");
 #endif
         return false;
@@ -273,6 +280,7 @@ bool applyReplay(Options& o, RecordingHeader& header) {
         else o.scene = header.scene;
     }
     if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
+    o.language = header.language;
     if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
         return refuse("lasts longer than one day of frames (" + std::to_string(*o.frames) + " frames)");
     o.inputFile = o.replayFile;
@@ -333,7 +341,7 @@ std::optional<int> Session::start(const Options& given) {
     Random::seed(o.seed);
     registerAllClasses();
     st.headless = o.headless || o.check;
-    if (!st.headless && !st.display.open()) return kExitFailure;
+    if (!st.headless && !st.display.open(o.windowWidth, o.windowHeight)) return kExitFailure;
     st.world = std::make_unique<World>();
     World& world = *st.world;
     installInput(world);  // first in the frame: the script's presses land on its edges
@@ -344,6 +352,7 @@ std::optional<int> Session::start(const Options& given) {
     if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / kBindingsFile);
     loadTranslations();
     screens::applySettings(world);
+    if (!o.language.empty()) translations().setLanguage(o.language);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
 #endif
@@ -354,6 +363,7 @@ std::optional<int> Session::start(const Options& given) {
         if (st.headless) header.frameTime = o.frameTime;
         header.level = o.level;
         header.scene = o.scene;
+        header.language = translations().language();
         st.recorder = std::make_unique<Recorder>(world, o.recordFile, header);
         if (!st.recorder->ok()) {
             std::fprintf(stderr, "ironshift: --record: cannot write '%s'\n", o.recordFile.c_str());

@@ -110,7 +110,7 @@ void GameManager::activateLevel() {
     levelStats = activeLevel->getComponent<LevelStats>();
     objectives = levelStats->objectives;
     if (levelStats->healthBar) playerHealthSlider->setActive(true);
-    rig::setText(*levelnoText, "任务 " + std::to_string(levelno + 1));
+    rig::setTranslatedText(*levelnoText, "hud.mission", {std::to_string(levelno + 1)});
     activeObjective = objectives.at(objCount);
     activeObjective->setActive(true);
     carAudio = false;

@@ -1,29 +1,29 @@
 // The words and sentences of the loss causes.
 #include "core/lose_cause.h"
 
+#include "platform/ui/translations.h"
+
 namespace core {
 
 namespace {
-struct CauseNames {
-    std::string_view word, text;
-};
-
-CauseNames namesOf(LoseCause cause) {
+// The word goes into the gameover line (the same in every language); the sentence is the
+// translation table's "lose.<word>".
+std::string_view wordOf(LoseCause cause) {
     switch (cause) {
-        case LoseCause::TimeUp: return {"time-up", "Time is up.\n时间到了。"};
-        case LoseCause::Destroyed: return {"destroyed", "You were destroyed.\n你被摧毁了。"};
-        case LoseCause::Crashed: return {"crashed", "You crashed.\n你坠毁了。"};
-        case LoseCause::Water: return {"water", "You fell into the water.\n你掉进了水里。"};
-        case LoseCause::Obstacle: return {"obstacle", "You hit an obstacle.\n你撞上了障碍物。"};
-        case LoseCause::LeftArea: return {"left-area", "You left the mission area.\n你离开了任务区域。"};
-        case LoseCause::Quit: return {"quit", "You gave up the mission (R).\n你放弃了任务（R）。"};
+        case LoseCause::TimeUp: return "time-up";
+        case LoseCause::Destroyed: return "destroyed";
+        case LoseCause::Crashed: return "crashed";
+        case LoseCause::Water: return "water";
+        case LoseCause::Obstacle: return "obstacle";
+        case LoseCause::LeftArea: return "left-area";
+        case LoseCause::Quit: return "quit";
         case LoseCause::Unnamed: break;
     }
-    return {"unnamed", "Mission failed.\n任务失败。"};
+    return "unnamed";
 }
 }  // namespace
 
-std::string_view loseCauseWord(LoseCause cause) { return namesOf(cause).word; }
-std::string_view loseCauseText(LoseCause cause) { return namesOf(cause).text; }
+std::string_view loseCauseWord(LoseCause cause) { return wordOf(cause); }
+std::string loseCauseText(LoseCause cause) { return ir::translations().text("lose." + std::string(wordOf(cause))); }
 
 }  // namespace core

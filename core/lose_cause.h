@@ -1,6 +1,7 @@
 // Why a mission was lost. Every loss names its cause: the event line carries its word, the fail
 // screen its sentence, so a player (and a test) always knows what ended the run.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -18,7 +19,7 @@ enum class LoseCause {
 
 // One word for the event line: "time-up", "destroyed", ...
 std::string_view loseCauseWord(LoseCause cause);
-// The fail screen's sentence, English then Chinese on a second line.
-std::string_view loseCauseText(LoseCause cause);
+// The fail screen's sentence in the player's language.
+std::string loseCauseText(LoseCause cause);
 
 }  // namespace core

@@ -91,6 +91,9 @@ void setMinimapTarget(Object& minimap, Object& target) { need<Minimap>(minimap).
 // --- UI ------------------------------------------------------------------------------------
 
 void setText(Object& o, const std::string& text) { need<Text>(o).text = text; }
+void setTranslatedText(Object& o, const std::string& key, std::vector<std::string> args) {
+    need<Text>(o).setKey(key, std::move(args));
+}
 std::string text(const Object& o) { return need<Text>(o).text; }
 void appendUtf16(Object& o, char16_t unit) { need<Text>(o).appendUtf16(unit); }
 void setSliderValue(Object& o, float value) { need<Slider>(o).setValue(value); }

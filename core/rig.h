@@ -47,6 +47,8 @@ void setMinimapTarget(ir::Object& minimap, ir::Object& target);
 
 // --- UI ------------------------------------------------------------------------------------
 void setText(ir::Object& o, const std::string& text);
+// The translation table's text under `key` in the player's language, kept in it as it changes.
+void setTranslatedText(ir::Object& o, const std::string& key, std::vector<std::string> args = {});
 std::string text(const ir::Object& o);
 // The typewriter's step: one UTF-16 code unit (a surrogate half joins its pair).
 void appendUtf16(ir::Object& o, char16_t unit);

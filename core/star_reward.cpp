@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/ui/translations.h"
+
 namespace core {
 
 float starFraction(float timeLeft, float levelTime) { return timeLeft / levelTime; }
@@ -25,8 +27,7 @@ std::string clock(float seconds) {
 
 std::string winLine(float secondsTaken, int earned, int best) {
     const std::string t = clock(secondsTaken), e = std::to_string(earned), b = std::to_string(best);
-    return "Time " + t + " · stars " + e + " of 3 · best " + b + " of 3\n用时 " + t + " · 本次 " + e +
-           " 星 · 最佳 " + b + " 星";
+    return ir::translations().format("win.detail", {t, e, b});
 }
 
 }  // namespace core

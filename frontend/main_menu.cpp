@@ -39,7 +39,7 @@ void MainMenu::ShowMainMenuScreen() {
 }
 
 void MainMenu::ShowReward() {
-    rewardTxt->text = "POINTS: " + std::to_string(prefs().getInt(core::keys::Reward));
+    rewardTxt->setKey("menu.points", {std::to_string(prefs().getInt(core::keys::Reward))});
 }
 
 void MainMenu::EnableLevelSelectionScreen() {

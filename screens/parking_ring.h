@@ -19,7 +19,8 @@ public:
     void lateUpdate() override;
     static void reflect(ir::Reflector<ParkingRing>& r);
 
-    // The line under the ring for a bay's state; empty when the vehicle is not in a bay.
+    // The line under the ring for a bay's state, in the player's language; empty when the vehicle
+    // is not in a bay.
     static std::string hintFor(const core::ParkingGauge& gauge);
 };
 

@@ -6,6 +6,7 @@
 #include "host/send_msg_android_util.h"
 #include "platform/loop/world.h"
 #include "platform/log/utf.h"
+#include "platform/ui/translations.h"
 
 using namespace ir;
 using core::GameManager;
@@ -64,12 +65,12 @@ void UIManager::start() {
 
 void UIManager::ShowStory() {
     StartingStory->setActive(true);
-    startSequence(Typer(GameManager::instance->levelStats->storyTxt, StoryText));
+    startSequence(Typer(translations().textOrSelf(GameManager::instance->levelStats->storyTxt), StoryText));
 }
 
 void UIManager::showInstructions() {
     instructionBox->setActive(true);
-    startSequence(Typer(GameManager::instance->levelStats->instruction, textbox));
+    startSequence(Typer(translations().textOrSelf(GameManager::instance->levelStats->instruction), textbox));
 }
 
 // One UTF-16 code unit every 0.04 s: unit k appears k x 0.04 s after the start. The steps are

@@ -4,12 +4,18 @@
 // submission), all in one process and one world, as a player
 // going from mission to mission would: per mission the median, 99th percentile and longest
 // frame, the "GamePlay" load (the load and its first frame) and the outcome; then the peak
-// resident memory of the whole run. Run pinned to one core: taskset -c 2 bench_missions.
+// resident memory of the whole run. Last, the finale crowded: its enemies (turrets, helicopter,
+// walking robots), its traffic and its building props copied until there are ten times as many,
+// around the originals, so the enemies fire ten times the projectiles; played by the autopilot
+// for up to two minutes of game time (ten times the enemies usually destroy the avatar first:
+// the label says how it ended, `frames` how long it lasted). Run pinned to one core: taskset -c 2 bench_missions.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/autopilot/autopilot.h"
@@ -105,12 +111,103 @@ void Mission(benchmark::State& state) {
 }
 BENCHMARK(Mission)->DenseRange(0, 11)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the crowd copies of a level: its enemies wherever they stand (by the class that makes them
+// one), and, among the level's own children, traffic and the buildings (a box collider alone, with
+// drawn walls below it).
+bool isEnemy(const Object& o) {
+    for (auto& c : o.components()) {
+        auto n = c->className();
+        if (n == "EnemyFireGrounded" || n == "EnemyHeliShooter" || n == "EnemyRobotMover") return true;
+    }
+    return false;
+}
+bool isTrafficOrProp(const Object& o) {
+    if (o.name().rfind("Traffic", 0) == 0) return true;
+    return o.components().size() == 1 && o.components()[0]->className() == "BoxCollider" &&
+           o.transform().find("Walls");
+}
+void collectEnemies(Object& o, std::vector<Object*>& out) {
+    if (isEnemy(o)) {
+        out.push_back(&o);
+        return;
+    }
+    for (auto* c : o.transform().children()) collectEnemies(c->object(), out);
+}
+
+// `factor` - 1 copies of each, on rings around the original (props and traffic further out), as
+// children of the level itself so the objectives still count only their own; none lands within
+// `clear` metres of `keepClear` (the avatar's start), where a building would throw it off the map.
+int crowdLevel(World& w, Object& level, int factor, const glm::vec3& keepClear, float clear) {
+    std::vector<Object*> picked;
+    for (auto* c : level.transform().children()) {
+        if (isTrafficOrProp(c->object())) picked.push_back(&c->object());
+        else collectEnemies(c->object(), picked);
+    }
+    int made = 0;
+    for (Object* o : picked) {
+        const bool enemy = isEnemy(*o);
+        const glm::vec3 at = o->transform().position();
+        for (int k = 1; k < factor; ++k) {
+            const float a = 6.2831853f * float(k) / float(factor - 1);
+            float r = enemy ? 6.0f + 2.0f * float(k % 3) : 40.0f + 12.0f * float(k % 3);
+            glm::vec3 p = at + glm::vec3(std::cos(a) * r, 0, std::sin(a) * r);
+            for (int tries = 0; tries < 8 && glm::length(glm::vec2(p.x - keepClear.x, p.z - keepClear.z)) < clear; ++tries) {
+                r += 15;
+                p = at + glm::vec3(std::cos(a) * r, 0, std::sin(a) * r);
+            }
+            w.instantiate(*o, p, o->transform().rotation(), &level.transform());
+            ++made;
+        }
+    }
+    return made;
+}
+
+void CrowdedFinale(benchmark::State& state) {
+    Game& g = game();
+    const int factor = int(state.range(0));
+    constexpr int kFinale = 11;
+    constexpr double kPlayLimit = 120;
+    ironshift::FrameSamples frames;
+    int copies = 0;
+    for (auto _ : state) {
+        prefs().setInt("OpenSelectedLevel", kFinale);
+        g.world.setTimeScale(1);
+        g.result.clear();
+        if (!g.mgr->loadSceneNow("GamePlay")) {
+            state.SkipWithError("GamePlay did not load");
+            return;
+        }
+        g.world.step(kFrame);
+        Object* level = g.world.find("Level" + std::to_string(kFinale));
+        if (!level) {
+            state.SkipWithError("the finale's level root is missing");
+            return;
+        }
+        Object* avatar = g.world.find("Police_Robot");
+        copies = crowdLevel(g.world, *level, factor, avatar ? avatar->transform().position() : glm::vec3(0), 30);
+        g.world.step(kFrame);  // the copies start
+        const double end = g.world.time().time + kPlayLimit;
+        while (g.result.empty() && g.world.time().time < end) {
+            auto t = Clock::now();
+            g.world.step(kFrame);
+            frames.add(msSince(t));
+        }
+    }
+    state.counters["median_ms"] = frames.median();
+    state.counters["p99_ms"] = frames.percentile(0.99);
+    state.counters["max_ms"] = frames.max();
+    state.counters["frames"] = double(frames.count());
+    state.counters["copies"] = copies;
+    state.SetLabel(g.result.empty() ? "unfinished" : g.result);
+}
+
 // After the missions above (registration order is run order): the whole run's peak.
 void PeakResidentMemory(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ironshift::peakResidentBytes());
     state.counters["peak_rss_MB"] = double(ironshift::peakResidentBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(PeakResidentMemory)->Iterations(1);
+BENCHMARK(CrowdedFinale)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 # The game's frame budget in one go, pinned to one core: each mission's frame cost with the
 # autopilot playing (bench_missions: all twelve in one process, then its peak resident memory),
 # and, through the executable itself, the start to the main menu's first frame and the
-# "GamePlay" load of every level. Prints the figures and the heaviest mission.
+# "GamePlay" load of every level. Prints the figures, the heaviest mission and the finale crowded
+# to ten times its enemies, traffic and props.
 #
 #   bench/missions/run.sh [build dir] [cpu]    default: build/release, cpu 2
 set -eu
@@ -29,6 +30,10 @@ for r in missions:
 worst = max(missions, key=lambda r: r["median_ms"])
 print("heaviest mission %s: median %.3f ms, p99 %.3f ms (targets 1.0 / 3.0)" % (
     worst["name"].split("/")[1], worst["median_ms"], worst["p99_ms"]))
+for r in rows:
+    if r["name"].startswith("CrowdedFinale/"):
+        print("crowded finale (x%s: %d copies)  median %.3f  p99 %.3f  max %8.2f  frames %6d  %s (targets 1.0 / 3.0)" % (
+            r["name"].split("/")[1], r["copies"], r["median_ms"], r["p99_ms"], r["max_ms"], r["frames"], r.get("label", "")))
 for r in rows:
     if r["name"].startswith("PeakResidentMemory"):
         print("peak resident memory, one run through all twelve: %.1f MB (target 150)" % r["peak_rss_MB"])

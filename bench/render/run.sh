@@ -1,5 +1,5 @@
 #!/bin/sh
-# Frames per second as the player sees them: the executable in its 1280x720 window, under its
+# Frames per second as the player sees them: the executable in its window (1280x720, or SIZE), under its
 # own Xvfb with Mesa's software GL, the autopilot playing each mission (update, drawing and
 # presenting all counted), then the main menu. Prints frames per second (median and the 1% low),
 # draw calls per frame and the median split of a frame (update, render-plan building, draw
@@ -10,6 +10,7 @@
 #   CPUS=2-5 (default) pins the game and its rasteriser threads to those cores; the software
 #   rasteriser runs one thread per pinned core (LP_NUM_THREADS, unless given) rather than one
 #   per core of the machine.
+#   SIZE=1920x1080 opens the window (and the Xvfb screen) at that size; default 1280x720.
 # Xvfb has no vertical blank, so the swap does not wait for one and the figures are the
 # frame rate the machine can reach.
 set -eu
@@ -22,11 +23,12 @@ seconds=${2:-20}
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 command -v taskset >/dev/null || { echo "run.sh: taskset is missing (util-linux)" >&2; exit 2; }
 cpus=${CPUS:-2-5}
+size=${SIZE:-1280x720}
 # Cores in the list: "2-5,8" is 5.
 ncpus=$(echo "$cpus" | tr ',' '\n' | awk -F- '{ n += (NF == 2 ? $2 - $1 + 1 : 1) } END { print n }')
 tmp=$(mktemp -d)
 display=:$(( 40 + $$ % 50 ))
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 sleep 1
@@ -37,7 +39,7 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 run() {  # label, then the executable's arguments
   label=$1; shift
   before=$(load)
-  taskset -c "$cpus" "$build/ironshift" --save-dir "$tmp/save" --bench --seconds "$seconds" "$@" 2>/dev/null |
+  taskset -c "$cpus" "$build/ironshift" --save-dir "$tmp/save" --bench --window-size "$size" --seconds "$seconds" "$@" 2>/dev/null |
     awk -v label="$label" -v load="$before" '$1 == "bench" && $2 == "window" && $3 != "Start" {
       printf "%-10s %-9s fps median %6.1f  1%% low %6.1f  draw calls median %3d  max %3d  load %s\n",
              label, $3, $7, $9, $11, $13, load }
@@ -45,7 +47,7 @@ run() {  # label, then the executable's arguments
       printf "%-10s %-9s split ms: update %.3f  plan %.3f  submit %.3f  present %.3f\n",
              label, $3, $5, $7, $9, $11 }'
 }
-echo "== 1280x720 under Xvfb, pinned to cores $cpus with $LP_NUM_THREADS rasteriser threads;" \
+echo "== $size under Xvfb, pinned to cores $cpus with $LP_NUM_THREADS rasteriser threads;" \
      "$(nproc) cores, load $(load) at the start (1-minute load at each run's start)"
 for level in $levels; do
   run "mission $level" --level "$level" --autopilot | grep GamePlay

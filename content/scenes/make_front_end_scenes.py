@@ -44,10 +44,13 @@ def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=None, stretch=Fal
 
 MIDDLE_CENTER, MIDDLE_LEFT, UPPER_LEFT = 4, 3, 0
 
-def text(id, s, font_size, colour="#ffffff", align=MIDDLE_CENTER, name=None, active=True, raycast=False, key=None, **r):
-    # `key`: the translation table's entry (content/text/strings.json) shown in the player's language.
+def text(id, s, font_size, colour="#ffffff", align=MIDDLE_CENTER, name=None, active=True, raycast=False, key=None,
+         args=None, **r):
+    # `key`: the translation table's entry (content/text/strings.json) shown in the player's
+    # language, its "{0}"... replaced by `args`.
     t = c("Text", text=s, fontSize=font_size, color=colour, alignment=align, raycastTarget=raycast)
     if key: t["key"] = key
+    if args: t["keyArgs"] = [str(a) for a in args]
     return obj(id, name or id, active=active, comps=[rect(**r), t])
 
 def panel(id, colour, name=None, active=True, children=None, **r):
@@ -307,10 +310,6 @@ def settings_template():
           invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle")], children=[screen])]}
 
 # --- the main menu -------------------------------------------------------------------------------
-MISSION_NAMES = ["First Drive", "Car Carrier", "Shift", "Harbour", "Take-off", "Gauntlet",
-                 "Armed", "Patrol", "Air Raid", "Canyon", "Convoy", "Finale"]
-MISSION_NAMES_ZH = ["初次出车", "运输车", "变形", "港口", "起飞", "夹道", "武装", "巡逻", "空袭",
-                    "峡谷", "护航", "终局"]
 GOLD, NAVY, ORANGE, BLUE = "#ffd23f", "#0b1a2e", "#ff8a00", "#2d6cdf"
 
 def level_button(i):
@@ -319,10 +318,10 @@ def level_button(i):
         rect(anchor=(0.5, 0), size=(70, 70), pos=(-82 + 82 * s, 28), pivot=(0.5, 0)),
         c("Image", sprite="scenes/menu/star.png", color="#ffffff", raycastTarget=False)]) for s in range(3)]
     labels = [
-        text("lvl%d_num" % n, "任务 %d" % n, 46, "#ffffff", name="Title", anchor=(0.5, 1), size=(280, 70), pos=(0, -40)),
-        text("lvl%d_en" % n, "MISSION %d" % n, 22, GOLD, name="Subtitle", anchor=(0.5, 1), size=(280, 34), pos=(0, -100)),
-        text("lvl%d_name" % n, "%s  %s" % (MISSION_NAMES_ZH[i], MISSION_NAMES[i]), 22, "#c8d6ea", name="MissionName",
-             anchor=(0.5, 1), size=(280, 34), pos=(0, -150)),
+        text("lvl%d_num" % n, "", 46, "#ffffff", name="Title", key="menu.mission", args=[n], anchor=(0.5, 1), size=(280, 70),
+             pos=(0, -40)),
+        text("lvl%d_name" % n, "", 26, GOLD, name="MissionName", key="mission.%d.name" % i,
+             anchor=(0.5, 1), size=(280, 40), pos=(0, -110)),
     ]
     x = (i % 3 - 1) * 330
     return button("level%d" % n, None, "#ffffff", [call("menu", "OpenSelectedLevel", n)], sprite="scenes/menu/level_card.png",
@@ -340,46 +339,46 @@ def main_screen():
     return obj("mainScreen", "MainScreen", comps=[rect(stretch=True)], children=[
         panel("sidePanel", "#0b1a2ef2", name="SidePanel", anchor=(0, 0.5), size=(560, 720), pos=(0, 0), pivot=(0, 0.5)),
         text("title", "IRONSHIFT", 92, GOLD, UPPER_LEFT, name="Title", anchor=(0, 1), size=(600, 110), pos=(56, -48), pivot=(0, 1)),
-        text("subtitle", "钢铁变形  ·  十二个任务", 32, "#ffffff", UPPER_LEFT, name="Subtitle", anchor=(0, 1),
+        text("subtitle", "", 32, "#ffffff", UPPER_LEFT, name="Subtitle", key="menu.subtitle", anchor=(0, 1),
              size=(560, 50), pos=(60, -160), pivot=(0, 1)),
-        text("tagline", "Robot. Car. Ship. Plane.  机器人 · 汽车 · 轮船 · 飞机", 20, "#9fb3cc", UPPER_LEFT,
+        text("tagline", "", 20, "#9fb3cc", UPPER_LEFT, key="menu.tagline",
              name="Tagline", anchor=(0, 1), size=(560, 40), pos=(62, -210), pivot=(0, 1)),
-        button("playBtn", "开始游戏   PLAY", ORANGE, [call("menu", "EnableLevelSelectionScreen")], name="PlayButton",
-               font=40, anchor=(0, 1), size=(420, 96), pos=(60, -290), pivot=(0, 1)),
-        button("moreBtn", "更多游戏   MORE GAMES", BLUE, [call("menu", "MoreGames")], name="MoreGamesButton",
-               font=26, anchor=(0, 1), size=(420, 64), pos=(60, -400), pivot=(0, 1)),
-        button("rateBtn", "给我们评分   RATE US", BLUE, [call("menu", "RateUs")], name="RateUsButton",
-               font=26, anchor=(0, 1), size=(420, 64), pos=(60, -474), pivot=(0, 1)),
+        button("playBtn", "", ORANGE, [call("menu", "EnableLevelSelectionScreen")], name="PlayButton",
+               font=40, key="menu.play", anchor=(0, 1), size=(420, 96), pos=(60, -290), pivot=(0, 1)),
+        button("moreBtn", "", BLUE, [call("menu", "MoreGames")], name="MoreGamesButton",
+               font=26, key="menu.moreGames", anchor=(0, 1), size=(420, 64), pos=(60, -400), pivot=(0, 1)),
+        button("rateBtn", "", BLUE, [call("menu", "RateUs")], name="RateUsButton",
+               font=26, key="menu.rateUs", anchor=(0, 1), size=(420, 64), pos=(60, -474), pivot=(0, 1)),
         button("settingsBtn", "", "#44546a", [call("settings", "Open", component="SettingsPanel")],
                name="SettingsButton", font=26, key="menu.settings", anchor=(0, 1), size=(420, 64), pos=(60, -548),
                pivot=(0, 1)),
         panel("pointsPanel", "#0b1a2ed0", name="PointsPanel", anchor=(1, 1), size=(300, 64), pos=(-36, -36),
               pivot=(1, 1), children=[
-                  text("points", "POINTS: 0", 30, GOLD, name="Points", stretch=True)]),
-        text("showcaseCaption", "警用机器人  POLICE ROBOT", 24, "#ffffff", name="ShowcaseCaption",
+                  text("points", "", 30, GOLD, name="Points", key="menu.points", stretch=True)]),
+        text("showcaseCaption", "", 24, "#ffffff", name="ShowcaseCaption", key="menu.showcase",
              anchor=(1, 0), size=(520, 40), pos=(-120, 40), pivot=(1, 0)),
     ])
 
 def level_screen():
     return obj("levelScreen", "LevelScreen", active=False, comps=[rect(stretch=True)], children=[
         panel("levelBackdrop", "#08111fe8", name="Backdrop", stretch=True),
-        text("levelHeading", "选择任务   SELECT MISSION", 44, GOLD, name="Heading", anchor=(0.5, 1),
+        text("levelHeading", "", 44, GOLD, name="Heading", key="menu.selectMission", anchor=(0.5, 1),
              size=(900, 70), pos=(0, -40), pivot=(0.5, 1)),
         obj("levelPages", "LevelPages", comps=[rect(stretch=True)], children=[level_page(p) for p in range(4)]),
         button("prevPage", "◀", "#2d6cdf", [call("menu", "PrevPage")], name="PrevPage", font=54,
                interactable=False, anchor=(0, 0.5), size=(96, 150), pos=(40, -10), pivot=(0, 0.5)),
         button("nextPage", "▶", "#2d6cdf", [call("menu", "NextPage")], name="NextPage", font=54,
                anchor=(1, 0.5), size=(96, 150), pos=(-40, -10), pivot=(1, 0.5)),
-        button("backBtn", "返回  BACK", "#44546a", [call("menu", "GoBackToMainMenu")], name="BackButton",
-               font=26, anchor=(0, 1), size=(200, 64), pos=(36, -40), pivot=(0, 1)),
+        button("backBtn", "", "#44546a", [call("menu", "GoBackToMainMenu")], name="BackButton",
+               font=26, key="menu.back", anchor=(0, 1), size=(200, 64), pos=(36, -40), pivot=(0, 1)),
     ])
 
 def loading_screen():
     return obj("loadingScreen", "LoadingScreen", active=False, comps=[rect(stretch=True)], children=[
         panel("loadingBackdrop", "#050b15", name="Backdrop", stretch=True),
-        text("loadingText", "加载中…   LOADING…", 48, GOLD, name="LoadingText", anchor=(0.5, 0.5), size=(900, 80)),
-        text("loadingTip", "提示：变形按钮只在变形区域出现。  Tip: transform buttons appear in the transform zones.",
-             22, "#9fb3cc", name="Tip", anchor=(0.5, 0), size=(1100, 40), pos=(0, 80)),
+        text("loadingText", "", 48, GOLD, name="LoadingText", key="screens.loading", anchor=(0.5, 0.5),
+             size=(900, 80)),
+        text("loadingTip", "", 22, "#9fb3cc", name="Tip", key="menu.loadingTip", anchor=(0.5, 0), size=(1100, 40), pos=(0, 80)),
     ])
 
 def main_menu_scene():
@@ -411,7 +410,7 @@ def main_menu_scene():
                                                    ambientColour="#5a6680", fog=False)]),
         stage, showcase, menu,
         # The menu's music loop (tools/make_music.py), quiet under the clicks.
-        obj("music", "Music", comps=[c("AudioSource", clip="audio/music_menu.ogg", loop=True, volume=0.35)]),
+        obj("music", "Music", comps=[c("AudioSource", clip="audio/music_menu.ogg", loop=True, volume=0.35, music=True)]),
         obj("host", "SendMsgAndroidUtil", comps=[c("SendMsgAndroidUtil")]),
         canvas("MenuCanvas", [main_screen(), level_screen(), loading_screen(),
                               {"template": SETTINGS_TEMPLATE, "id": "settings", "name": "Settings"}]),
@@ -425,24 +424,22 @@ def splash_scene():
         canvas("SplashCanvas", [
             panel("splashBackdrop", "#0b1424", name="Backdrop", stretch=True),
             text("splashTitle", "IRONSHIFT", 110, GOLD, name="Title", anchor=(0.5, 0.5), size=(1000, 140), pos=(0, 60)),
-            text("splashSubtitle", "钢铁变形", 44, "#ffffff", name="Subtitle", anchor=(0.5, 0.5), size=(600, 60), pos=(0, -40)),
-            text("splashHint", "正在启动…  Starting…", 24, "#9fb3cc", name="Hint", anchor=(0.5, 0), size=(600, 40), pos=(0, 60)),
+            text("splashSubtitle", "", 44, "#ffffff", key="menu.subtitleShort", name="Subtitle", anchor=(0.5, 0.5), size=(600, 60), pos=(0, -40)),
+            text("splashHint", "", 24, "#9fb3cc", key="splash.starting", name="Hint", anchor=(0.5, 0), size=(600, 40), pos=(0, 60)),
         ]),
     ]}
 
 def consent_scene():
     dialog = panel("dialog", "#13233bf2", name="ConsentDialog", anchor=(0.5, 0.5), size=(820, 500), children=[
-        text("consentTitle", "隐私与条款   Privacy & Terms", 36, GOLD, name="Title", anchor=(0.5, 1), size=(760, 60), pos=(0, -30), pivot=(0.5, 1)),
-        text("consentBody", "我们只在本机保存你的游戏进度。继续即表示你同意隐私政策和服务条款。\n"
-             "Your progress is saved on this device only. By continuing you accept the privacy policy and the terms.",
-             22, "#ffffff", UPPER_LEFT, name="Body", anchor=(0.5, 1), size=(740, 150), pos=(0, -110), pivot=(0.5, 1)),
-        button("privacyBtn", "隐私政策  Privacy Policy", "#2d4a70", [call("consent", "openPrivacyPolicy")],
-               name="PrivacyButton", font=20, anchor=(0.5, 0), size=(340, 52), pos=(-180, 140)),
-        button("termsBtn", "服务条款  Terms", "#2d4a70", [call("consent", "openTermPolicy")],
-               name="TermsButton", font=20, anchor=(0.5, 0), size=(340, 52), pos=(180, 140)),
-        button("yesBtn", "同意  ACCEPT", ORANGE, [call("consent", "Yes")], name="AcceptButton", font=30,
+        text("consentTitle", "", 36, GOLD, name="Title", key="consent.title", anchor=(0.5, 1), size=(760, 60), pos=(0, -30), pivot=(0.5, 1)),
+        text("consentBody", "", 22, "#ffffff", UPPER_LEFT, name="Body", key="consent.body", anchor=(0.5, 1), size=(740, 150), pos=(0, -110), pivot=(0.5, 1)),
+        button("privacyBtn", "", "#2d4a70", [call("consent", "openPrivacyPolicy")],
+               name="PrivacyButton", font=20, key="consent.privacy", anchor=(0.5, 0), size=(340, 52), pos=(-180, 140)),
+        button("termsBtn", "", "#2d4a70", [call("consent", "openTermPolicy")],
+               name="TermsButton", font=20, key="consent.terms", anchor=(0.5, 0), size=(340, 52), pos=(180, 140)),
+        button("yesBtn", "", ORANGE, [call("consent", "Yes")], name="AcceptButton", font=30, key="consent.accept",
                anchor=(0.5, 0), size=(340, 80), pos=(180, 50)),
-        button("noBtn", "拒绝  DECLINE", "#44546a", [call("consent", "No")], name="DeclineButton", font=30,
+        button("noBtn", "", "#44546a", [call("consent", "No")], name="DeclineButton", font=30, key="consent.decline",
                anchor=(0.5, 0), size=(340, 80), pos=(-180, 50)),
     ])
     return {"objects": [
@@ -455,20 +452,20 @@ def consent_scene():
     ]}
 
 def leaderboard_scene():
-    def btn(id, label, method, colour, y, name):
-        return button(id, label, colour, [call("board", method)], name=name, font=28,
+    def btn(id, key, method, colour, y, name):
+        return button(id, "", colour, [call("board", method)], name=name, font=28, key=key,
                       anchor=(0.5, 0.5), size=(520, 76), pos=(0, y))
     return {"objects": [
         camera("camera"),
         obj("board", "LeaderBoard", comps=[c("LeaderBoardScript", leaderboard="ironshift.missions.points")]),
         canvas("LeaderBoardCanvas", [
             panel("boardBackdrop", "#0b1424", name="Backdrop", stretch=True),
-            text("boardTitle", "排行榜   LEADERBOARD", 52, GOLD, name="Title", anchor=(0.5, 1), size=(900, 80), pos=(0, -50), pivot=(0.5, 1)),
-            btn("scoreBtn", "提交分数   SUBMIT SCORE", "OnAddScoreToLeaderBorad", ORANGE, 130, "SubmitScoreButton"),
-            btn("showBtn", "查看排行榜   SHOW LEADERBOARD", "OnShowLeaderBoard", BLUE, 40, "ShowButton"),
-            btn("logoutBtn", "退出登录   LOG OUT", "OnLogOut", "#44546a", -50, "LogOutButton"),
-            btn("nextBtn", "继续   CONTINUE", "OnNextScene", "#2e9d5b", -140, "ContinueButton"),
-            btn("notifyBtn", "每日提醒   DAILY REMINDER", "OnNotificationScene", BLUE, -230, "ReminderButton"),
+            text("boardTitle", "", 52, GOLD, name="Title", key="board.title", anchor=(0.5, 1), size=(900, 80), pos=(0, -50), pivot=(0.5, 1)),
+            btn("scoreBtn", "board.submit", "OnAddScoreToLeaderBorad", ORANGE, 130, "SubmitScoreButton"),
+            btn("showBtn", "board.show", "OnShowLeaderBoard", BLUE, 40, "ShowButton"),
+            btn("logoutBtn", "board.logOut", "OnLogOut", "#44546a", -50, "LogOutButton"),
+            btn("nextBtn", "board.continue", "OnNextScene", "#2e9d5b", -140, "ContinueButton"),
+            btn("notifyBtn", "board.reminder", "OnNotificationScene", BLUE, -230, "ReminderButton"),
         ]),
     ]}
 
@@ -484,7 +481,7 @@ def notification_scene():
         canvas("ReminderCanvas", [
             panel("reminderBackdrop", "#0b1424", name="Backdrop", stretch=True),
             text("reminderTitle", "IRONSHIFT", 80, GOLD, name="Title", anchor=(0.5, 0.5), size=(900, 110), pos=(0, 40)),
-            text("reminderHint", "准备出勤…  Getting ready…", 28, "#ffffff", name="Hint", anchor=(0.5, 0.5),
+            text("reminderHint", "", 28, "#ffffff", name="Hint", key="reminder.gettingReady", anchor=(0.5, 0.5),
                  size=(700, 50), pos=(0, -50)),
         ]),
     ]}

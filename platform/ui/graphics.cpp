@@ -125,6 +125,7 @@ void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)
         .field("key", &Text::key)
+        .field("keyArgs", &Text::keyArgs)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
@@ -133,8 +134,9 @@ void Text::reflect(Reflector<Text>& r) {
         .field("lineSpacing", &Text::lineSpacing);
 }
 
-void Text::setKey(std::string k) {
+void Text::setKey(std::string k, std::vector<std::string> args) {
     key = std::move(k);
+    keyArgs = std::move(args);
     m_translated = 0;
     translate();
 }
@@ -142,10 +144,11 @@ void Text::setKey(std::string k) {
 void Text::translate() {
     if (key.empty() || m_translated == translations().revision()) return;
     m_translated = translations().revision();
-    text = translations().text(key);
+    text = keyArgs.empty() ? translations().text(key) : translations().format(key, keyArgs);
 }
 
 void Text::onEnable() {
+    if (m_translated) m_translated = 0;  // the key may have been set by a copy or a scene edit
     translate();
     if (UiSystem* u = world().subsystem<UiSystem>()) u->track(*this, true);
 }

@@ -32,6 +32,11 @@ public:
     // visible fault that names what is missing, warned once per key).
     std::string text(std::string_view key) const;
     std::string format(std::string_view key, const std::vector<std::string>& args) const;
+    // The text of `keyOrText` when the table has it as a key, else the string as it is (data that
+    // may hold a key or a literal text, such as a level's briefing).
+    std::string textOrSelf(std::string_view keyOrText) const {
+        return has(keyOrText) ? text(keyOrText) : std::string(keyOrText);
+    }
     // "key: no en text" for every key that lacks a language (the content check reports them).
     std::vector<std::string> missing() const;
     // Changes whenever the language or the table does; keyed texts compare it to refresh.

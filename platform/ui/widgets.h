@@ -91,8 +91,10 @@ public:
 
     std::string text;      // UTF-8
     // A key of the translation table: while set, `text` is that entry in the current language
-    // (set when enabled and again whenever the language changes). Empty: `text` as it is.
+    // with "{0}", "{1}"... replaced by `keyArgs` (set when enabled and again whenever the
+    // language changes). Empty: `text` as it is.
     std::string key;
+    std::vector<std::string> keyArgs;
     std::string font;      // content path; empty: the default CJK-capable font
     int fontSize = 14;     // canvas units
     Anchor alignment = Anchor::UpperLeft;
@@ -113,8 +115,8 @@ public:
 
     void populate(UiCanvasBatch& batch, const UiRect& r, float scale,
                   const TextMeasurer& measurer) const override;
-    // Sets `key` and shows its text now.
-    void setKey(std::string k);
+    // Sets `key` (and its arguments) and shows its text now.
+    void setKey(std::string k, std::vector<std::string> args = {});
     // Takes the key's text when the language or the table changed since it last did.
     void translate();
     void onEnable() override;

@@ -19,7 +19,8 @@ namespace {
 TEST(CommandLine, ParsesEveryFlag) {
     auto r = parseOptions({"--headless", "--level", "3", "--seconds", "12.5", "--frames", "100",
                            "--frame-time", "0.02", "--seed", "42", "--save-dir", "/tmp/x",
-                           "--set-int", "A=1", "--set-float", "B=0.5", "--events", "--input", "f"});
+                           "--set-int", "A=1", "--set-float", "B=0.5", "--events", "--input", "f",
+                           "--window-size", "1920x1080"});
     ASSERT_EQ(r.error, "");
     const Options& o = r.options;
     EXPECT_TRUE(o.headless && o.events);
@@ -30,6 +31,7 @@ TEST(CommandLine, ParsesEveryFlag) {
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.setInts.at(0), (std::pair<std::string, int>{"A", 1}));
     EXPECT_EQ(o.setFloats.at(0).second, 0.5f);
+    EXPECT_EQ(std::pair(o.windowWidth, o.windowHeight), std::pair(1920, 1080));
 }
 
 TEST(CommandLine, BadValuesNameTheFlag) {
@@ -42,6 +44,8 @@ TEST(CommandLine, BadValuesNameTheFlag) {
         // Runs that would never end: a vanishing frame, more than a day of game time or frames.
         {"--frame-time", "1e-300"}, {"--frame-time", "0.00001"}, {"--seconds", "1e9"},
         {"--frames", "100000000000"},
+        {"--window-size", "1920"}, {"--window-size", "1920x"}, {"--window-size", "0x1080"},
+        {"--window-size", "1920x99999"}, {"--window-size", "-1920x1080"},
     };
     for (auto& args : cases) {
         auto r = parseOptions(args);
@@ -72,17 +76,19 @@ TEST(CommandLine, FlagsThatCannotGoTogetherAndTheBoundsEdges) {
 
 // A replay must run with the recorded settings, so one it cannot read is an error, not skipped.
 TEST(RecordingHeader, SettingsThatDoNotReadOrLieOutOfBoundsAreErrors) {
-    const std::string good = "# ironshift recording\n# seed 7\n# frame-time 0.02\n# level 3\nf2 press A\n"
+    const std::string good = "# ironshift recording\n# seed 7\n# frame-time 0.02\n# level 3\n# language zh\nf2 press A\n"
                              "# frames 1800\n# state 5f0e3a9c1d2b4e77\n";
     RecordingHeader h = readRecordingHeader(good);
     EXPECT_EQ(h.error, "");
     EXPECT_EQ(*h.seed, 7u);
     EXPECT_EQ(*h.frameTime, 0.02);
     EXPECT_EQ(*h.level, 3);
+    EXPECT_EQ(h.language, "zh");
     EXPECT_EQ(*h.frames, 1800);
     EXPECT_EQ(h.state, "5f0e3a9c1d2b4e77");
     for (const char* bad : {"# frames 1e11", "# frames -5", "# frames 99999999999999999999", "# frame-time 1e-300",
-                            "# frame-time 2", "# seed -3", "# seed x", "# level 12"}) {
+                            "# frame-time 2", "# seed -3", "# seed x", "# level 12",
+                            "# language ../x"}) {
         RecordingHeader b = readRecordingHeader("# ironshift recording\n" + std::string(bad) + "\n# state 1\n");
         EXPECT_EQ(b.error, "line 2: '" + std::string(bad) + "' is not a usable " +
                                std::string(bad).substr(2, std::string(bad).find(' ', 2) - 2))

@@ -14,7 +14,7 @@ TEST_F(MissionTest, LevelZeroOpensTheStoryFirstAndShowsMissionOne) {
     EXPECT_FALSE(level(1).activeSelf());
     EXPECT_TRUE(ui().StartingStory->activeSelf());
     EXPECT_FALSE(ui().instructionBox->activeSelf());
-    EXPECT_EQ(named("LevelText").getComponent<ir::Text>()->text, "任务 1");
+    EXPECT_EQ(named("LevelText").getComponent<ir::Text>()->text, "Mission 1");
     EXPECT_EQ(gm().levelno, 0);
     EXPECT_EQ(gm().levelForGA, 1);
 }
@@ -23,7 +23,7 @@ TEST_F(MissionTest, OtherLevelsOpenTheBriefingDirectly) {
     openLevel(2);
     EXPECT_FALSE(ui().StartingStory->activeSelf());
     EXPECT_TRUE(ui().instructionBox->activeSelf());
-    EXPECT_EQ(named("LevelText").getComponent<ir::Text>()->text, "任务 3");
+    EXPECT_EQ(named("LevelText").getComponent<ir::Text>()->text, "Mission 3");
     EXPECT_EQ(gm().levelForGA, 3);
 }
 

@@ -5,12 +5,17 @@
 #include <thread>
 
 #include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/translations.h"
 
 namespace ir::test {
 
 WorldTest::WorldTest() {
     setLogToStderr(false);
     installInput(world);  // first, as installEngine puts it
+    // The player's texts as the game shows them, in English.
+    std::string error;
+    if (translations().load(contentRoot() / "text" / "strings.json", error)) translations().setLanguage("en");
 }
 WorldTest::~WorldTest() { setLogToStderr(true); }
 

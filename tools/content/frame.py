@@ -10,14 +10,6 @@ LEVEL_COUNT = 12
 
 
 
-PAUSE_KEYS = (
-    "键盘 Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
-    "look Z C F V · transform T · give up R\n"
-    "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
-    "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
-    "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
-    "手柄 Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
-    "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle (plane, ship), LT brake · Start pause · Back resume")
 
 def camera(depth=0, far=1500, fov=60):
     return c("Camera", depth=depth, farClipPlane=far, fieldOfView=fov)
@@ -60,25 +52,26 @@ def hud():
     white = "#ffffff"
     robot_panel = panel("panelRobot", [
         joystick("robotJoystick", BL, (170, 170)),
-        vbutton("jumpBtn", "跳", "Jump", BR, (-150, 120), (110, 110)),
-        button("shootingModeBtn", "射击", BR, (-290, 120), (110, 110), [call("GroundShootingMode")],
-               colour=rgb("#d03030", 0.8), active=False, shortcut="ShootingMode"),
-        vbutton("fireButton", "开火", "FireBullets", BR, (-150, 260), (120, 120), colour="#ff6040", active=False),
-        vbutton("missileButton", "导弹", "FireMissile", BR, (-290, 260), (120, 120), colour="#ffa040",
-                active=False),
+        vbutton("jumpBtn", "", "Jump", BR, (-150, 120), (110, 110), key="hud.jump"),
+        button("shootingModeBtn", "", BR, (-290, 120), (110, 110), [call("GroundShootingMode")],
+               colour=rgb("#d03030", 0.8), active=False, shortcut="ShootingMode", key="hud.shootingMode"),
+        vbutton("fireButton", "", "FireBullets", BR, (-150, 260), (120, 120), colour="#ff6040", active=False,
+                key="hud.fire"),
+        vbutton("missileButton", "", "FireMissile", BR, (-290, 260), (120, 120), colour="#ffa040",
+                active=False, key="hud.missile"),
         ui("crossHair", "CrossHair", active=False, rect_=rect(MC, (0, 0), (40, 40)),
            comps=[image(rgb("#ff3030", 0.8), raycast=False)]),
         ui("handSwipeImg", "HandSwipe", active=False, rect_=rect(MC, (0, -140), (420, 50)),
-           comps=[text("滑动屏幕瞄准 / Swipe to aim", 24)]),
+           comps=[text("", 24, key="hud.swipeToAim")]),
         ui("touchPad", "TouchPad", rect_=rect((0.75, 0.5), (0, 0), (500, 400)),
            comps=[image(rgb(white, 0.0)), c("TouchPad")]),
     ])
     car_panel = panel("panelCar", [
         vbutton("steerLeftBtn", "◀", "SteerLeft", BL, (110, 110), (140, 140)),
         vbutton("steerRightBtn", "▶", "SteerRight", BL, (270, 110), (140, 140)),
-        vbutton("accelBtn", "油门", "Accelerate", BR, (-120, 130), (140, 180), colour="#40d060"),
-        vbutton("brakeBtn", "刹车", "Brake", BR, (-280, 110), (140, 140), colour="#d04040"),
-        vbutton("handbrakeBtn", "手刹", "Handbrake", BR, (-280, 260), (120, 90)),
+        vbutton("accelBtn", "", "Accelerate", BR, (-120, 130), (140, 180), colour="#40d060", key="hud.accelerate"),
+        vbutton("brakeBtn", "", "Brake", BR, (-280, 110), (140, 140), colour="#d04040", key="hud.brake"),
+        vbutton("handbrakeBtn", "", "Handbrake", BR, (-280, 260), (120, 90), key="hud.handbrake"),
     ])
     ship_panel = panel("panelShip", [
         vbutton("shipLeftBtn", "◀", "Left", BL, (110, 110), (140, 140)),
@@ -94,9 +87,11 @@ def hud():
         # The stick rolls and pitches; pitch has its own axis so the keys that walk the robot
         # (W/S) stay the aeroplane's throttle.
         joystick("planeJoystick", BL, (170, 170), verticalAxisName="Pitch"),
-        vbutton("throttleUpBtn", "加速", "ThrottleUp", BR, (-120, 260), (130, 120), colour="#40d060"),
-        vbutton("throttleDownBtn", "减速", "ThrottleDown", BR, (-120, 110), (130, 120), colour="#d0a040"),
-        vbutton("planeBrakeBtn", "刹车", "AirBrake", BR, (-270, 110), (130, 120), colour="#d04040"),
+        vbutton("throttleUpBtn", "", "ThrottleUp", BR, (-120, 260), (130, 120), colour="#40d060",
+                key="hud.throttleUp"),
+        vbutton("throttleDownBtn", "", "ThrottleDown", BR, (-120, 110), (130, 120), colour="#d0a040",
+                key="hud.throttleDown"),
+        vbutton("planeBrakeBtn", "", "AirBrake", BR, (-270, 110), (130, 120), colour="#d04040", key="hud.brake"),
     ])
 
     def screen(id, name, title, colour, buttons, extra=None, detail=False):
@@ -106,18 +101,18 @@ def hud():
         return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
             ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 440 if detail else 360)),
                comps=[image(rgb(colour, 0.92))], children=lines + [
-                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 60)), comps=[text(title, 40)])]
+                ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 60)), comps=[text("", 40, key=title)])]
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
         # The keyboard and controller bindings (content/input/bindings.json), under the pause box.
         pause["children"].append(ui("pauseKeys", "Keys", rect_=rect((0.5, 0), (0, 95), (1240, 170)), comps=[
-            image(rgb("#000000", 0.6), raycast=False), text(PAUSE_KEYS, 17, align=4)]))
+            image(rgb("#000000", 0.6), raycast=False), text("", 17, align=4, key="pause.keys")]))
         return pause
 
     def transform_btn(id, label, index, y):
-        return button(id, label, (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
-                      colour=rgb("#f0a020", 0.95), active=False, shortcut="Transform")
+        return button(id, "", (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
+                      colour=rgb("#f0a020", 0.95), active=False, shortcut="Transform", key=label)
 
     return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720])], children=[
         robot_panel, car_panel, ship_panel, plane_panel,
@@ -138,47 +133,55 @@ def hud():
         button("PauseButton", "II", TL, (40, -34), (56, 56), [call("OnPause")], colour=rgb("#000000", 0.45),
                shortcut="Pause"),
         ui("reduceThrottleTxt", "ReduceThrottleText", active=False, rect_=rect(MC, (0, 160), (700, 60)),
-           comps=[text("减小油门准备降落 / Reduce throttle to land", 30, colour="#ffe060")]),
+           comps=[text("", 30, colour="#ffe060", key="hud.reduceThrottle")]),
     ] + hud_widgets.widgets() + [
-        transform_btn("robToFordBtn", "变形: 警车", 0, 60),
-        transform_btn("fordToRobBtn", "变形: 机器人", 1, -40),
-        transform_btn("robToGTRBtn", "变形: 跑车", 2, 60),
-        transform_btn("gtrToRobBtn", "变形: 机器人", 3, -40),
+        transform_btn("robToFordBtn", "hud.toPoliceCar", 0, 60),
+        transform_btn("fordToRobBtn", "hud.toRobot", 1, -40),
+        transform_btn("robToGTRBtn", "hud.toSportsCar", 2, 60),
+        transform_btn("gtrToRobBtn", "hud.toRobot", 3, -40),
         ui("story", "StoryBox", active=False, rect_=rect(MC, (0, 0), (820, 380)),
            comps=[image(rgb("#102040", 0.92))], children=[
                ui("storyText", "StoryText", rect_=rect(MC, (0, 40), (760, 260)),
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
-               button("StoryOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseStoryBox")], shortcut="DialogOk")]),
+               button("StoryOk", "", (0.5, 0), (0, 56), (200, 70), [call("CloseStoryBox")], shortcut="DialogOk",
+                      key="dialog.ok")]),
         ui("dialog", "MissionDialog", active=False, rect_=rect(MC, (0, 0), (820, 340)),
            comps=[image(rgb("#102040", 0.92))], children=[
                ui("dialogTitle", "Title", rect_=rect((0.5, 1), (0, -40), (760, 50)),
-                  comps=[text("任务简报 / Mission briefing", 30, colour="#ffd040")]),
+                  comps=[text("", 30, colour="#ffd040", key="dialog.briefing")]),
                ui("dialogText", "DialogText", rect_=rect(MC, (0, 0), (760, 170)),
                   comps=[text("", 28, align=0), c("AudioSource", playOnAwake=False, clip="audio/tick.wav",
                                                    volume=0.4)]),
-               button("MissionOk", "OK", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")], shortcut="DialogOk")]),
-        pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "暂停 / Paused", "#203050", [
-            button("ResumeButton", "继续", MC, (0, 50), (240, 60), [call("OnResume")], shortcut="Resume"),
-            button("PauseRestartButton", "重来", MC, (-130, -30), (220, 60), [call("OnRestart")], shortcut="Restart"),
-            button("PauseHomeButton", "主页", MC, (130, -30), (220, 60), [call("GotoHome")], shortcut="Home"),
+               button("MissionOk", "", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")],
+                      shortcut="DialogOk", key="dialog.ok")]),
+        pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "pause.title", "#203050", [
+            button("ResumeButton", "", MC, (0, 50), (240, 60), [call("OnResume")], shortcut="Resume",
+                   key="pause.resume"),
+            button("PauseRestartButton", "", MC, (-130, -30), (220, 60), [call("OnRestart")], shortcut="Restart",
+                   key="screens.restart"),
+            button("PauseHomeButton", "", MC, (130, -30), (220, 60), [call("GotoHome")], shortcut="Home",
+                   key="screens.home"),
             button("PauseSettingsButton", "", MC, (0, -110), (240, 56),
                    [call("Open", target="@settings", component="SettingsPanel")], key="pause.settings")])),
-        screen("winScreen", "WinScreen", "任务完成 / Mission complete", "#1e6030", [
-            button("nextLevelBtn", "下一关", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton",
-                   shortcut="NextLevel"),
-            button("WinHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
+        screen("winScreen", "WinScreen", "win.title", "#1e6030", [
+            button("nextLevelBtn", "", MC, (0, 20), (260, 70), [call("NextLevel")], name="NextLevelButton",
+                   shortcut="NextLevel", key="win.next"),
+            button("WinHomeButton", "", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home",
+                   key="screens.home")],
             [ui("rewardText", "RewardText", active=False, rect_=rect(MC, (0, 20), (520, 70)),
-                comps=[text("全部任务完成！ / All missions complete!", 28, colour="#ffe060")])], detail=True),
-        screen("failScreen", "FailScreen", "任务失败 / Mission failed", "#702020", [
-            button("RestartButton", "重来", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart"),
-            button("FailHomeButton", "主页", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home")],
+                comps=[text("", 28, colour="#ffe060", key="win.allComplete")])], detail=True),
+        screen("failScreen", "FailScreen", "fail.title", "#702020", [
+            button("RestartButton", "", MC, (0, 20), (260, 70), [call("OnRestart")], shortcut="Restart",
+                   key="screens.restart"),
+            button("FailHomeButton", "", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home",
+                   key="screens.home")],
             detail=True),
         # The settings screen (written by content/scenes/make_front_end_scenes.py), over the pause screen.
         {"template": "ui/settings_panel", "id": "settings", "name": "Settings"},
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
-                        comps=[text("加载中… / Loading…", 32)])]),
+                        comps=[text("", 32, key="screens.loading")])]),
     ])
 
 

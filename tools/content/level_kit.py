@@ -74,14 +74,33 @@ def play_bounds(children):
     return lo, hi
 
 
+# The briefing and story texts of every level built so far, by translation key: (中文, English).
+# tools/text/make_strings.py puts them into the translation table.
+MISSION_TEXTS = {}
+
+
+def translated(n, record):
+    """Moves the level's "English / 中文" briefing and story into the translation table: the record
+    keeps their keys (mission.N.instruction, mission.N.story), the screens show one language."""
+    for field, kind in (("instruction", "instruction"), ("storyTxt", "story")):
+        text = record.get(field, "")
+        if not text:
+            continue
+        english, chinese = (part.strip() for part in text.split(" / ", 1))
+        key = "mission.%d.%s" % (n, kind)
+        MISSION_TEXTS[key] = (chinese, english)
+        record[field] = key
+
+
 def music(under_fire):
     """The level's music loop (tools/make_music.py): it starts when the director activates the
     level. Levels where enemies shoot at the player (those with a health bar) get the combat loop."""
     clip = "audio/music_combat.ogg" if under_fire else "audio/music_mission.ogg"
-    return obj(None, "Music", comps=[c("AudioSource", clip=clip, loop=True, volume=0.3)])
+    return obj(None, "Music", comps=[c("AudioSource", clip=clip, loop=True, volume=0.3, music=True)])
 
 
 def level_root(n, record, children):
+    translated(n, record)
     z, spread = HORIZONS.get(n, (0, 1.0))
     record["boundsMin"], record["boundsMax"] = play_bounds(children)
     return obj("level", "Level%d" % n, comps=[record],

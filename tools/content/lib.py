@@ -168,11 +168,11 @@ def button(id, label, anchor, pos, size, calls, colour="#2d6cdf", active=True, l
               children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, label_size, key=key)])])
 
 
-def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.35, active=True):
+def vbutton(id, label, input_name, anchor, pos, size, colour="#ffffff", alpha=0.35, active=True, key=None):
     """An on-screen button that holds a virtual input button while touched."""
     return ui(id, id, active=active, rect_=rect(anchor, pos, size),
               comps=[image(rgb(colour, alpha)), c("VirtualButton", buttonName=input_name)],
-              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, 26)])])
+              children=[ui(id + "_label", "Label", rect_=rect(stretch=True), comps=[text(label, 26, key=key)])])
 
 
 def joystick(id, anchor, pos, size=180, **axes):

@@ -1,6 +1,99 @@
 # The translation table of every text the player reads: key -> (中文, English).
 # Written to content/text/strings.json by make_strings.py.
 TEXTS = {
+    # Main menu and level selection
+    "menu.subtitle": ("钢铁变形  ·  十二个任务", "Twelve missions of steel"),
+    "menu.subtitleShort": ("钢铁变形", "Robots in disguise"),
+    "menu.tagline": ("机器人 · 汽车 · 轮船 · 飞机", "Robot. Car. Ship. Plane."),
+    "menu.play": ("开始游戏", "PLAY"),
+    "menu.moreGames": ("更多游戏", "MORE GAMES"),
+    "menu.rateUs": ("给我们评分", "RATE US"),
+    "menu.points": ("积分：{0}", "POINTS: {0}"),
+    "menu.showcase": ("警用机器人", "POLICE ROBOT"),
+    "menu.selectMission": ("选择任务", "SELECT MISSION"),
+    "menu.mission": ("任务 {0}", "MISSION {0}"),
+    "menu.back": ("返回", "BACK"),
+    "menu.loadingTip": ("提示：变形按钮只在变形区域出现。", "Tip: transform buttons appear in the transform zones."),
+    "mission.0.name": ("初次出车", "First Drive"),
+    "mission.1.name": ("运输车", "Car Carrier"),
+    "mission.2.name": ("变形", "Shift"),
+    "mission.3.name": ("港口", "Harbour"),
+    "mission.4.name": ("起飞", "Take-off"),
+    "mission.5.name": ("夹道", "Gauntlet"),
+    "mission.6.name": ("武装", "Armed"),
+    "mission.7.name": ("巡逻", "Patrol"),
+    "mission.8.name": ("空袭", "Air Raid"),
+    "mission.9.name": ("峡谷", "Canyon"),
+    "mission.10.name": ("护航", "Convoy"),
+    "mission.11.name": ("终局", "Finale"),
+    # Start-up scenes
+    "splash.starting": ("正在启动…", "Starting…"),
+    "consent.title": ("隐私与条款", "Privacy & Terms"),
+    "consent.body": ("我们只在本机保存你的游戏进度。继续即表示你同意隐私政策和服务条款。",
+                     "Your progress is saved on this device only. By continuing you accept the privacy policy and the terms."),
+    "consent.privacy": ("隐私政策", "Privacy Policy"),
+    "consent.terms": ("服务条款", "Terms"),
+    "consent.accept": ("同意", "ACCEPT"),
+    "consent.decline": ("拒绝", "DECLINE"),
+    "board.title": ("排行榜", "LEADERBOARD"),
+    "board.submit": ("提交分数", "SUBMIT SCORE"),
+    "board.show": ("查看排行榜", "SHOW LEADERBOARD"),
+    "board.logOut": ("退出登录", "LOG OUT"),
+    "board.continue": ("继续", "CONTINUE"),
+    "board.reminder": ("每日提醒", "DAILY REMINDER"),
+    "reminder.gettingReady": ("准备出勤…", "Getting ready…"),
+    # The mission's HUD
+    "hud.mission": ("任务 {0}", "Mission {0}"),
+    "hud.jump": ("跳", "Jump"),
+    "hud.shootingMode": ("射击", "Aim"),
+    "hud.fire": ("开火", "Fire"),
+    "hud.missile": ("导弹", "Missile"),
+    "hud.swipeToAim": ("滑动屏幕瞄准", "Swipe to aim"),
+    "hud.accelerate": ("油门", "Gas"),
+    "hud.brake": ("刹车", "Brake"),
+    "hud.handbrake": ("手刹", "Handbrake"),
+    "hud.throttleUp": ("加速", "Faster"),
+    "hud.throttleDown": ("减速", "Slower"),
+    "hud.reduceThrottle": ("减小油门准备降落", "Reduce throttle to land"),
+    "hud.toPoliceCar": ("变形: 警车", "Transform: police car"),
+    "hud.toSportsCar": ("变形: 跑车", "Transform: sports car"),
+    "hud.toRobot": ("变形: 机器人", "Transform: robot"),
+    "dialog.ok": ("确定", "OK"),
+    "dialog.briefing": ("任务简报", "Mission briefing"),
+    # Pause, win, fail, loading
+    "pause.title": ("暂停", "Paused"),
+    "pause.resume": ("继续", "Resume"),
+    "pause.keys": (
+        "键盘：走 W A S D / 方向键 · 跳 空格 · 开火 J / 左 Ctrl · 导弹 K · 射击模式 M · 视角 Z C F V · 变形 T · 放弃 R\n"
+        "汽车 W/S 油门/刹车，A/D 转向，空格 手刹 · 船 W/S 油门滑块，上 前进，A/D 转向\n"
+        "飞机 上/下 俯仰，左/右 横滚，A/D 横滚+方向舵，Q/E 方向舵，W/S 油门，S / 空格 刹车\n"
+        "暂停 Esc / P · 继续 Backspace · 确定 Return · 下一关 N · 重来 F5 · 主页 H · 全屏 F11\n"
+        "手柄：左摇杆 移动/转向/横滚/俯仰 · 右摇杆 视角/方向舵 · A 跳/确定 · B 手刹 · X 变形 · Y 射击模式 · "
+        "RB 开火 · LB 导弹 · RT/LT 油门（飞机、船），LT 刹车 · Start 暂停 · Back 继续",
+        "Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
+        "look Z C F V · transform T · give up R\n"
+        "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
+        "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
+        "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
+        "Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
+        "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle (plane, ship), LT brake · "
+        "Start pause · Back resume"),
+    "screens.restart": ("重来", "Restart"),
+    "screens.home": ("主页", "Home"),
+    "screens.loading": ("加载中…", "Loading…"),
+    "win.title": ("任务完成", "Mission complete"),
+    "win.next": ("下一关", "Next mission"),
+    "win.allComplete": ("全部任务完成！", "All missions complete!"),
+    "win.detail": ("用时 {0} · 本次 {1} 星 · 最佳 {2} 星", "Time {0} · stars {1} of 3 · best {2} of 3"),
+    "fail.title": ("任务失败", "Mission failed"),
+    "lose.time-up": ("时间到了。", "Time is up."),
+    "lose.destroyed": ("你被摧毁了。", "You were destroyed."),
+    "lose.crashed": ("你坠毁了。", "You crashed."),
+    "lose.water": ("你掉进了水里。", "You fell into the water."),
+    "lose.obstacle": ("你撞上了障碍物。", "You hit an obstacle."),
+    "lose.left-area": ("你离开了任务区域。", "You left the mission area."),
+    "lose.quit": ("你放弃了任务（R）。", "You gave up the mission (R)."),
+    "lose.unnamed": ("任务失败。", "Mission failed."),
     # Heads-up display: guidance, the parking count, instruments
     "hud.metres": ("{0} 米", "{0} m"),
     "hud.kilometres": ("{0} 公里", "{0} km"),
