@@ -145,7 +145,7 @@
           showMessage('Saved progress cannot be read from this browser\'s storage (' + err + '); it is kept until the page closes.');
         } else {
           page.storage = 'persisted';
-          Module.persistRoot = true;
+          Module.persistRoot = '/save';  // the folder each sync writes to storage
         }
         removeRunDependency('saved-progress');
       });
