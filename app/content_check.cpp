@@ -13,6 +13,7 @@
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
 #include "platform/scene/scene_builder.h"
+#include "platform/render/image.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render.h"
 #include "core/game_manager.h"
@@ -82,18 +83,43 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Resolves every mesh a MeshFilter names, as the renderer would (each name once); a name that
-// resolves to nothing is logged by the library.
-class MeshResolver {
+// The files the renderer would read for what is built: every mesh a MeshFilter names (each name
+// once; a name that resolves to nothing is logged by the library) and every texture it would draw
+// with (a renderer's own, a model's, a UI sprite), decoded as the game decodes it. A texture that
+// does not decode is an error at the first place that names it.
+class DrawnFiles {
 public:
-    void resolve(Object& root) {
+    std::vector<std::string> resolve(Object& root, const std::string& file) {
+        std::vector<std::string> out;
         forEachInTree(root, [&](Object& o) {
-            for (auto* f : o.getComponents<MeshFilter>()) m_meshes.find(f->mesh);
+            auto at = [&](const Component& c, const char* field) { return file + ": " + where(o, c) + ": " + field + ": "; };
+            for (auto* f : o.getComponents<MeshFilter>()) {
+                const int texture = m_meshes.meshTexture(m_meshes.find(f->mesh));
+                if (texture >= 0) {
+                    const std::string& path = m_meshes.texturePath(texture);
+                    decode(path, at(*f, "mesh") + "the model '" + f->mesh + "' draws with '" + path + "', which", out);
+                }
+            }
+            for (auto* r : o.getComponents<MeshRenderer>())
+                if (!r->texture.empty()) decode(r->texture, at(*r, "texture") + "'" + r->texture + "'", out);
+            for (auto* i : o.getComponents<Image>())
+                if (!i->sprite.empty()) decode(i->sprite, at(*i, "sprite") + "'" + i->sprite + "'", out);
         });
+        return out;
     }
 
 private:
+    // `what` names the picture where it is used; each picture is decoded and reported once.
+    void decode(const std::string& path, const std::string& what, std::vector<std::string>& out) {
+        if (!m_decoded.insert(path).second) return;
+        ImageData image;
+        std::string error;
+        if (!loadContentImage(path, image, error))
+            out.push_back(what + " cannot be read: " + error + "; the game would draw it white");
+    }
+
     MeshLibrary m_meshes;
+    std::set<std::string> m_decoded;
 };
 
 // A scene built dormant in a world of its own, with the templates its components name.
@@ -128,6 +154,12 @@ public:
     const std::vector<Object*>& roots() const { return m_roots; }
     // Templates named by "template:name" references, by name.
     const std::map<std::string, Object*>& templates() const { return m_templates; }
+    // The templates the scene's objects are copies of, by name.
+    std::set<std::string> copiedTemplates() const {
+        std::set<std::string> names;
+        for (auto& [name, source] : m_sources) names.insert(name);
+        return names;
+    }
 
 private:
     const Json* source(std::string_view name) {
@@ -340,19 +372,20 @@ std::vector<std::string> checkContentFolder(SceneManager& scenes) {
 std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) {
     std::vector<std::string> out = checkBuildList(build);
     auto add = [&](std::vector<std::string> errors) { out.insert(out.end(), errors.begin(), errors.end()); };
-    std::set<std::string> templatesChecked;
+    std::set<std::string> templatesChecked, copied;
     InputBindings bindings;
     if (!bindings.load(contentRoot() / kBindingsFile))
         out.push_back(std::string(kBindingsFile) + ": does not load; the game would have no keys or controller");
     LoaderComplaints complaints;
-    MeshResolver meshes;
+    DrawnFiles files;
     for (const BuildEntry& entry : build) {
         ScratchScene scene(entry);
+        copied.merge(scene.copiedTemplates());
         if (!scene.loaded()) {
             complaints.take(entry.file);
             continue;  // SceneManager::check reports why
         }
-        for (Object* r : scene.roots()) meshes.resolve(*r);
+        for (Object* r : scene.roots()) add(files.resolve(*r, entry.file));
         add(complaints.take(entry.file));
         if (entry.name == "GamePlay") add(checkLevels(scene.roots(), entry.file));
         add(checkFrontEnd(scene.roots(), entry.file));
@@ -361,12 +394,27 @@ std::vector<std::string> checkGameContent(const std::vector<BuildEntry>& build) 
         for (auto& [name, root] : scene.templates())
             if (templatesChecked.insert(name).second) {
                 const std::string file = "templates/" + name + ".json";
-                meshes.resolve(*root);
+                add(files.resolve(*root, file));
                 add(complaints.take(file));
                 add(checkReferences({root}, file));
                 add(checkShortcuts({root}, file, bindings));
             }
     }
+    // A template that no scene copies or names may still be spawned by name: what it draws is
+    // read the same way.
+    std::error_code ec;
+    const fs::path templates = contentRoot() / "templates";
+    if (fs::is_directory(templates, ec))
+        for (auto& f : fs::recursive_directory_iterator(templates, ec)) {
+            if (f.path().extension() != ".json") continue;
+            const std::string name = f.path().lexically_relative(templates).replace_extension().generic_string();
+            if (templatesChecked.count(name) || copied.count(name)) continue;
+            const std::string file = "templates/" + name + ".json";
+            ScratchScene scene(BuildEntry{name, file});
+            if (scene.loaded())
+                for (Object* r : scene.roots()) add(files.resolve(*r, file));
+            add(complaints.take(file));
+        }
     return out;
 }
 

@@ -126,6 +126,8 @@ struct Display {
             options.height = height;
             options.fullscreen = false;
         }
+        // The full graphics quality level (the shadow setting's highest) smooths edges too.
+        if (int(screens::setting(screens::Setting::Shadows)) == int(ShadowQuality::Full)) options.samples = 4;
         if (window.open(options)) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
 #else

@@ -26,6 +26,7 @@ void WaterScript::onCollisionEnter(const Collision& collision) {
     if (!isLandAvatar(other) || !once) return;
     once = false;
     b = &Instantiate(blast.require(), other.transform().position(), other.transform().rotation());
+    director().hud.shakeView(world().time().time, 0.4f, 0.7f);  // the splash jolts the view
     invoke(&WaterScript::DestroyBlast, 2);
 }
 

@@ -87,6 +87,8 @@ void TriggerDetector::Blast() {
     if (auto* sound = getComponent<AudioSource>()) sound->setEnabled(false);
     for (Transform* child : std::vector<Transform*>(transform().children()))
         child->object().setActive(false);
+    // The crash shakes the view hard for a moment.
+    core::director().hud.shakeView(world().time().time, 0.6f, 0.9f);
     invoke(&TriggerDetector::CallGameOver, 3);
 }
 

@@ -1,7 +1,9 @@
 // Scene-nameable classes of the mission screens and the settings screen.
 #include "screens/register.h"
 
+#include "screens/hit_feedback.h"
 #include "screens/hud_shape.h"
+#include "screens/instruments.h"
 #include "screens/minimap_icons.h"
 #include "screens/objective_arrow.h"
 #include "screens/parking_ring.h"
@@ -14,5 +16,7 @@ void registerScreensClasses() {
     ir::registerClass<screens::ParkingRing>();
     ir::registerClass<screens::ObjectiveArrow>();
     ir::registerClass<screens::MinimapIcons>();
+    ir::registerClass<screens::Instruments>();
+    ir::registerClass<screens::HitFeedback>();
     ir::registerClass<screens::SettingsPanel>();
 }

@@ -7,7 +7,9 @@
 # that once crashed live in tests/fuzz/corpus/<target>. A crash leaves its input in
 # <build>/crashes/ and makes the script fail. FUZZ_NO_BUILD=1 runs the targets as they are built.
 # Inputs may grow to FUZZ_MAX_LEN bytes (16 KiB by default: room for text that nests past the
-# loaders' depth limits, which a few hundred bytes cannot reach).
+# loaders' depth limits, which a few hundred bytes cannot reach). utf_text takes 1 KiB unless
+# FUZZ_MAX_LEN says otherwise: its conversions carry nothing further than one character or
+# surrogate pair, so a longer text holds no case a shorter one lacks, only costs more per input.
 set -eu
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD:-build/fuzz}"
@@ -38,6 +40,8 @@ mkdir -p "$build/crashes"
 status=0
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
+  len="$max_len"
+  [ "$t" = utf_text ] && len="${FUZZ_MAX_LEN:-1024}"
   if [ -n "$runs" ]; then
     limit="-runs=$(( (runs + jobs - 1) / jobs ))"  # each job its share, rounded up
   else
@@ -49,12 +53,12 @@ for t in $targets; do
     # Each job writes fuzz-<n>.log in the working folder.
     jobdir="$build/crashes/$t-jobs"
     rm -rf "$jobdir" && mkdir -p "$jobdir"
-    (cd "$jobdir" && "$build/fuzz/fuzz_$t" $limit -max_len="$max_len" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+    (cd "$jobdir" && "$build/fuzz/fuzz_$t" $limit -max_len="$len" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
       -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$root/tests/fuzz/corpus/$t") >"$log" 2>&1 || status=1
     cat "$jobdir"/fuzz-*.log >>"$log" 2>/dev/null || true
     execs=$(sed -n 's/^stat::number_of_executed_units: //p' "$jobdir"/fuzz-*.log | awk '{s+=$1} END {print s+0}')
   else
-    "$build/fuzz/fuzz_$t" $limit -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
+    "$build/fuzz/fuzz_$t" $limit -max_len="$len" -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
       "$build/corpus/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1 || status=1
     execs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | awk '{s+=$1} END {print s+0}')
   fi

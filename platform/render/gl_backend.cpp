@@ -3,7 +3,6 @@
 // instanced draw. Passes: shadow map, then per camera sky, opaque, water, translucent,
 // particles; the overlay last.
 #include "platform/render/gl.h"
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "platform/render/backend.h"
 #include "platform/render/font.h"
 #include "platform/render/gl_shaders.h"
+#include "platform/render/image.h"
 #include "platform/render/mesh.h"
 
 namespace ir {
@@ -85,8 +85,9 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_meshVariants[6];  // index: textured + 2 * shadowing
-    Program m_depth, m_sky, m_sun, m_water, m_particles, m_overlay;
+    Program m_meshVariants[12];  // index: textured + 2 * shadowing + 6 for the full quality level
+    Program m_waterVariants[2];  // the full quality level's second
+    Program m_depth, m_sky, m_sun, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
     std::unordered_map<std::string, GLuint> m_images;
@@ -155,15 +156,20 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 12; ++i) {
+        int shadowing = (i % 6) / 2;
         std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
-                              (i / 2 == 1 ? "#define SHADOWED\n" : i / 2 == 2 ? "#define VERTEX_SHADOWED\n" : "");
+                              (shadowing == 1 ? "#define SHADOWED\n" : shadowing == 2 ? "#define VERTEX_SHADOWED\n" : "") +
+                              (i >= 6 ? "#define FINE\n" : "");
         if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
     }
+    for (int i = 0; i < 2; ++i)
+        if (!build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water",
+                   i ? "#define FINE\n" : ""))
+            return false;
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
         !build(m_sun, shaders::kSunVertex, shaders::kSunFragment, false, "sun") ||
-        !build(m_water, shaders::kWaterVertex, shaders::kWaterFragment, true, "water") ||
         !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
         !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay"))
         return false;
@@ -341,19 +347,17 @@ void uploadMipChain(std::vector<unsigned char> level, int w, int h) {
 }
 
 GLuint GlBackend::loadTexture(const std::string& path) {
-    std::filesystem::path file;
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = nullptr;
-    if (resolveContentFile(path, file)) pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-    if (!pixels) {
-        logWarning("texture '" + path + "' cannot be read; drawn white");
+    ImageData image;
+    std::string error;
+    if (!loadContentImage(path, image, error)) {
+        logWarning("texture '" + path + "': " + error + "; drawn white");
         return m_white;
     }
+    const int w = image.width, h = image.height;
     // Image rows run top to bottom; GL's texture rows bottom to top.
-    std::vector<unsigned char> flipped(size_t(w) * size_t(h) * 4);
+    std::vector<unsigned char> flipped(image.rgba.size());
     for (int y = 0; y < h; ++y)
-        std::memcpy(&flipped[size_t(h - 1 - y) * size_t(w) * 4], pixels + size_t(y) * size_t(w) * 4, size_t(w) * 4);
-    stbi_image_free(pixels);
+        std::memcpy(&flipped[size_t(h - 1 - y) * size_t(w) * 4], &image.rgba[size_t(y) * size_t(w) * 4], size_t(w) * 4);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -416,7 +420,7 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
 }
 
 Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
-    int index = (textured ? 1 : 0) + 2 * int(shadowing);
+    int index = (textured ? 1 : 0) + 2 * int(shadowing) + (plan.fine ? 6 : 0);
     Program& p = m_meshVariants[index];
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
@@ -495,14 +499,15 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     glDepthMask(GL_FALSE);
     if (!v.water.empty()) {
         glDisable(GL_CULL_FACE);
-        glUseProgram(m_water.id);
-        setEnvironment(m_water, plan, v);
-        m_water.set("uHorizonWater", e.horizon);
+        Program& water = m_waterVariants[plan.fine ? 1 : 0];
+        glUseProgram(water.id);
+        setEnvironment(water, plan, v);
+        water.set("uHorizonWater", e.horizon);
         glBindVertexArray(m_waterGrid.vao);
         for (const WaterDraw& w : v.water) {
-            m_water.set("uModel", w.model);
-            m_water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
-            m_water.set("uWaterColour", w.colour);
+            water.set("uModel", w.model);
+            water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
+            water.set("uWaterColour", w.colour);
             glDrawElements(GL_TRIANGLES, m_waterGrid.indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
         }

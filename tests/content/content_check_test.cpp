@@ -1,12 +1,14 @@
 // `ironshift --check`: the real content passes; the level rules of the gameplay scene (a level
 // root for every index, each with its record, objectives, vehicles and transporter), the menu's
-// sizes and showcase triggers, and unset references fail with file, object path and field.
+// sizes and showcase triggers, unset references, and files the game cannot load (sounds, models,
+// pictures) fail with file, object path and field.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -116,6 +118,14 @@ TEST_F(ContentCopy, FilesTheGameCannotLoadAndListsItCannotUseFailTheCheck) {
         edit(build);
         writeJson(copy / "build.json", build);
     };
+    // A damaged picture: the real file with its pixel data cut off halfway.
+    auto cutInHalf = [this](const char* picture) {
+        return [this, picture] {
+            std::ifstream in(copy / picture, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(copy / picture, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+        };
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -144,6 +154,27 @@ TEST_F(ContentCopy, FilesTheGameCannotLoadAndListsItCannotUseFailTheCheck) {
              writeJson(copy / "templates/levels/level1.json", level);
          },
          "levelTime: 0.000000; the countdown runs from it"},
+        {"a texture cut off halfway", cutInHalf("textures/grass.png"),
+         "(MeshRenderer): texture: 'textures/grass.png' cannot be read: it does not decode"},
+        {"a sprite that is missing", [this] { fs::remove(copy / "scenes/menu/star.png"); },
+         "(Image): sprite: 'scenes/menu/star.png' cannot be read: no such file"},
+        {"a model whose own texture is not a picture", [&] {
+             Json model = readJson(corpus / "seed-embedded.gltf");
+             model["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+             model["textures"] = {{{"source", 0}}};
+             model["images"] = {{{"uri", "painted.png"}}};
+             writeJson(copy / "models/painted.gltf", model);
+             std::ofstream(copy / "models/painted.png") << "\x89PNG\r\n\x1a\n and nothing after";
+             Json menu = readJson(copy / "scenes/MainMenu.json");
+             forEachComponent(menu["objects"], "MeshFilter", [](Json& c) { c["mesh"] = "models/painted.gltf"; });
+             writeJson(copy / "scenes/MainMenu.json", menu);
+         },
+         "(MeshFilter): mesh: the model 'models/painted.gltf' draws with 'models/painted.png', which cannot be read"},
+        {"a template no scene uses, drawn with a missing texture", [this] {
+             std::ofstream(copy / "templates/unused.json")
+                 << R"({"objects": [{"name": "Unused", "components": [{"type": "MeshRenderer", "texture": "textures/none.png"}]}]})";
+         },
+         "templates/unused.json: /Unused (MeshRenderer): texture: 'textures/none.png' cannot be read"},
         {"a scene nested 50,000 deep", [this] {
              std::ofstream(copy / "scenes/Splash.json") << R"({"objects": [{"name": "X", "tag": )"
                                                        << std::string(50000, '[') << std::string(50000, ']') << "}]}";

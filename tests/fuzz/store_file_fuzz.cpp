@@ -1,13 +1,15 @@
 // Opening saved progress from whatever bytes are on disk: the input is split into the store
 // file and its write-ahead log. Opening never fails hard; the store either reads the file or
-// moves it aside and starts fresh, and a write afterwards reads back.
+// moves it aside and starts fresh, and a write afterwards reads back. SQLite reads and writes
+// the files in memory (memory_files.h): the bytes are under test, not the disk.
 #include <cstring>
 
 #include "platform/store/store.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool once = (ir::fuzz::quietLog(), true);
+    static bool once = (ir::fuzz::quietLog(), ir::fuzz::useMemoryFiles(), true);
     (void)once;
     namespace fs = std::filesystem;
     const fs::path dir = ir::fuzz::scratchDir() / "store";
