@@ -30,6 +30,7 @@
 #include "platform/services/register.h"
 #include "platform/store/store.h"
 #include "platform/ui/translations.h"
+#include "platform/ui/ui_system.h"
 #include "screens/settings.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -201,16 +202,7 @@ struct Session::State {
         window.setFocusHandler([&w](bool focused) {
             if (!focused) pauseGame(w);
         });
-        // In the background the game is paused and silent and its progress is on stable
-        // storage (a phone may end a background app without a word); back in front the sound
-        // returns and the pause screen waits for the player.
-        window.setLifecycleHandler([&w](bool foreground) {
-            if (!foreground) {
-                pauseGame(w);
-                prefs().writeThrough();
-            }
-            AudioListener::setPause(w, !foreground);
-        });
+        window.setLifecycleHandler([&w](bool foreground) { foreground ? enterForeground(w) : enterBackground(w); });
         window.setDisplayHandler([&w](bool fullscreen, glm::ivec2 size) {
             if (!fullscreen) screens::rememberWindowSize(size);
             screens::changeSetting(w, screens::Setting::Fullscreen, fullscreen ? 1.0f : 0.0f);
@@ -355,6 +347,7 @@ std::optional<int> Session::start(const Options& given) {
     loadTranslations();
     screens::applySettings(world);
     if (!o.language.empty()) translations().setLanguage(o.language);
+    if (UiSystem* u = ui(world)) u->setSafeInsets(o.safeInsets);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
 #endif
