@@ -46,6 +46,7 @@ constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExi
 constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
 constexpr const char* kTranslationFile = "text/strings.json";
+constexpr double kCrashNoticeSeconds = 15;  // how long the start after a crash tells of it
 
 // The player's texts: a table that does not load leaves every keyed text showing its key.
 void loadTranslations() {
@@ -158,6 +159,16 @@ struct Session::State {
     double dt = 0;
     std::chrono::steady_clock::time_point last;
     int status = kExitOk;
+    double crashNoticeUntil = 0;  // unscaled seconds; 0: no crash notice on screen
+
+    // The crash notice is told for a while; the unsaved-progress one stays.
+    void expireCrashNotice() {
+#if IR_HAS_WINDOW
+        if (crashNoticeUntil <= 0 || world->time().unscaledTime < crashNoticeUntil) return;
+        crashNoticeUntil = 0;
+        if (RenderSystem* r = renderer(*world)) r->setNotice(sessionNotice({}));
+#endif
+    }
 
     ~State() {
         if (eventSink >= 0) removeEventSink(eventSink);
@@ -228,6 +239,7 @@ struct Session::State {
         last = now;
         if (recorder) recorder->frameTime(frameDt);
         stepFrame(frameDt);
+        expireCrashNotice();
         ++frames;
         bool final = (o.frames || o.seconds) && limitReached();
         // The picture is read back before it is presented, while the frame is still whole.
@@ -351,6 +363,7 @@ std::optional<int> Session::start(const Options& given) {
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
 #endif
+    if (!crashReport.empty()) st.crashNoticeUntil = kCrashNoticeSeconds;
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;

@@ -87,6 +87,10 @@ private:
     std::string m_header;
     Program m_meshVariants[12];  // index: textured + 2 * shadowing + 6 for the full quality level
     Program m_waterVariants[2];  // the full quality level's second
+    bool m_meshFailed[12] = {}, m_waterFailed[2] = {};  // full quality variants that did not build
+    bool buildMeshVariant(int index);
+    bool buildWaterVariant(int index);
+    Program& fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int));
     Program m_depth, m_sky, m_sun, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
@@ -146,6 +150,25 @@ bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, c
     return true;
 }
 
+bool GlBackend::buildMeshVariant(int i) {
+    const int shadowing = (i % 6) / 2;
+    std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
+                          (shadowing == 1 ? "#define SHADOWED\n" : shadowing == 2 ? "#define VERTEX_SHADOWED\n" : "") +
+                          (i >= 6 ? "#define FINE\n" : "");
+    return build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines);
+}
+
+bool GlBackend::buildWaterVariant(int i) {
+    return build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water",
+                 i ? "#define FINE\n" : "");
+}
+
+// A full quality variant, built on first use; where it fails to build (logged), the fast one.
+Program& GlBackend::fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int)) {
+    if (!variants[fine].id && !failed[fine] && !(this->*build)(fine)) failed[fine] = true;
+    return variants[fine].id ? variants[fine] : variants[fast];
+}
+
 bool GlBackend::init() {
     m_es = !glIsDesktop();
     int version = glVersionNumber();
@@ -156,17 +179,11 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    for (int i = 0; i < 12; ++i) {
-        int shadowing = (i % 6) / 2;
-        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
-                              (shadowing == 1 ? "#define SHADOWED\n" : shadowing == 2 ? "#define VERTEX_SHADOWED\n" : "") +
-                              (i >= 6 ? "#define FINE\n" : "");
-        if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
-    }
-    for (int i = 0; i < 2; ++i)
-        if (!build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water",
-                   i ? "#define FINE\n" : ""))
-            return false;
+    // The full quality level's variants are built when first drawn: a software rasteriser takes
+    // tens of milliseconds per program, which a level load at the fast level should not pay.
+    for (int i = 0; i < 6; ++i)
+        if (!buildMeshVariant(i)) return false;
+    if (!buildWaterVariant(0)) return false;
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
         !build(m_sun, shaders::kSunVertex, shaders::kSunFragment, false, "sun") ||
@@ -420,8 +437,10 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
 }
 
 Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
-    int index = (textured ? 1 : 0) + 2 * int(shadowing) + (plan.fine ? 6 : 0);
-    Program& p = m_meshVariants[index];
+    const int fast = (textured ? 1 : 0) + 2 * int(shadowing);
+    Program& p = plan.fine ? fineOr(m_meshVariants, m_meshFailed, fast + 6, fast, &GlBackend::buildMeshVariant)
+                           : m_meshVariants[fast];
+    const int index = int(&p - m_meshVariants);
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
         m_preparedPrograms |= 1 << index;
@@ -499,7 +518,7 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     glDepthMask(GL_FALSE);
     if (!v.water.empty()) {
         glDisable(GL_CULL_FACE);
-        Program& water = m_waterVariants[plan.fine ? 1 : 0];
+        Program& water = plan.fine ? fineOr(m_waterVariants, m_waterFailed, 1, 0, &GlBackend::buildWaterVariant) : m_waterVariants[0];
         glUseProgram(water.id);
         setEnvironment(water, plan, v);
         water.set("uHorizonWater", e.horizon);

@@ -59,7 +59,7 @@ struct Window::Impl {
     bool contextLost = false;
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
-    std::function<void(bool)> lifecycleHandler;
+    std::function<void(bool)> lifecycleHandler;  // the page hidden (a background tab) or shown again
     std::function<void(bool, glm::ivec2)> displayHandler;
     std::set<std::string> padButtons;  // gamepad buttons held at the last pump
     std::map<std::string, float> padAxes;

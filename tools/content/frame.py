@@ -258,7 +258,9 @@ def scene(level_wiring):
             c("DirectorFollowTarget"), c("ShakeObject"), c("LookInput"),
             c("SmoothMouseLook", enabled=False), camera()]),
         obj("planeCam", "planeCam", active=False, comps=[
-            c("AutoCameraRig", offset=[0, 3, -14]), camera(far=3000)]),
+            # A tenth of the plane's bank: the horizon stays readable in turns and on the
+            # final approach, and the picture still leans a little with the plane.
+            c("AutoCameraRig", offset=[0, 3, -14], rollSpeed=0.1), camera(far=3000)]),
         transformation_model("modelRobToFord", "RobToFord"), transformation_model("modelFordToRob", "FordToRob"),
         transformation_model("modelRobToGTR", "RobToGTR"), transformation_model("modelGTRToRob", "GTRToRob"),
         levels,
