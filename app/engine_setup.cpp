@@ -10,6 +10,7 @@
 #include "host/register.h"
 #include "objectives/register.h"
 #include "platform/anim/register.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/register.h"
 #include "platform/input/input.h"
 #include "platform/nav/register.h"
@@ -91,6 +92,14 @@ void installEngine(World& world, const EngineSetup& setup) {
     for (const ModuleDescriptor& m : kModules)
         if (m.install) m.install(world, setup);
 }
+
+void enterBackground(World& world) {
+    pauseGame(world);
+    AudioListener::setPause(world, true);
+    prefs().writeThrough();
+}
+
+void enterForeground(World& world) { AudioListener::setPause(world, false); }
 
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused

@@ -31,5 +31,11 @@ void installEngine(ir::World& world, const EngineSetup& setup);
 
 // Calls the game's pause operation (window focus lost); nothing outside a mission.
 void pauseGame(ir::World& world);
+// The app leaves the screen (a phone's home button, a minimised window): the game pauses (its
+// pause screen opens), falls silent and puts its progress on stable storage, since a phone may
+// end a background app without a word.
+void enterBackground(ir::World& world);
+// Back on the screen: the sound returns; the pause screen waits for the player.
+void enterForeground(ir::World& world);
 
 }  // namespace ironshift

@@ -78,6 +78,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, n) || n < 0 || n > 11)
                 return fail(a, "expects a level index from 0 to 11, got '" + v + "'");
             o.level = n;
+        } else if (a == "--safe-insets") {
+            // Pixels kept free at the left, top, right and bottom edges: "0,0,0,0" to "4096,...".
+            int in[4] = {};
+            size_t at = 0;
+            bool good = value(v);
+            for (int i = 0; good && i < 4; ++i) {
+                const size_t comma = i < 3 ? v.find(',', at) : v.size();
+                good = comma != std::string::npos && parseNumber(v.substr(at, comma - at), in[i]) && in[i] >= 0 &&
+                       in[i] <= 4096;
+                at = comma + 1;
+            }
+            if (!good) return fail(a, "expects LEFT,TOP,RIGHT,BOTTOM pixels, each from 0 to 4096, got '" + v + "'");
+            o.safeInsets = {float(in[0]), float(in[1]), float(in[2]), float(in[3])};
         } else if (a == "--window-size") {
             // Width and height in screen units, each from 64 to 16384: "1920x1080".
             const size_t x = value(v) ? v.find('x') : std::string::npos;
@@ -163,6 +176,8 @@ Plays Ironshift in a window, or headless for tests, CI and benchmarks.
                          start and the peak resident memory, as "bench ..." lines
   --window-size WxH      a window of that size, e.g. 1920x1080 (64 to 16384 each), not
                          fullscreen; without it, the size the game was last left with
+  --safe-insets L,T,R,B  pixels at the screen's left, top, right and bottom edges that the
+                         UI keeps free, as a phone's notch and rounded corners ask
   --screenshot FILE      windowed (with --seconds or --frames): save the last frame drawn
                          as a PNG when the run ends; a usage error with --headless
   --host-classpath DIR   run the host bridge on a JVM with the host classes in DIR

@@ -1,6 +1,7 @@
 // The executable's command line: parsed into Options, or a usage error naming the flag.
 #pragma once
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@ struct Options {
     std::string replayFile;  // --replay FILE: play a recording headless and check its final state
     bool check = false;
     std::string screenshot;     // --screenshot FILE: the last frame as PNG (windowed)
+    glm::vec4 safeInsets{0};    // --safe-insets L,T,R,B: pixels the UI keeps free at the edges
     int windowWidth = 0;        // --window-size WIDTHxHEIGHT: a window of that size (0: the saved one)
     int windowHeight = 0;
     bool autopilot = false;     // --autopilot: the autopilot plays the mission

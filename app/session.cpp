@@ -30,6 +30,7 @@
 #include "platform/services/register.h"
 #include "platform/store/store.h"
 #include "platform/ui/translations.h"
+#include "platform/ui/ui_system.h"
 #include "screens/settings.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -45,6 +46,7 @@ constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExi
 constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
 constexpr const char* kTranslationFile = "text/strings.json";
+constexpr double kCrashNoticeSeconds = 15;  // how long the start after a crash tells of it
 
 // The player's texts: a table that does not load leaves every keyed text showing its key.
 void loadTranslations() {
@@ -126,6 +128,8 @@ struct Display {
             options.height = height;
             options.fullscreen = false;
         }
+        // The full graphics quality level (the shadow setting's highest) smooths edges too.
+        if (int(screens::setting(screens::Setting::Shadows)) == int(ShadowQuality::Full)) options.samples = 4;
         if (window.open(options)) return true;
         std::fprintf(stderr, "ironshift: cannot open a window (no display?); try --headless\n");
 #else
@@ -155,6 +159,16 @@ struct Session::State {
     double dt = 0;
     std::chrono::steady_clock::time_point last;
     int status = kExitOk;
+    double crashNoticeUntil = 0;  // unscaled seconds; 0: no crash notice on screen
+
+    // The crash notice is told for a while; the unsaved-progress one stays.
+    void expireCrashNotice() {
+#if IR_HAS_WINDOW
+        if (crashNoticeUntil <= 0 || world->time().unscaledTime < crashNoticeUntil) return;
+        crashNoticeUntil = 0;
+        if (RenderSystem* r = renderer(*world)) r->setNotice(sessionNotice({}));
+#endif
+    }
 
     ~State() {
         if (eventSink >= 0) removeEventSink(eventSink);
@@ -199,16 +213,7 @@ struct Session::State {
         window.setFocusHandler([&w](bool focused) {
             if (!focused) pauseGame(w);
         });
-        // In the background the game is paused and silent and its progress is on stable
-        // storage (a phone may end a background app without a word); back in front the sound
-        // returns and the pause screen waits for the player.
-        window.setLifecycleHandler([&w](bool foreground) {
-            if (!foreground) {
-                pauseGame(w);
-                prefs().writeThrough();
-            }
-            AudioListener::setPause(w, !foreground);
-        });
+        window.setLifecycleHandler([&w](bool foreground) { foreground ? enterForeground(w) : enterBackground(w); });
         window.setDisplayHandler([&w](bool fullscreen, glm::ivec2 size) {
             if (!fullscreen) screens::rememberWindowSize(size);
             screens::changeSetting(w, screens::Setting::Fullscreen, fullscreen ? 1.0f : 0.0f);
@@ -234,6 +239,7 @@ struct Session::State {
         last = now;
         if (recorder) recorder->frameTime(frameDt);
         stepFrame(frameDt);
+        expireCrashNotice();
         ++frames;
         bool final = (o.frames || o.seconds) && limitReached();
         // The picture is read back before it is presented, while the frame is still whole.
@@ -353,9 +359,11 @@ std::optional<int> Session::start(const Options& given) {
     loadTranslations();
     screens::applySettings(world);
     if (!o.language.empty()) translations().setLanguage(o.language);
+    if (UiSystem* u = ui(world)) u->setSafeInsets(o.safeInsets);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
 #endif
+    if (!crashReport.empty()) st.crashNoticeUntil = kCrashNoticeSeconds;
     if (o.autopilot) autopilot::installAutopilot(world);
     if (!o.recordFile.empty()) {
         RecordingHeader header;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/rig.h"
+
 using namespace ir;
 
 namespace screens {
@@ -16,6 +18,10 @@ glm::vec2 turnClockwise(glm::vec2 p, float degrees) {
     const float a = glm::radians(degrees);
     const float c = std::cos(a), s = std::sin(a);
     return {p.x * c + p.y * s, -p.x * s + p.y * c};
+}
+
+void showLine(Object& textObject, const std::string& line) {
+    if (core::rig::text(textObject) != line) core::rig::setText(textObject, line);
 }
 
 void HudShape::reflect(Reflector<HudShape>& r) {

@@ -4,6 +4,7 @@
 // A dark rim keeps a symbol readable on any background. The HUD components set `rotation` and
 // `fill` every frame; nothing here catches pointers.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/ui/widgets.h"
@@ -38,5 +39,7 @@ private:
 
 // Turns `p` clockwise by `degrees` on a screen whose y points up.
 glm::vec2 turnClockwise(glm::vec2 p, float degrees);
+// Sets a HUD text that changes every frame only when it changed (a new text lays out again).
+void showLine(ir::Object& textObject, const std::string& line);
 
 }  // namespace screens

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/game_manager.h"
-#include "core/rig.h"
 #include "core/vehicle_kind.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
@@ -23,9 +22,6 @@ using namespace ir;
 namespace screens {
 
 namespace {
-void setLine(Object& o, const std::string& line) {
-    if (core::rig::text(o) != line) core::rig::setText(o, line);
-}
 std::string whole(float v) { return std::to_string(std::lround(v)); }
 }  // namespace
 
@@ -84,7 +80,7 @@ void Instruments::showGround(float kmh) {
     groundPanel->setActive(true);
     flightPanel->setActive(false);
     warningText->setActive(false);
-    setLine(*speedText, translations().format("hud.speed", {whole(kmh)}));
+    showLine(*speedText, translations().format("hud.speed", {whole(kmh)}));
 }
 
 void Instruments::showFlight(const Object& plane) {
@@ -103,9 +99,9 @@ void Instruments::showFlight(const Object& plane) {
 
     groundPanel->setActive(false);
     flightPanel->setActive(true);
-    setLine(*airspeedText, translations().format("hud.airspeed", {whole(f.speedKmh)}));
-    setLine(*altitudeText, translations().format("hud.altitude", {f.altitude < 0 ? "-" : whole(f.altitude)}));
-    setLine(*headingText, translations().format("hud.heading", {whole(f.heading), compassPoint(f.heading)}));
+    showLine(*airspeedText, translations().format("hud.airspeed", {whole(f.speedKmh)}));
+    showLine(*altitudeText, translations().format("hud.altitude", {f.altitude < 0 ? "-" : whole(f.altitude)}));
+    showLine(*headingText, translations().format("hud.heading", {whole(f.heading), compassPoint(f.heading)}));
 
     // The horizon banks against the roll and sinks as the nose comes up, across its own line.
     if (auto* line = horizon->getComponent<HudShape>()) line->rotation = -f.bank;
@@ -116,7 +112,7 @@ void Instruments::showFlight(const Object& plane) {
 
     warningText->setActive(f.lowSpeed || f.stalled);
     if (f.lowSpeed || f.stalled) {
-        setLine(*warningText, translations().text(f.stalled ? "hud.stall" : "hud.lowSpeed"));
+        showLine(*warningText, translations().text(f.stalled ? "hud.stall" : "hud.lowSpeed"));
         // A stall blinks three times a second.
         if (auto* text = warningText->getComponent<Text>()) {
             const bool on = !f.stalled || std::fmod(world().time().time * 3.0, 1.0) < 0.6;

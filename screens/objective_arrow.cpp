@@ -6,7 +6,6 @@
 
 #include "core/game_manager.h"
 #include "core/objective_point.h"
-#include "core/rig.h"
 #include "platform/render/render.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/translations.h"
@@ -65,6 +64,7 @@ void ObjectiveArrow::reflect(Reflector<ObjectiveArrow>& r) {
 bool ObjectiveArrow::target(glm::vec3& out) {
     core::GameManager* gm = core::GameManager::instance.get();
     if (!gm || gm->gameOver || !gm->playerInControl() || !gm->activePlayer) return false;
+    if (gm->hud.parking.inBay) return false;  // there already: the parking ring takes over
     Object* marker = gm->activeObjective.get();
     if (!marker || !marker->activeInHierarchy()) return false;
     if (gm->objCount != m_objective) {
@@ -95,7 +95,7 @@ void ObjectiveArrow::lateUpdate() {
                                               : -turnClockwise({0, 1}, m_shown.rotation) * 52.0f;
     place(*distance, m_shown.position + inward);
     const std::string line = distanceText(glm::distance(from, goal));
-    if (core::rig::text(*distance) != line) core::rig::setText(*distance, line);
+    showLine(*distance, line);
 }
 
 void ObjectiveArrow::hide() {

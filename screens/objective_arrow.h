@@ -1,7 +1,8 @@
 // Guidance to the current objective. While the objective is on screen a small diamond sits
 // over it with its distance; when it is off screen (or behind the player) an arrow on the edge
 // of the screen points the way, with the distance beside it. An objective behind the camera
-// puts the arrow on the bottom edge, pointing down: turn round.
+// puts the arrow on the bottom edge, pointing down: turn round. In a parking bay the parking
+// ring takes its place.
 #pragma once
 #include <glm/glm.hpp>
 #include <string>

@@ -2,7 +2,6 @@
 #include "screens/parking_ring.h"
 
 #include "core/game_manager.h"
-#include "core/rig.h"
 #include "platform/ui/translations.h"
 #include "screens/hud_shape.h"
 
@@ -28,7 +27,7 @@ void ParkingRing::lateUpdate() {
     if (auto* shape = ring->getComponent<HudShape>()) shape->fill = gauge.fraction;
     const std::string line = hintFor(gauge);
     hint->setActive(!line.empty());
-    if (core::rig::text(*hint) != line) core::rig::setText(*hint, line);
+    showLine(*hint, line);
 }
 
 }  // namespace screens

@@ -52,7 +52,9 @@ public:
             const float climb = glm::dot(ctl.body ? ctl.body->velocity() : glm::vec3(0), glm::vec3(0, 1, 0));
             wantPitch = std::clamp((height - pos.y) * 0.3f - climb * 0.15f, -15.0f, 16.0f);
             if (ctl.isGrounded()) wantPitch = 9;
-            wantBank = std::clamp(turn * 1.3f, -40.0f, 40.0f);
+            // Firm towards route points and rings (a winding ring course needs it), gentle on
+            // the final approach, where a steep bank near the ground swings the landing aside.
+            wantBank = std::clamp(turn * (goal.finalGoal ? 1.3f : 2.0f), -40.0f, 40.0f);
             if (pos.y - goal.point.y < 8 && goal.finalGoal) wantBank = std::clamp(wantBank, -10.0f, 10.0f);
         }
         const float roll = std::clamp((wantBank - bank) / 20.0f, -1.0f, 1.0f);

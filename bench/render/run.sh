@@ -3,7 +3,8 @@
 # own Xvfb with Mesa's software GL, the autopilot playing each mission (update, drawing and
 # presenting all counted), then the main menu. Prints frames per second (median and the 1% low),
 # draw calls per frame and the median split of a frame (update, render-plan building, draw
-# submission, present) for each, the machine's load beside each run, and the busiest mission.
+# submission, present) for each, the scene's load time in the window (through the end of its first
+# frame, so drawing what it loaded is counted), the machine's load beside each run, and the busiest mission.
 #
 #   bench/render/run.sh [build dir] [seconds per run] [levels...]
 #   default: build/release, 20 s, levels 0..11
@@ -45,7 +46,9 @@ run() {  # label, then the executable's arguments
              label, $3, $7, $9, $11, $13, load }
     $1 == "bench" && $2 == "split" && $3 != "Start" {
       printf "%-10s %-9s split ms: update %.3f  plan %.3f  submit %.3f  present %.3f\n",
-             label, $3, $5, $7, $9, $11 }'
+             label, $3, $5, $7, $9, $11 }
+    $1 == "bench" && $2 == "load" && $3 != "Start" {
+      printf "%-10s %-9s load ms %.1f (target 150)\n", label, $3, $5 }'
 }
 echo "== $size under Xvfb, pinned to cores $cpus with $LP_NUM_THREADS rasteriser threads;" \
      "$(nproc) cores, load $(load) at the start (1-minute load at each run's start)"

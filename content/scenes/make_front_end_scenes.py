@@ -73,9 +73,10 @@ def button(id, label, colour, on_click, name=None, font=30, interactable=True, l
     return obj(id, name or id, comps=[rect(**r), image, b], children=children)
 
 def canvas(id, children, order=0):
+    # Kept inside the screen's safe area (notches, rounded corners).
     return obj(id, id, comps=[c("RectTransform"),
                               c("Canvas", sortingOrder=order, referenceResolution=[1280, 720],
-                                matchWidthOrHeight=0.5)],
+                                matchWidthOrHeight=0.5), c("SafeArea")],
                children=children)
 
 def camera(id, clear="#0b1424", pos=(0, 0, -10), rot=(0, 0, 0), fov=60, sky=False):
@@ -337,7 +338,10 @@ def level_page(p):
 
 def main_screen():
     return obj("mainScreen", "MainScreen", comps=[rect(stretch=True)], children=[
-        panel("sidePanel", "#0b1a2ef2", name="SidePanel", anchor=(0, 0.5), size=(560, 720), pos=(0, 0), pivot=(0, 0.5)),
+        # The full height of any screen, a 4:3 one too.
+        obj("sidePanel", "SidePanel", comps=[
+            c("RectTransform", anchorMin=[0, 0], anchorMax=[0, 1], pivot=[0, 0.5], anchoredPosition=[0, 0],
+              sizeDelta=[560, 0]), c("Image", color="#0b1a2ef2")]),
         text("title", "IRONSHIFT", 92, GOLD, UPPER_LEFT, name="Title", anchor=(0, 1), size=(600, 110), pos=(56, -48), pivot=(0, 1)),
         text("subtitle", "", 32, "#ffffff", UPPER_LEFT, name="Subtitle", key="menu.subtitle", anchor=(0, 1),
              size=(560, 50), pos=(60, -160), pivot=(0, 1)),
@@ -365,10 +369,11 @@ def level_screen():
         text("levelHeading", "", 44, GOLD, name="Heading", key="menu.selectMission", anchor=(0.5, 1),
              size=(900, 70), pos=(0, -40), pivot=(0.5, 1)),
         obj("levelPages", "LevelPages", comps=[rect(stretch=True)], children=[level_page(p) for p in range(4)]),
-        button("prevPage", "◀", "#2d6cdf", [call("menu", "PrevPage")], name="PrevPage", font=54,
-               interactable=False, anchor=(0, 0.5), size=(96, 150), pos=(40, -10), pivot=(0, 0.5)),
-        button("nextPage", "▶", "#2d6cdf", [call("menu", "NextPage")], name="NextPage", font=54,
-               anchor=(1, 0.5), size=(96, 150), pos=(-40, -10), pivot=(1, 0.5)),
+        # Beside the page number, clear of the cards on a 4:3 screen too.
+        button("prevPage", "◀", "#2d6cdf", [call("menu", "PrevPage")], name="PrevPage", font=40,
+               interactable=False, anchor=(0.5, 0), size=(110, 64), pos=(-180, 58), pivot=(0.5, 0)),
+        button("nextPage", "▶", "#2d6cdf", [call("menu", "NextPage")], name="NextPage", font=40,
+               anchor=(0.5, 0), size=(110, 64), pos=(180, 58), pivot=(0.5, 0)),
         button("backBtn", "", "#44546a", [call("menu", "GoBackToMainMenu")], name="BackButton",
                font=26, key="menu.back", anchor=(0, 1), size=(200, 64), pos=(36, -40), pivot=(0, 1)),
     ])

@@ -68,6 +68,7 @@ struct EnvironmentPlan {
 
 struct FramePlan {
     glm::ivec2 target{0};
+    bool fine = false;  // the full quality level: soft shadow edges and the tone curve
     FontAtlas* font = nullptr;  // lays out the overlay's text
     float time = 0;
     EnvironmentPlan environment;

@@ -85,8 +85,13 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_meshVariants[6];  // index: textured + 2 * shadowing
-    Program m_depth, m_sky, m_sun, m_water, m_particles, m_overlay;
+    Program m_meshVariants[12];  // index: textured + 2 * shadowing + 6 for the full quality level
+    Program m_waterVariants[2];  // the full quality level's second
+    bool m_meshFailed[12] = {}, m_waterFailed[2] = {};  // full quality variants that did not build
+    bool buildMeshVariant(int index);
+    bool buildWaterVariant(int index);
+    Program& fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int));
+    Program m_depth, m_sky, m_sun, m_particles, m_overlay;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
     std::unordered_map<std::string, GLuint> m_images;
@@ -145,6 +150,25 @@ bool GlBackend::build(Program& p, const char* vs, const char* fs, bool common, c
     return true;
 }
 
+bool GlBackend::buildMeshVariant(int i) {
+    const int shadowing = (i % 6) / 2;
+    std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
+                          (shadowing == 1 ? "#define SHADOWED\n" : shadowing == 2 ? "#define VERTEX_SHADOWED\n" : "") +
+                          (i >= 6 ? "#define FINE\n" : "");
+    return build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines);
+}
+
+bool GlBackend::buildWaterVariant(int i) {
+    return build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water",
+                 i ? "#define FINE\n" : "");
+}
+
+// A full quality variant, built on first use; where it fails to build (logged), the fast one.
+Program& GlBackend::fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int)) {
+    if (!variants[fine].id && !failed[fine] && !(this->*build)(fine)) failed[fine] = true;
+    return variants[fine].id ? variants[fine] : variants[fast];
+}
+
 bool GlBackend::init() {
     m_es = !glIsDesktop();
     int version = glVersionNumber();
@@ -155,15 +179,14 @@ bool GlBackend::init() {
     }
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    for (int i = 0; i < 6; ++i) {
-        std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
-                              (i / 2 == 1 ? "#define SHADOWED\n" : i / 2 == 2 ? "#define VERTEX_SHADOWED\n" : "");
-        if (!build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines)) return false;
-    }
+    // The full quality level's variants are built when first drawn: a software rasteriser takes
+    // tens of milliseconds per program, which a level load at the fast level should not pay.
+    for (int i = 0; i < 6; ++i)
+        if (!buildMeshVariant(i)) return false;
+    if (!buildWaterVariant(0)) return false;
     if (!build(m_depth, shaders::kDepthVertex, shaders::kDepthFragment, false, "depth") ||
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
         !build(m_sun, shaders::kSunVertex, shaders::kSunFragment, false, "sun") ||
-        !build(m_water, shaders::kWaterVertex, shaders::kWaterFragment, true, "water") ||
         !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
         !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay"))
         return false;
@@ -414,8 +437,10 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
 }
 
 Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
-    int index = (textured ? 1 : 0) + 2 * int(shadowing);
-    Program& p = m_meshVariants[index];
+    const int fast = (textured ? 1 : 0) + 2 * int(shadowing);
+    Program& p = plan.fine ? fineOr(m_meshVariants, m_meshFailed, fast + 6, fast, &GlBackend::buildMeshVariant)
+                           : m_meshVariants[fast];
+    const int index = int(&p - m_meshVariants);
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
         m_preparedPrograms |= 1 << index;
@@ -493,14 +518,15 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     glDepthMask(GL_FALSE);
     if (!v.water.empty()) {
         glDisable(GL_CULL_FACE);
-        glUseProgram(m_water.id);
-        setEnvironment(m_water, plan, v);
-        m_water.set("uHorizonWater", e.horizon);
+        Program& water = plan.fine ? fineOr(m_waterVariants, m_waterFailed, 1, 0, &GlBackend::buildWaterVariant) : m_waterVariants[0];
+        glUseProgram(water.id);
+        setEnvironment(water, plan, v);
+        water.set("uHorizonWater", e.horizon);
         glBindVertexArray(m_waterGrid.vao);
         for (const WaterDraw& w : v.water) {
-            m_water.set("uModel", w.model);
-            m_water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
-            m_water.set("uWaterColour", w.colour);
+            water.set("uModel", w.model);
+            water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
+            water.set("uWaterColour", w.colour);
             glDrawElements(GL_TRIANGLES, m_waterGrid.indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
         }

@@ -19,6 +19,17 @@ vec3 applyFog(vec3 c, vec3 world) {
     return mix(c, uFogColour, f);
 }
 vec3 ambientAt(vec3 n) { return mix(uGround * 0.6 + uAmbient * 0.4, uAmbient, n.y * 0.5 + 0.5); }
+#ifdef FINE
+// The full quality level's tone curve: colours up to 0.75 pass unchanged (the sky, which is not
+// mapped, still meets the fog at the horizon), brighter ones roll off towards white instead of
+// clipping flat, so sunlit white paint and glowing lamps keep their shading.
+vec3 toneMap(vec3 c) {
+    vec3 over = max(c - 0.75, 0.0);
+    return min(c, 0.75) + 0.25 * over / (over + 0.25);
+}
+#else
+vec3 toneMap(vec3 c) { return c; }
+#endif
 )";
 
 inline const char* kMeshVertex = R"(
@@ -107,17 +118,31 @@ in vec3 vEmissive;
 uniform sampler2D uTexture;
 #endif
 out vec4 fragColour;
-// Compiled in six variants (TEXTURED; SHADOWED per pixel or VERTEX_SHADOWED, which needs
-// nothing here): a software rasteriser pays for every fetch.
+// Compiled in twelve variants (TEXTURED; SHADOWED per pixel or VERTEX_SHADOWED, which needs
+// nothing here; FINE, the full quality level's soft shadow edges and tone curve): a software
+// rasteriser pays for every fetch and instruction.
 #ifdef SHADOWED
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
 // uShadowMatrix maps straight to texture coordinates and depth (the light's projection is
 // orthographic, so no divide). Outside the map the clamped lookup lands on its border, which
 // the shadow pass leaves at the far depth: lit.
+#ifdef FINE
+// Soft edges for the full quality level: four lookups a texel and a half around the point,
+// each filtered 2x2 by the sampler, so the edge fades over about three texels.
+float lit() {
+    vec3 p = vec3(vShadow.xy, min(vShadow.z, 1.0) - 0.002);
+    vec2 d = 1.5 / vec2(textureSize(uShadowMap, 0));
+    return 0.25 * (texture(uShadowMap, p + vec3(-d.x, -0.4 * d.y, 0.0)) +
+                   texture(uShadowMap, p + vec3(d.x, 0.4 * d.y, 0.0)) +
+                   texture(uShadowMap, p + vec3(-0.4 * d.x, d.y, 0.0)) +
+                   texture(uShadowMap, p + vec3(0.4 * d.x, -d.y, 0.0)));
+}
+#else
 float lit() {
     return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - 0.002));
 }
+#endif
 #else
 float lit() { return 1.0; }
 #endif
@@ -129,7 +154,7 @@ void main() {
     c = c * t.rgb + vEmissive;
     alpha *= t.a;
 #endif
-    fragColour = vec4(applyFog(c, vWorld), alpha);
+    fragColour = vec4(toneMap(applyFog(c, vWorld)), alpha);
 }
 )";
 
@@ -247,7 +272,7 @@ void main() {
     // exponential instead of a power and two normalisations.
     float nh = dot(vNormal, vHalf) * inversesqrt(dot(vNormal, vNormal) * dot(vHalf, vHalf));
     float spec = exp2((nh - 1.0) * 173.0);
-    fragColour = vec4(applyFog(vColour.rgb + uLightColour * spec, vWorld), vColour.a);
+    fragColour = vec4(toneMap(applyFog(vColour.rgb + uLightColour * spec, vWorld)), vColour.a);
 }
 )";
 

@@ -171,8 +171,10 @@ using OverlayList = std::vector<OverlayItem>;
 // How shadows are drawn, the settings' quality levels. Fast, the default, looks up the shadow
 // map per pixel only on large receivers (ground, runways, buildings), where a shadow's edge
 // crosses big faces, and per vertex on everything smaller (vehicles, robots, props): the lookup
-// is a good share of a frame on software GL and small phone GPUs. Full looks it up per pixel
-// everywhere; Off draws no shadows.
+// is a good share of a frame on software GL and small phone GPUs. Full is the graphics' full
+// quality level: shadows per pixel everywhere with soft edges, a tone curve that rolls bright
+// colours off instead of clipping them, and (chosen when the window opens, so from the next
+// start) 4x multisampled edges. Off draws no shadows.
 enum class ShadowQuality { Off = 0, Fast = 1, Full = 2 };
 
 struct RenderStats {

@@ -398,6 +398,7 @@ void RenderSystem::drawFrame() {
             break;
         }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
+    plan.fine = m_shadowQuality == ShadowQuality::Full;
     if (m_shadowQuality != ShadowQuality::Off) plan.shadow = shadowOf(g, main);
     plan.shadow.resolution = m_shadowResolution;
     m_mainViewObjects.clear();

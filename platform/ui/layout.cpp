@@ -136,7 +136,13 @@ float Canvas::scaleFactor() const {
 }
 
 UiRect Canvas::rootRect() const {
-    if (isScreenSpace()) return {{0, 0}, screenSizeOf(world()) / scaleFactor()};
+    if (isScreenSpace()) {
+        // A SafeArea on the canvas itself keeps everything on it inside the safe area.
+        const UiSystem* u = ui(world());
+        const auto* safe = getComponent<SafeArea>();
+        UiRect r = safe && safe->enabled() && u ? u->safeArea() : UiRect{{0, 0}, screenSizeOf(world())};
+        return {r.min / scaleFactor(), r.max / scaleFactor()};
+    }
     glm::vec2 size{100, 100}, pivot{0.5f, 0.5f};
     if (auto* rt = getComponent<RectTransform>()) {
         size = rt->sizeDelta;
@@ -148,7 +154,7 @@ UiRect Canvas::rootRect() const {
 void SafeArea::apply() {
     auto* rt = getComponent<RectTransform>();
     UiSystem* u = ui(world());
-    if (!rt || !u) return;
+    if (!rt || !u || getComponent<Canvas>()) return;  // a canvas lays itself out in the safe area
     glm::vec2 screen = u->screenSize();
     if (screen.x <= 0 || screen.y <= 0) return;
     UiRect safe = u->safeArea();

@@ -69,6 +69,8 @@ public:
 };
 
 // Fits its object's rectangle to the screen's safe area (notches, rounded corners) each frame.
+// On a screen-space canvas's own object it makes the canvas's root rectangle the safe area, so
+// every object on the canvas stays inside it (their paths unchanged).
 class SafeArea : public Behaviour {
     IR_COMPONENT(SafeArea)
 public:

@@ -63,8 +63,10 @@ void UiSystem::setScreenSize(glm::vec2 size) {
 }
 
 UiRect UiSystem::safeArea() const {
-    if (!m_safeAreaSet) return {{0, 0}, m_screenSize};
-    return m_safeArea;
+    if (m_safeAreaSet) return m_safeArea;
+    const glm::vec2 lo{m_safeInsets.x, m_safeInsets.w};
+    const glm::vec2 hi = m_screenSize - glm::vec2(m_safeInsets.z, m_safeInsets.y);
+    return {glm::min(lo, m_screenSize), glm::max(hi, lo)};
 }
 
 void UiSystem::setTextMeasurer(std::shared_ptr<TextMeasurer> m) {

@@ -30,8 +30,14 @@ public:
     // Pixels per inch of the screen; 0 (the default, and headless) when unknown.
     void setScreenDpi(float dpi) { m_screenDpi = dpi > 0 ? dpi : 0; }
     float screenDpi() const { return m_screenDpi; }
-    // The part of the screen not covered by notches or rounded corners (default: all of it).
+    // The part of the screen not covered by notches or rounded corners (default: all of it),
+    // as a rectangle, or as insets in pixels from the left, top, right and bottom edges that
+    // follow the screen's size.
     void setSafeArea(const UiRect& r) { m_safeArea = r; m_safeAreaSet = true; }
+    void setSafeInsets(glm::vec4 leftTopRightBottom) {
+        m_safeInsets = glm::max(leftTopRightBottom, glm::vec4(0));
+        m_safeAreaSet = false;
+    }
     UiRect safeArea() const;
 
     // --- text measuring ------------------------------------------------------------------
@@ -116,6 +122,7 @@ private:
     glm::vec2 m_screenSize{1280, 720};
     float m_screenDpi = 0;
     UiRect m_safeArea;
+    glm::vec4 m_safeInsets{0};
     bool m_safeAreaSet = false;
     std::shared_ptr<TextMeasurer> m_measurer;
     std::map<int, PointerState> m_pointers;

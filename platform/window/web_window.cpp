@@ -40,6 +40,7 @@ struct Window::Impl {
     bool contextLost = false;
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
+    std::function<void(bool)> lifecycleHandler;  // the page hidden (a background tab) or shown again
     std::set<std::string> padButtons;  // gamepad buttons held at the last pump
     std::map<std::string, float> padAxes;
     std::map<int, Touch> touches;
@@ -52,6 +53,7 @@ struct Window::Impl {
     std::vector<std::pair<std::string, bool>> keyEvents;
     glm::vec2 mouseDelta{0};
     std::vector<bool> focusEvents;
+    std::vector<bool> visibilityEvents;
 
     // CSS pixels (origin top-left) to drawable pixels with the origin bottom-left.
     glm::vec2 toPixels(double x, double y) const {
@@ -169,6 +171,7 @@ EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* data) {
 template <class M>
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
     static_cast<M*>(data)->focusEvents.push_back(!e->hidden);
+    static_cast<M*>(data)->visibilityEvents.push_back(!e->hidden);
     return EM_FALSE;
 }
 
@@ -262,6 +265,14 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
+void Window::setLifecycleHandler(std::function<void(bool)> handler) { m_impl->lifecycleHandler = std::move(handler); }
+// The page sets the canvas's size and the browser its fullscreen: nothing to report or apply.
+void Window::setDisplayHandler(std::function<void(bool, glm::ivec2)>) {}
+void Window::setWindowSize(glm::ivec2) {}
+glm::ivec2 Window::windowSize() const { return {int(m_impl->cssWidth), int(m_impl->cssHeight)}; }
+float Window::dpi() const { return 96; }
+// The browser's gamepads have no rumble the game can count on.
+void Window::rumble(float, float) {}
 
 bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
@@ -287,6 +298,9 @@ bool Window::pumpEvents(World& world) {
     for (bool focused : m.focusEvents)
         if (m.focusHandler) m.focusHandler(focused);
     m.focusEvents.clear();
+    for (bool shown : m.visibilityEvents)
+        if (m.lifecycleHandler) m.lifecycleHandler(shown);
+    m.visibilityEvents.clear();
     input.addMouseDelta(std::exchange(m.mouseDelta, glm::vec2(0)));
     m.readGamepads(input);
 

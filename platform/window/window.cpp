@@ -83,10 +83,13 @@ bool Window::open(const WindowOptions& o) {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // The phone API first; desktop GL 3.3 core where a driver has no ES contexts.
-    struct Attempt { int profile, major, minor; } attempts[] = {
-        {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    // The phone API first; desktop GL 3.3 core where a driver has no ES contexts; each with the
+    // multisampling asked for, then without it where the driver offers none.
+    struct Attempt { int profile, major, minor, samples; } attempts[] = {
+        {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, o.samples}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, o.samples},
+        {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 0}};
     for (auto& a : attempts) {
+        if (&a < &attempts[2] && o.samples <= 1) continue;  // the same as the last two
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
@@ -96,6 +99,10 @@ bool Window::open(const WindowOptions& o) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        if (a.samples > 1) {
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
+        }
         m_impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           std::max(o.width, 64), std::max(o.height, 64), flags);
         if (!m_impl->window) continue;
@@ -120,7 +127,10 @@ bool Window::open(const WindowOptions& o) {
     m_impl->version = v ? v : "";
     m_impl->fullscreen = o.fullscreen;
     m_impl->closed = false;
-    logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version);
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    logInfo("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " + m_impl->version +
+            (samples > 1 ? ", " + std::to_string(samples) + "x multisampled" : ""));
     glContextReady();
     return true;
 }

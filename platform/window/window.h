@@ -22,6 +22,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;  // tests: render without showing the window
+    int samples = 0;      // multisampled edges (4 at the full quality level); 0 or 1: none
     std::string title = "Ironshift";
 };
 

@@ -174,7 +174,7 @@ TEST_F(SettingsTest, TheScreenOpensFromTheMenuAndThePauseScreenAndChangesSetting
         ASSERT_TRUE(mgr.loadSceneNow(c.scene));
         w->runFrames(3, kFrame);
         ASSERT_EQ(mgr.activeSceneName(), c.scene);
-        std::string root = c.scene == "MainMenu" ? "/MenuCanvas/Settings" : "/HUD/Settings";
+        std::string root = c.scene == "MainMenu" ? "/MenuCanvas/Settings" : "/SettingsCanvas/Settings";
         if (c.scene == "GamePlay") {
             // Past the briefing, then the pause screen's settings button.
             pauseGame(*w);

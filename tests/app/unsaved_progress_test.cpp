@@ -1,4 +1,5 @@
-// A session whose saved progress runs in memory tells the player on screen, not only in the log.
+// A session whose saved progress runs in memory tells the player on screen, not only in the log;
+// so does the start after a crash, in the player's language.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include "app/engine_setup.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
+#include "platform/scene/scene.h"
 #include "platform/store/store.h"
+#include "platform/ui/translations.h"
 
 namespace ironshift {
 namespace {
@@ -39,6 +42,25 @@ TEST(UnsavedProgress, ASessionKeepingProgressInMemoryShowsANotice) {
     ir::prefs().close();
     ir::setLogToStderr(true);
     fs::remove_all(dir);
+}
+
+TEST(SessionNotice, TellsOfUnsavedProgressAndOfTheLastCrashInThePlayersLanguage) {
+    const fs::path dir = fs::temp_directory_path() / ("ironshift-notice-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    ir::setLogToStderr(false);
+    ir::prefs().open(dir / "progress.db");
+    const std::string report = (dir / "crash.previous.txt").string();
+    EXPECT_EQ(sessionNotice({}), "") << "nothing to tell";
+    EXPECT_EQ(sessionNotice(report), std::string(kCrashNotice).replace(std::string(kCrashNotice).find("{0}"), 3, report));
+    std::string error;
+    ASSERT_TRUE(ir::translations().load(ir::contentRoot() / "text" / "strings.json", error)) << error;
+    ir::translations().setLanguage("zh");
+    EXPECT_EQ(sessionNotice(report), ir::translations().format("notice.crashed", {report}));
+    EXPECT_NE(sessionNotice(report).find("报告"), std::string::npos);
+    ir::translations().setLanguage("en");
+    ir::prefs().close();
+    fs::remove_all(dir);
+    ir::setLogToStderr(true);
 }
 
 }  // namespace

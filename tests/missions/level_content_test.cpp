@@ -29,7 +29,7 @@ TEST_F(MissionLevel, OnlyTheFirstChildOfARingCourseOrEnemyGroupStartsShown) {
         std::string_view tag;
         int children;
     };
-    for (const Case& c : {Case{7, 0, core::tags::Enemy, 3}, Case{9, 0, core::tags::Rings, 8},
+    for (const Case& c : {Case{7, 0, core::tags::Enemy, 3}, Case{9, 0, core::tags::Rings, 14},
                           Case{11, 0, core::tags::Enemy, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         core::GameManager* gm = open(c.level);

@@ -32,7 +32,7 @@ TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
     // Played from a fresh store, as CI runs them: the shooting-mode button that mission 6 unlocks
     // is hidden in 7, 8 and 11, and the autopilot aims by walking there.
     const std::vector<Mission> missions = {
-        {0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 150, 2},
+        {0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 180, 3},
         {6, 180, 3}, {7, 240, 2}, {8, 240, 3}, {9, 240, 1}, {10, 300, 2}, {11, 360, 5},
         // ... and with it, as a player who played mission 6 has it.
         {7, 240, 2, "--set-int ShootingStatus=1"}, {11, 360, 5, "--set-int ShootingStatus=1"}};
@@ -59,7 +59,7 @@ struct Loss {
 TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
     const std::vector<Loss> losses = {
         {"lose_by_r_key", 0, "quit", 3.0, 3.2, "点击游戏结束"},
-        {"lose_by_time", 5, "time-up", 150.3, 151.0},  // the countdown starts when the briefing closes (0.5 s)
+        {"lose_by_time", 5, "time-up", 180.3, 181.0},  // the countdown starts when the briefing closes (0.5 s)
         {"lose_on_barrier", 1, "obstacle", 1.0, 8.0},
         // Water: the explosion, then the fail 2 s later.
         {"lose_in_water", 1, "water", 2.0, 12.0},

@@ -10,6 +10,8 @@
 #include "combat/projectiles.h"
 #include "core/game_manager.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/ui/widgets.h"
 #include "tests/content/content_fixture.h"
 
@@ -94,6 +96,28 @@ TEST_F(RobotAim, AMissileFlysWhereTheCrossHairPoints) {
     ASSERT_GT(glm::length(v), 10.0f);
     EXPECT_NEAR(pitchOf(v), 30, 2.5f);
     EXPECT_NEAR(yawOf(v), heading, 2.5f);
+}
+
+// Over the shoulder: the robot stands in the left part of the picture, and the line from the
+// camera through the cross-hair (the screen centre) passes clear of it, so it never hides what
+// the player aims at.
+TEST_F(RobotAim, TheRobotStandsLeftOfTheCrossHairAndClearOfIt) {
+    for (float pitch : {0.0f, 20.0f, -10.0f}) {
+        SCOPED_TRACE("look pitch " + std::to_string(pitch));
+        lookAt(pitch);
+        const Camera* cam = pc->mainCam->getComponent<Camera>();
+        ASSERT_NE(cam, nullptr);
+        const glm::ivec2 screen{1280, 720};
+        const glm::vec4 chest = cam->projectionMatrix(screen) * cam->viewMatrix() *
+                                glm::vec4(gm->activePlayer->transform().position() + glm::vec3(0, 1.4f, 0), 1);
+        ASSERT_GT(chest.w, 0) << "the robot is in front of the camera";
+        EXPECT_LT(chest.x / chest.w, -0.2f) << "left of the centre by a tenth of the picture or more";
+        const Transform& eye = pc->mainCam->transform();
+        for (auto& hit : Physics::raycastAll(world, eye.position(), eye.forward(), 40.0f)) {
+            Rigidbody* body = hit.rigidbody();
+            EXPECT_FALSE(body && &body->object() == gm->activePlayer.get()) << "the cross-hair line passes the robot";
+        }
+    }
 }
 
 TEST_F(RobotAim, LeavingShootingModePutsTheBodyAndTheShotsBackAtRest) {

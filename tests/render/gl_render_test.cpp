@@ -479,5 +479,45 @@ TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
     EXPECT_LT(s.r + s.g + s.b, (l.r + l.g + l.b) * 3 / 4) << "shaded " << s.r << " lit " << l.r;
 }
 
+// The full quality level against the fast one: the edge of a slab's shadow fades over more
+// pixels, and two lamps brighter than white, which the fast level clips to the same white, keep
+// their difference under the tone curve.
+TEST_F(GlRender, TheFullQualityLevelSoftensShadowEdgesAndRollsOffHighlights) {
+    camera({0, 12, -6}, {60, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({90, 0, 0});
+    sun.addComponent<Light>();
+    world.createObject("Settings").addComponent<RenderSettings>().fog = false;
+    shape("plane", {0, 0, 0}, {1, 1, 1, 1}, {40, 1, 40});
+    shape("box", {0, 3, 4}, {1, 0, 0, 1}, {3, 0.2f, 3});
+    for (float x : {-6.0f, -4.0f})
+        shape("box", {x, 0.5f, 0}, {1, 1, 1, 1}, {1, 1, 1}).getComponent<MeshRenderer>()->emissive =
+            Color{x < -5 ? 1.0f : 2.0f, x < -5 ? 1.0f : 2.0f, x < -5 ? 1.0f : 2.0f, 1};
+    auto project = [&](glm::vec3 p) {
+        Camera* c = renderer(world)->mainCamera();
+        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+        return glm::ivec2((glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));
+    };
+    struct Seen { int penumbra, lampDifference; };
+    auto look = [&](ShadowQuality q) {
+        renderer(world)->setShadowQuality(q);
+        Frame img = frame();
+        glm::ivec2 a = project({-3, 0, 3.0f}), b = project({0, 0, 3.0f});
+        auto level = [&](int x) { glm::ivec3 p = img.at(x, a.y); return p.r + p.g + p.b; };
+        const int lit = level(a.x), shaded = level(b.x);
+        Seen seen{0, 0};
+        for (int x = a.x; x <= b.x; ++x)
+            if (level(x) < lit - 15 && level(x) > shaded + 15) ++seen.penumbra;
+        glm::ivec2 dim = project({-6, 0.5f, -0.5f}), bright = project({-4, 0.5f, -0.5f});
+        glm::ivec3 d = img.at(dim.x, dim.y), br = img.at(bright.x, bright.y);
+        seen.lampDifference = (br.r + br.g + br.b) - (d.r + d.g + d.b);
+        return seen;
+    };
+    const Seen fast = look(ShadowQuality::Fast), full = look(ShadowQuality::Full);
+    EXPECT_GE(full.penumbra, 2 * fast.penumbra + 1) << "fast " << fast.penumbra << ", full " << full.penumbra;
+    EXPECT_LE(fast.lampDifference, 1);
+    EXPECT_GE(full.lampDifference, 12);
+}
+
 }  // namespace
 }  // namespace ir

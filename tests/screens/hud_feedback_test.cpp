@@ -7,11 +7,13 @@
 #include "platform/render/register.h"
 #include "platform/render/render.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/translations.h"
 #include "platform/vehicles/aeroplane.h"
 #include "platform/vehicles/car_controller.h"
 #include "screens/hit_feedback.h"
 #include "screens/hud_shape.h"
 #include "screens/instruments.h"
+#include "screens/parking_ring.h"
 
 using namespace mission_test;
 using namespace ir;
@@ -153,6 +155,34 @@ TEST_F(HudFeedback, AHitFlashesTheEdgesPointsToTheShooterAndShakesTheViewBriefly
     gm().HurtPlayer(5, player.transform().position() + glm::vec3(30, 0, 0));  // from the right
     step();
     EXPECT_NEAR(hit.markerBearing(), 90, 1);
+}
+
+TEST_F(HudFeedback, TheParkingRingShowsOnlyWhileTheCountRunsAndTheHintSaysWhatIsMissing) {
+    auto& ring = hud->addComponent<screens::ParkingRing>();
+    ring.ring = &uiChild("Ring");
+    ring.ring->addComponent<screens::HudShape>().shape = screens::HudShape::Shape::Ring;
+    ring.hint = &uiChild("Hint");
+    ring.hint->addComponent<Text>();
+    struct Case {
+        core::ParkingGauge gauge;
+        bool ringShown, hintShown;
+        const char* hintKey;
+    } cases[] = {
+        {{false, false, false, 0}, false, false, nullptr},
+        {{true, false, true, 0}, false, true, "hud.park.whole"},
+        {{true, true, false, 0}, false, true, "hud.park.stop"},
+        {{true, true, true, 0.4f}, true, true, "hud.park.counting"},
+    };
+    for (const Case& k : cases) {
+        gm().hud.parking = k.gauge;
+        step();
+        EXPECT_EQ(ring.ring->activeSelf(), k.ringShown);
+        EXPECT_EQ(ring.hint->activeSelf(), k.hintShown);
+        if (k.hintKey) {
+            EXPECT_EQ(ring.hint->getComponent<Text>()->text, translations().text(k.hintKey));
+        }
+    }
+    EXPECT_FLOAT_EQ(ring.ring->getComponent<screens::HudShape>()->fill, 0.4f);
 }
 
 }  // namespace

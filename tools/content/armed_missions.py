@@ -292,14 +292,16 @@ def level8():
 # --- mission 9: Canyon --------------------------------------------------------------------------
 
 # The canyon runs north from the runway, bending east and back west; each ring sits mid-canyon.
-CANYON = [(0, 240), (15, 420), (40, 600), (60, 780), (50, 960), (25, 1140), (0, 1320), (-15, 1500)]
+# Fourteen rings: the canyon bends right, back left past the centre line, and right again.
+CANYON = [(0, 240), (15, 420), (40, 600), (60, 780), (50, 960), (25, 1140), (0, 1320), (-15, 1500),
+          (-25, 1680), (-30, 1860), (-20, 2040), (0, 2220), (15, 2400), (10, 2580)]
 RING_HEIGHT = 40
 
 
 def canyon_walls():
     """Rock walls on both sides of the canyon's centre line; touching one fast crashes the plane."""
     kids = []
-    pts = [(0, 120)] + CANYON + [(-40, 1620)]
+    pts = [(0, 120)] + CANYON + [(0, 2700)]
     for i in range(len(pts) - 1):
         (x0, z0), (x1, z1) = pts[i], pts[i + 1]
         mx, mz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
@@ -336,7 +338,7 @@ def level9():
         marker("obj0", [CANYON[0][0], RING_HEIGHT, CANYON[0][1]], colour="#ffd21a", show_beacon=False, children=rings),
         # No landing in this mission: the reduce-throttle hint stays off.
         inst("aeroplane", id="plane", name="Aeroplane", pos=[0, 0.05, -380], set={"TriggerDetector/maxRange": 0}),
-        ground("Ground", "#a08a6a", [800, 2400], pos=(0, 0, 600)),
+        ground("Ground", "#a08a6a", [800, 3400], pos=(0, 0, 1100)),
         runway("Runway", 0, -400, -100),
         canyon_walls(),
         bonus,

@@ -94,27 +94,33 @@ def hud():
         vbutton("planeBrakeBtn", "", "AirBrake", BR, (-270, 110), (130, 120), colour="#d04040", key="hud.brake"),
     ])
 
-    def screen(id, name, title, colour, buttons, extra=None, detail=False):
+    def screen(id, name, title, colour, buttons, extra=None, detail=False, box_y=0):
         # An outcome screen has a line of detail under its title: why the mission was lost, or
         # the time taken and the stars of a win.
         lines = [ui(id + "_detail", "Detail", rect_=rect(MC, (0, 95), (540, 64)), comps=[text("", 21)])] if detail else []
         return ui(id, name, rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.55))], children=[
-            ui(id + "_box", "Box", rect_=rect(MC, (0, 0), (560, 440 if detail else 360)),
+            ui(id + "_box", "Box", rect_=rect(MC, (0, box_y), (560, 440 if detail else 360)),
                comps=[image(rgb(colour, 0.92))], children=lines + [
                 ui(id + "_title", "Title", rect_=rect((0.5, 1), (0, -60), (520, 60)), comps=[text("", 40, key=title)])]
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
-        # The keyboard and controller bindings (content/input/bindings.json), under the pause box.
-        pause["children"].append(ui("pauseKeys", "Keys", rect_=rect((0.5, 0), (0, 95), (1240, 170)), comps=[
-            image(rgb("#000000", 0.6), raycast=False), text("", 17, align=4, key="pause.keys")]))
+        # The keyboard and controller bindings (content/input/bindings.json), under the pause box,
+        # as wide as the screen less a margin, so a 4:3 screen shows all of it.
+        across = c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0], anchoredPosition=[0, 8],
+                   sizeDelta=[-24, 150])
+        pause["children"].append(ui("pauseKeys", "Keys", rect_=across, comps=[
+            image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys")]))
         return pause
 
     def transform_btn(id, label, index, y):
         return button(id, "", (1, 0.5), (-130, y), (200, 80), [call("ReverseTransform", arg=index)],
                       colour=rgb("#f0a020", 0.95), active=False, shortcut="Transform", key=label)
 
-    return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720])], children=[
+    # Kept inside the safe area; on a small dense screen a canvas unit stays at least 0.08 mm, so
+    # a 110-unit button is a finger's 9 mm wide.
+    return obj("hud", "HUD", comps=[c("RectTransform"), c("Canvas", referenceResolution=[1280, 720],
+                                                          minimumMillimetresPerUnit=0.08), c("SafeArea")], children=[
         robot_panel, car_panel, ship_panel, plane_panel,
         ui("levelText", "LevelText", rect_=rect(TL, (180, -34), (200, 48)),
            comps=[text("", 30, align=3)]),
@@ -155,7 +161,7 @@ def hud():
                                                    volume=0.4)]),
                button("MissionOk", "", (0.5, 0), (0, 56), (200, 70), [call("CloseMissionDialog")],
                       shortcut="DialogOk", key="dialog.ok")]),
-        pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "pause.title", "#203050", [
+        pause_screen_with_keys(screen("pauseScreen", "PauseScreen", "pause.title", "#203050", box_y=60, buttons=[
             button("ResumeButton", "", MC, (0, 50), (240, 60), [call("OnResume")], shortcut="Resume",
                    key="pause.resume"),
             button("PauseRestartButton", "", MC, (-130, -30), (220, 60), [call("OnRestart")], shortcut="Restart",
@@ -177,8 +183,6 @@ def hud():
             button("FailHomeButton", "", MC, (0, -80), (260, 70), [call("GotoHome")], shortcut="Home",
                    key="screens.home")],
             detail=True),
-        # The settings screen (written by content/scenes/make_front_end_scenes.py), over the pause screen.
-        {"template": "ui/settings_panel", "id": "settings", "name": "Settings"},
         ui("loadingScreen", "LoadingScreen", rect_=rect(stretch=True), comps=[image(rgb("#000000", 0.92))],
            children=[ui("loadingText", "Text", rect_=rect(MC, (0, 0), (500, 80)),
                         comps=[text("", 32, key="screens.loading")])]),
@@ -254,10 +258,18 @@ def scene(level_wiring):
             c("DirectorFollowTarget"), c("ShakeObject"), c("LookInput"),
             c("SmoothMouseLook", enabled=False), camera()]),
         obj("planeCam", "planeCam", active=False, comps=[
-            c("AutoCameraRig", offset=[0, 3, -14]), camera(far=3000)]),
+            # A tenth of the plane's bank: the horizon stays readable in turns and on the
+            # final approach, and the picture still leans a little with the plane.
+            c("AutoCameraRig", offset=[0, 3, -14], rollSpeed=0.1), camera(far=3000)]),
         transformation_model("modelRobToFord", "RobToFord"), transformation_model("modelFordToRob", "FordToRob"),
         transformation_model("modelRobToGTR", "RobToGTR"), transformation_model("modelGTRToRob", "GTRToRob"),
         levels,
         hud(),
+        # The settings screen (written by content/scenes/make_front_end_scenes.py), over the pause
+        # screen, on a canvas of its own: a menu keeps the reference size, where the HUD's
+        # controls grow on a small dense screen.
+        obj("settingsCanvas", "SettingsCanvas", comps=[c("RectTransform"), c("Canvas", sortingOrder=1,
+                                                         referenceResolution=[1280, 720]), c("SafeArea")],
+            children=[{"template": "ui/settings_panel", "id": "settings", "name": "Settings"}]),
     ]
     write("scenes/GamePlay.json", {"objects": objects})

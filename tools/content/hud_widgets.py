@@ -19,8 +19,8 @@ def parking_ring():
               comps=[c("ParkingRing", ring="@parkingRingShape", hint="@parkingHint")], children=[
         ui("parkingRingShape", "Ring", active=False, rect_=rect(MC, (0, 30), (104, 104)),
            comps=[shape(RING, "#ffd21a", 0.95, thickness=0.26, unlitColor=rgb("#000000", 0.4))]),
-        ui("parkingHint", "Hint", active=False, rect_=rect(MC, (0, -50), (700, 40)),
-           comps=[text("", 24, colour="#ffe060")]),
+        ui("parkingHint", "Hint", active=False, rect_=rect(MC, (0, -50), (560, 40)),
+           comps=[image(rgb("#000000", 0.5), raycast=False), text("", 24, colour="#ffe060")]),
     ])
 
 
@@ -33,8 +33,8 @@ def objective_arrow():
            comps=[shape(TRIANGLE, "#ffd21a", 0.95, outline=3)]),
         ui("objectiveMarker", "Marker", active=False, rect_=rect(MC, (0, 0), (26, 30)),
            comps=[shape(DIAMOND, "#ffd21a", 0.95, outline=2)]),
-        ui("objectiveDistance", "Distance", active=False, rect_=rect(MC, (0, 0), (160, 34)),
-           comps=[text("", 24, colour="#ffe060")]),
+        ui("objectiveDistance", "Distance", active=False, rect_=rect(MC, (0, 0), (120, 32)),
+           comps=[image(rgb("#000000", 0.5), raycast=False), text("", 22, colour="#ffe060")]),
     ])
 
 

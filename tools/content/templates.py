@@ -265,7 +265,7 @@ def robot():
     # stream).
     pivot = obj("pivot", "UpperPivot", pos=[0, 1.55, 0], children=[
         obj(None, "NormalAnchor", pos=[0, 0.2, 0]),
-        obj(None, "ShoulderAnchor", pos=[0.7, 0.35, -2.2]),
+        obj(None, "ShoulderAnchor", pos=[1.0, 0.4, -2.7]),
         obj("bullets", "Bullets", pos=[0.47, 0.19, 0.95], comps=[
             c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=0.8, startSpeed=60,
               startSize=0.22, startColor=rgb("#fff4a0"), simulationSpace=1, maxParticles=200,

@@ -285,38 +285,43 @@ def level4():
 
 # --- mission 5: Gauntlet -------------------------------------------------------------------------
 
-def level5():
-    gate_z, bay = 300, [0, 0, 560]
-    gate = obj("gate", "Checkpoint", tag="Rings", pos=[0, 0, 0],
+def checkpoint_gate(id):
+    return obj(id, "Checkpoint", tag="Rings", pos=[0, 0, 0],
                comps=[c("BoxCollider", isTrigger=True, size=[14, 6, 3], center=[0, 3, 0]),
                       c("AudioSource", clip="audio/ring.wav", playOnAwake=False)],
                children=[box("PostL", "#f4f4f4", [-7, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [7, 3, 0], [0.6, 6, 0.6]),
                          box("Banner", "#20c060", [0, 6, 0], [14.6, 1.2, 0.3], emissive="#0a6030"), beacon("#20c060")])
+
+
+def level5():
+    # Two checkpoints down a kilometre of valley, then the bay at its end.
+    gates_z, bay, end = (300, 760), [0, 0, 1160], 1200
     turrets = []
-    for i, z in enumerate(range(90, 520, 75)):
+    for i, z in enumerate(range(90, end - 80, 90)):
         side = -1 if i % 2 == 0 else 1
         turrets.append(inst("turret", id="turret%d" % i, name="Turret", pos=[side * 13, 0, z], rot=[0, -90 * side, 0]))
     walls = []
-    for i, z in enumerate(range(0, 640, 80)):
+    for i, z in enumerate(range(0, end + 40, 80)):
         walls.append(solid_box("RockW%d" % i, ROCK, [-30 - (i % 3) * 2, 9, z], [14, 18 + (i % 4) * 4, 82]))
         walls.append(solid_box("RockE%d" % i, ROCK, [30 + (i % 2) * 3, 10, z], [14, 20 + (i % 3) * 5, 82]))
-    root = level_root(5, stats(["obj0", "obj1"], ["car", "car"], 150,
+    root = level_root(5, stats(["obj0", "obj1", "obj2"], ["car", "car", "car"], 180,
                                "Drive through the valley. Turrets are firing: ram them or race past. / "
                                "穿过山谷。炮塔在开火：撞毁它们或者冲过去。", update=True, health=True), [
         props(),
-        marker("obj0", [0, 0, gate_z], children=[gate], show_beacon=False, colour="#20c060"),
-        parking_marker("obj1", bay, size=[6, 3, 8]),
+        marker("obj0", [0, 0, gates_z[0]], children=[checkpoint_gate("gate")], show_beacon=False, colour="#20c060"),
+        marker("obj1", [0, 0, gates_z[1]], children=[checkpoint_gate("gate2")], show_beacon=False, colour="#20c060"),
+        parking_marker("obj2", bay, size=[6, 3, 8]),
         inst("Nissan_GTR", id="car", pos=[0, 0.05, 0]),
-        ground("ValleyFloor", SAND, [120, 800], pos=[0, 0, 300]),
-        road("ValleyRoad", (0, -20), (0, 600), width=12),
+        ground("ValleyFloor", SAND, [120, end + 200], pos=[0, 0, end / 2.0]),
+        road("ValleyRoad", (0, -20), (0, end + 40), width=12),
         obj(None, "Walls", children=walls),
         obj(None, "Turrets", children=turrets),
-        obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(14)]),
+        obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(30)]),
         intro([0, 1, 0], [8, 5, -12]),
         # The mission is driven in one car from the start: its own chase camera follows it
         # before the director's car camera is first re-targeted at the checkpoint.
         obj(None, "ChaseCamera", pos=[0, 3, -8], comps=[c("CarCameraRig", target="@car"), c("Camera", depth=0.1)]),
-        routes([[0, 0, 150]], [[0, 0, 420]]),
+        routes([[0, 0, 150]], [[0, 0, 500]], [[0, 0, 950]]),
     ])
     return root, {}
 
