@@ -61,6 +61,7 @@ void VehicleSoundController::fixedUpdate() {
 }
 
 void VehicleSoundController::onCollisionEnter(const Collision& collision) {
+    playImpact(collision);
     Object& other = core::hitObject(collision);
     if (!other.compareTag(core::tags::Enemy)) return;
     need<CarController>(*this);
@@ -69,6 +70,12 @@ void VehicleSoundController::onCollisionEnter(const Collision& collision) {
     need<Animator>(other).setTrigger(core::anim::HitByCar);
     if (auto* turret = combat::enemyComponentFor<combat::EnemyFireGrounded>(other, core::tags::Enemy))
         turret->ReduceEnemyHealth(speed);
+}
+
+void VehicleSoundController::playImpact(const Collision& collision) {
+    const float hit = glm::length(collision.relativeVelocity);
+    if (!impactSound || !(hit >= impactSpeed) || !myAudio.get()) return;
+    myAudio->playOneShot(impactSound, std::clamp(hit / (impactSpeed * 4), 0.25f, 1.0f));
 }
 
 void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
@@ -80,6 +87,8 @@ void VehicleSoundController::reflect(Reflector<VehicleSoundController>& r) {
         .field("maxVelocity", &VehicleSoundController::maxVelocity)
         .field("gears", &VehicleSoundController::gears)
         .field("engineStartSound", &VehicleSoundController::engineStartSound)
+        .field("impactSound", &VehicleSoundController::impactSound)
+        .field("impactSpeed", &VehicleSoundController::impactSpeed)
         .field("directionalArrow", &VehicleSoundController::directionalArrow);
 }
 

@@ -1,6 +1,6 @@
 // Each drivable car's engine: silent until play starts, a start sound once, pitch that follows
-// the speed (through gears when it has them), the car's direction arrow, and running down ground
-// enemies above speed 10.
+// the speed (through gears when it has them), a knock at a hard hit, the car's direction arrow,
+// and running down ground enemies above speed 10.
 #pragma once
 
 #include "core/avatar_hooks.h"
@@ -23,6 +23,10 @@ public:
     // 1: one straight line from minPitch to maxPitch.
     int gears = 1;
     ir::AudioClip engineStartSound;
+    // A knock at a hit: played once on the engine source when the car meets anything at
+    // impactSpeed (m/s of relative speed) or more, louder the harder the hit. Empty: silent.
+    ir::AudioClip impactSound;
+    float impactSpeed = 4;
     ir::Handle<ir::Object> directionalArrow;
 
     void start() override;
@@ -37,6 +41,7 @@ public:
     float pitchAt(float speed) const;
 
 private:
+    void playImpact(const ir::Collision& collision);
     ir::Handle<ir::AudioSource> myAudio;
     bool engineStart = true;
     // The car's speed value going into the current physics step: a contact is reported after

@@ -69,6 +69,9 @@ def main():
     write("explosion", noise(1.2, 0.9, decay=3.5, seed=9))
     write("ring", notes([880, 1320], 0.12, 0.35))
     write("ambience", noise(2.0, 0.08, decay=0.0, seed=11))
+    # A dull knock for a car's hard hit, and the stall warning's two-tone beep (one loop).
+    write("impact", [a + b for a, b in zip(noise(0.35, 0.8, decay=12, seed=13), tone(lambda t: 90 - 60 * t, 0.35, 0.5, decay=14))])
+    write("alarm", tone(880, 0.15, 0.35) + [0.0] * int(0.05 * RATE) + tone(660, 0.15, 0.35) + [0.0] * int(0.15 * RATE))
 
 
 if __name__ == "__main__":

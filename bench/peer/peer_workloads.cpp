@@ -9,7 +9,11 @@
 // "bullet" is the falling workload built and stepped with Bullet directly (no engine), the floor
 // under the physics layer's cost at the same count. The line ends with the peak resident memory.
 //
-//   bench_peer callbacks|timers|falling|triggers|movers|bullet [measured frames] [warm-up frames] [count]
+// "ratio" runs the falling workload and Bullet alone side by side in one process, a step of each
+// in turn, and prints the ratio of their summed step times (ours over Bullet's) with the bodies
+// asleep on each side at the end: the physics layer's cost over Bullet's for the same work.
+//
+//   bench_peer callbacks|timers|falling|triggers|movers|bullet|ratio [measured frames] [warm-up frames] [count]
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -79,7 +83,11 @@ public:
 };
 
 // The falling workload in Bullet alone: the same floor, lattice, shapes, friction (0.6 each,
-// multiplied), damping and sleep threshold; each step the poses are read back as a game would.
+// multiplied), damping and sleep threshold, and what the physics layer asks of Bullet (a swept
+// test once a step moves a body more than half its size, the game's 7 rad/s cap on spin before
+// each step, the static floor asleep with its box left alone, each body's poses set before it
+// enters), so both sides compute the same simulation to the bit and end with the same bodies
+// asleep; each step the poses are read back as a game would.
 struct RawFalling {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -95,9 +103,11 @@ struct RawFalling {
 
     explicit RawFalling(int count) {
         dynamics.setGravity(btVector3(0, -9.81f, 0));
+        dynamics.setForceUpdateAllAabbs(false);
         floor.setCollisionShape(&floorShape);
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         floor.setFriction(0.6f);
+        floor.forceActivationState(ISLAND_SLEEPING);  // its box is not refreshed every step
         dynamics.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         boxShape.setMargin(0.04f);
@@ -110,16 +120,24 @@ struct RawFalling {
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                              btVector3(float(i % 10) * 1.3f - 6, 2 + float(i / 100) * 1.4f + float(i % 7) * 0.05f,
                                                        float((i / 10) % 10) * 1.3f - 6)));
+            b->setInterpolationWorldTransform(b->getWorldTransform());
             b->setLinearVelocity(btVector3(float(i % 5) - 2, 0, float(i % 3) - 1));
             b->setDamping(0, 1 - std::pow(1 + 0.05f * dt, -1 / dt));
             b->setSleepingThresholds(0.2f, 0.2f);
             b->setFriction(0.6f);
+            b->setCcdMotionThreshold(0.4f);
+            b->setCcdSweptSphereRadius(0.4f * 0.8f);
             dynamics.addRigidBody(b.get());
             bodies.push_back(std::move(b));
         }
         poses.resize(bodies.size());
     }
     void step() {
+        constexpr float kMaxSpin = 7;  // rad/s, the game's default cap
+        for (auto& b : bodies) {
+            btVector3 w = b->getAngularVelocity();
+            if (w.length2() > kMaxSpin * kMaxSpin) b->setAngularVelocity(w * (kMaxSpin / w.length()));
+        }
         dynamics.stepSimulation(float(kFrame), 0, float(kFrame));
         for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
     }
@@ -257,6 +275,26 @@ int main(int argc, char** argv) {
     auto count = [&](int byDefault) { return given ? given : byDefault; };
     Workload w;
     std::unique_ptr<RawFalling> raw;
+    if (name == "ratio") {
+        falling(w, count(300));
+        RawFalling alone(count(300));
+        double ours = 0, theirs = 0;
+        using Clock = std::chrono::steady_clock;
+        for (int i = 0; i < warm + frames; ++i) {
+            auto a = Clock::now();
+            w.world.step(kFrame);
+            auto b = Clock::now();
+            alone.step();
+            auto c = Clock::now();
+            if (i < warm) continue;
+            ours += std::chrono::duration<double, std::milli>(b - a).count();
+            theirs += std::chrono::duration<double, std::milli>(c - b).count();
+        }
+        std::printf("ratio bodies %d frames %d ours_ms %.4f bullet_ms %.4f ratio %.3f asleep %lld bullet_asleep %lld\n",
+                    count(300), frames, ours / frames, theirs / frames, theirs > 0 ? ours / theirs : 0, w.check(),
+                    alone.sleeping());
+        return 0;
+    }
     if (name == "bullet") raw = std::make_unique<RawFalling>(count(300));
     else if (name == "callbacks") callbacks(w, count(10000));
     else if (name == "timers") timers(w, count(10000));
@@ -264,7 +302,7 @@ int main(int argc, char** argv) {
     else if (name == "triggers") triggers(w, count(50));
     else if (name == "movers") movers(w, count(50));
     else {
-        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers|bullet [frames] [warm-up frames] [count]\n");
+        std::fprintf(stderr, "usage: bench_peer callbacks|timers|falling|triggers|movers|bullet|ratio [frames] [warm-up frames] [count]\n");
         return 2;
     }
     auto step = [&] { raw ? raw->step() : w.world.step(kFrame); };

@@ -224,6 +224,7 @@ struct PhysicsSystem::Impl {
     uint64_t steps = 0;
     uint64_t staticVersion = 1;
     uint32_t ignoredLayers[32] = {};  // bit j of [i]: layers i and j do not collide
+    bool anyIgnoredLayers = false;    // some bit is set: the pair filter must look up layers
     glm::vec3 gravity{0, -9.81f, 0};
     float lastDt = 0.02f;
     bool inStep = false;

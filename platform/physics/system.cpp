@@ -38,7 +38,7 @@ struct PairFilter : btOverlapFilterCallback {
                    (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
         if (!t0->body && !t1->body) return false;
         if (t0->body == t1->body) return false;
-        return impl->layersCollide(layerOfTag(t0), layerOfTag(t1));
+        return !impl->anyIgnoredLayers || impl->layersCollide(layerOfTag(t0), layerOfTag(t1));
     }
 };
 
@@ -178,6 +178,12 @@ void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, 
     // A parked body's leftover pairs wait for the broadphase to drop them; its old collision
     // algorithms must not run on its placeholder shape.
     if (!o0->getUserPointer() || !o1->getUserPointer()) return;
+    // Trigger volumes are the objects without a contact response: two solid sides go straight
+    // to Bullet without looking up their records.
+    if (o0->hasContactResponse() && o1->hasContactResponse()) {
+        pair.m_internalInfo1 = nullptr;
+        return defaultNearCallback(pair, d, info);
+    }
     ShapeRecord* s0 = convexSide(o0);
     ShapeRecord* s1 = s0 ? convexSide(o1) : nullptr;
     if (!s0 || !s1 || !(s0->trigger || s1->trigger)) {
@@ -1189,6 +1195,8 @@ void PhysicsSystem::ignoreLayerCollision(int a, int b, bool ignore) {
     };
     set(a, b);
     set(b, a);
+    m_impl->anyIgnoredLayers = std::any_of(std::begin(m_impl->ignoredLayers), std::end(m_impl->ignoredLayers),
+                                           [](uint32_t bits) { return bits != 0; });
     // Existing pairs were filtered when they formed: refilter by re-adding everything.
     auto& impl = *m_impl;
     for (auto& s : impl.shapes)

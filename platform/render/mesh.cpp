@@ -175,7 +175,7 @@ bool buildProceduralMesh(std::string_view name, MeshData& out) {
     else if (name == "cylinder") buildCylinder(out);
     else if (name == "capsule") buildCapsule(out);
     else if (name == "plane") addQuad(out, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-    else if (name == "ground") buildGrid(out, 32);
+    else if (name == "ground") buildGrid(out, 12);
     else if (name == "wedge") buildWedge(out);
     else return false;
     out.computeBounds();

@@ -78,7 +78,7 @@ public:
 // `groundVariation` (0 to 1) tints the surface, lusher here and drier there, in patches tens of
 // metres across that follow the world position, so a field's repeating texture does not show
 // its tiles; it is worked out per vertex, so it wants a mesh with vertices across the field
-// (the "ground" shape: the plane as a 32 x 32 grid).
+// (the "ground" shape: the plane as a 12 x 12 grid, few enough triangles to stay cheap to set up).
 class MeshRenderer : public Behaviour {
     IR_COMPONENT(MeshRenderer)
 public:

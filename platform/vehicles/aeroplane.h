@@ -115,14 +115,16 @@ public:
     static void reflect(Reflector<AeroplaneUserControl>& r);
 };
 
-// Engine and wind sound of the aeroplane. The sources are the scene's (children of the plane,
-// looping); the component starts them and sets their pitch and volume every frame. Muting is
-// the sources' own flag, so the game can mute them directly or through setMuted.
+// Engine and wind sound of the aeroplane, and the stall alarm. The sources are the scene's
+// (children of the plane, looping); the component starts them and sets their pitch and volume
+// every frame, and plays the alarm only while the plane is stalled in the air. Muting is the
+// sources' own flag, so the game can mute them directly or through setMuted.
 class AeroplaneAudio : public Behaviour {
     IR_COMPONENT(AeroplaneAudio)
 public:
     Handle<AudioSource> engineSource;
     Handle<AudioSource> windSource;
+    Handle<AudioSource> alarmSource;  // optional: the stall warning, looped while stalled
     float engineMinPitch = 0.6f;   // idle, standing
     float engineMaxPitch = 1.6f;   // full throttle at top speed
     float engineMinVolume = 0.4f;
@@ -141,6 +143,7 @@ public:
     static void reflect(Reflector<AeroplaneAudio>& r);
 
 private:
+    void updateAlarm(bool stalled);
     float m_enginePitch = 0, m_windVolume = 0;
 };
 

@@ -1,4 +1,4 @@
-// The aeroplane's engine and wind sound.
+// The aeroplane's engine and wind sound, and its stall alarm.
 #include "platform/vehicles/aeroplane.h"
 
 #include "platform/audio/audio.h"
@@ -11,6 +11,7 @@ using namespace vehicle_detail;
 void AeroplaneAudio::reflect(Reflector<AeroplaneAudio>& r) {
     r.field("engineSource", &AeroplaneAudio::engineSource)
         .field("windSource", &AeroplaneAudio::windSource)
+        .field("alarmSource", &AeroplaneAudio::alarmSource, FieldFlag::MayBeEmpty)
         .field("engineMinPitch", &AeroplaneAudio::engineMinPitch)
         .field("engineMaxPitch", &AeroplaneAudio::engineMaxPitch)
         .field("engineMinVolume", &AeroplaneAudio::engineMinVolume)
@@ -32,6 +33,7 @@ void AeroplaneAudio::start() {
 void AeroplaneAudio::setMuted(bool muted) {
     if (AudioSource* s = engineSource.get()) s->mute = muted;
     if (AudioSource* s = windSource.get()) s->mute = muted;
+    if (AudioSource* s = alarmSource.get()) s->mute = muted;
 }
 
 // The engine's pitch rises with throttle and airspeed in equal shares; the wind grows with the
@@ -51,6 +53,15 @@ void AeroplaneAudio::update() {
         s->volume = m_windVolume;
         s->pitch = windMinPitch + (windMaxPitch - windMinPitch) * speedFrac;
     }
+    updateAlarm(c->isStalled());
+}
+
+void AeroplaneAudio::updateAlarm(bool stalled) {
+    AudioSource* s = alarmSource.get();
+    if (!s) return;
+    s->loop = true;
+    if (stalled && !s->isPlaying()) s->play();
+    if (!stalled && s->isPlaying()) s->stop();
 }
 
 }  // namespace ir

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/engine_setup.h"
 #include "platform/audio/audio.h"
@@ -34,7 +38,10 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setLogToStderr(false);
-        // The language a fresh install starts in follows the system locale.
+        // The language a fresh install starts in follows the system locale (put back afterwards:
+        // the executable that later tests run inherits it).
+        for (const char* name : kLocaleVariables)
+            if (const char* v = std::getenv(name)) m_locale.emplace_back(name, v);
         ::unsetenv("LC_ALL");
         ::unsetenv("LC_MESSAGES");
         ::setenv("LANG", "zh_CN.UTF-8", 1);
@@ -45,6 +52,8 @@ protected:
         prefs().open(dir / "progress.db");
     }
     void TearDown() override {
+        for (const char* name : kLocaleVariables) ::unsetenv(name);
+        for (const auto& [name, value] : m_locale) ::setenv(name.c_str(), value.c_str(), 1);
         screens::setDisplayApplier(nullptr);
         prefs().close();
         fs::remove_all(dir);
@@ -63,6 +72,8 @@ protected:
         prefs().open(dir / "progress.db");
     }
     const fs::path dir = fs::temp_directory_path() / ("ironshift-settings-" + std::to_string(::getpid()));
+    static constexpr const char* kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::string>> m_locale;
 };
 
 // What a setting changes, read back from the world it was applied to.

@@ -337,6 +337,31 @@ TEST_F(CarSound, ACarRunsDownATurretOnlyAboveSpeed10) {
     }
 }
 
+// A car that runs into a wall knocks once, on its engine source; a gentle touch stays silent.
+TEST_F(CarSound, AHardHitKnocksOnceAndATouchIsSilent) {
+    struct Case {
+        float speed;
+        int knocks;
+    };
+    for (const Case& c : {Case{2, 0}, Case{12, 1}}) {
+        SCOPED_TRACE(c.speed);
+        Object& w = object("Wall", {0, 0, 6});
+        wall(w, {3, 3, 1});
+        auto& v = car("Ford_Mustang");
+        v.impactSound = AudioClip::tone(80, 2);
+        gm().activePlayer = &v.object();
+        gm().carAudio = true;
+        runFor(1);  // the start sound has played out
+        ASSERT_EQ(v.getComponent<AudioSource>()->activeOneShots(), 0);
+        v.getComponent<Rigidbody>()->setVelocity({0, 0, c.speed});
+        runFor(1.5);
+        EXPECT_EQ(v.getComponent<AudioSource>()->activeOneShots(), c.knocks);
+        ir::Destroy(w);
+        ir::Destroy(v.object());
+        step();
+    }
+}
+
 TEST_F(CarSound, RammingAnEnemyWithoutATurretIsLoggedAndIgnored) {
     Object& r = object("EnemyRobot", {0, 0, 6}, "Enemy");
     wall(r, {3, 3, 1});

@@ -288,7 +288,7 @@ TEST_F(GlRender, GroundVariationTintsAFieldInPatchesAndIsOffByDefault) {
             hi = std::max(hi, (t.r - t.b) - (p.r - p.b));
         }
     EXPECT_LE(same, 3);
-    EXPECT_GT(hi - lo, 15) << "no patches: the tint is the same everywhere";
+    EXPECT_GT(hi - lo, 8) << "no patches: the tint is the same everywhere";
 }
 
 TEST_F(GlRender, TexturesColourTheirMeshesAndAMissingOneDrawsWhite) {

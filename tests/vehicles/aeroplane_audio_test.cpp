@@ -1,5 +1,5 @@
 // The aeroplane's audio: engine pitch follows throttle and speed, the wind grows with speed,
-// both sources loop from the start and mute together.
+// both sources loop from the start and mute together; the stall alarm sounds while stalled.
 #include <gtest/gtest.h>
 
 #include "platform/audio/register.h"
@@ -50,6 +50,29 @@ TEST_F(AeroplaneSound, EnginePitchFollowsThrottleAndSpeedAndWindFollowsSpeed) {
     EXPECT_TRUE(wind.mute);
     audio.setMuted(false);
     EXPECT_FALSE(engine.mute || wind.mute);
+}
+
+// The stall warning sounds while the plane is stalled in the air and stops once it flies again;
+// standing on the runway below the stall speed is no stall.
+TEST_F(AeroplaneSound, TheStallAlarmSoundsOnlyWhileStalledInTheAir) {
+    auto& p = aeroplane();
+    auto& audio = p.object().addComponent<AeroplaneAudio>();
+    auto& alarm = source(p.object(), "StallAlarm");
+    alarm.clip = AudioClip::tone(880, 0.4f);
+    audio.alarmSource = &alarm;
+    runFor(1);
+    EXPECT_FALSE(alarm.isPlaying()) << "on the ground";
+    auto& rb = *p.getComponent<Rigidbody>();
+    p.transform().setPosition({0, 300, 0});
+    rb.setVelocity({0, 0, 12});
+    step(3);
+    EXPECT_TRUE(p.isStalled());
+    EXPECT_TRUE(alarm.isPlaying());
+    EXPECT_TRUE(alarm.loop);
+    rb.setVelocity({0, 0, 50});
+    step(3);
+    EXPECT_FALSE(p.isStalled());
+    EXPECT_FALSE(alarm.isPlaying());
 }
 
 TEST_F(AeroplaneSound, WithoutSourcesItDoesNothing) {

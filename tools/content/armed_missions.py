@@ -182,12 +182,15 @@ def transform_zone(id, pos, tag, size=(6, 3, 6), rot=None, colour="#f0a020"):
 
 
 def level6():
-    root = L.level_root(6, L.stats(["obj0", "obj1", "obj2"], ["robot"], 180,
-                                   "Shooting mode is unlocked. Destroy the three targets. / 射击模式已解锁。摧毁三个目标。"), [
+    root = L.level_root(6, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"], ["robot"], 180,
+                                   "Shooting mode is unlocked. Destroy the five targets. / 射击模式已解锁。摧毁五个目标。"), [
         L.props(),
         target_marker("obj0", [0, 0, 24]),
         target_marker("obj1", [-16, 0, 44], rot=20),
         target_marker("obj2", [16, 0, 66], rot=-20),
+        # Then back across the range: one behind the east cover wall, one at the back stop.
+        target_marker("obj3", [14, 0, 22], rot=-30),
+        target_marker("obj4", [-6, 0, 72], rot=10),
         robot_at([0, 0, 0]),
         ground("Ground", SAND, [300, 300]),
         box("RangePad", "#9a958b", [0, 0.03, 34], [50, 0.06, 80], shadows=False),

@@ -353,7 +353,7 @@ def car(id, name, body_model):
         c("CarController", controlEnabled=False, wheels=["@%s/%s" % (id, n) for n, _ in hubs], topSpeed=130),
         c("AudioSource", clip="audio/engine.wav", loop=True, playOnAwake=False, volume=0.5),
         c("VehicleSoundController", rb="@" + id, minPitch=0.7, maxPitch=2.2, minVelocity=0, maxVelocity=35, gears=5,
-          engineStartSound="audio/engine_start.wav", directionalArrow="@arrow"),
+          engineStartSound="audio/engine_start.wav", impactSound="audio/impact.wav", directionalArrow="@arrow"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")] +
@@ -404,7 +404,7 @@ def aeroplane():
         c("BoxCollider", size=[1.4, 1.2, 8], center=[0, 1.5, 0]),
         c("AeroplaneController", wheels=["@plane/%s" % n for n, _ in hubs]),
         c("AeroplaneUserControl", enabled=False),
-        c("AeroplaneAudio", engineSource="@planeEngine", windSource="@planeWind"),
+        c("AeroplaneAudio", engineSource="@planeEngine", windSource="@planeWind", alarmSource="@planeAlarm"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck", maxRange=90000),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")],
         children=[
@@ -417,6 +417,8 @@ def aeroplane():
                                                   playOnAwake=False, volume=0.5)]),
             obj("planeWind", "Wind", comps=[c("AudioSource", clip="audio/wind.wav", loop=True,
                                               playOnAwake=False, volume=0.4)]),
+            obj("planeAlarm", "StallAlarm", comps=[c("AudioSource", clip="audio/alarm.wav", loop=True,
+                                                     playOnAwake=False, volume=0.5)]),
         ] + [gear(n, p) for n, p in hubs])
 
 
