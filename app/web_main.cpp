@@ -41,18 +41,42 @@ EM_JS(void, ir_page_exit, (int status), {
 // Writes the persisted folder to the browser's storage; a sync asked for while one runs
 // follows it. A refused or full storage is said once on the page; the game keeps its progress
 // in memory and tries again on the next write.
+// The file system's sync sends only files whose modification time is newer than the stored
+// copy's, in milliseconds: a file written twice within one millisecond, the first write synced
+// in between, would keep its stale copy (and the store's database and log would no longer
+// match). So every file of the folder gets a new, later time first, and each sync sends the
+// whole folder as it is at that moment, in one storage transaction.
 EM_JS(void, ir_page_sync, (), {
     if (!Module.persistRoot) return;
     if (Module.syncing) { Module.syncAgain = true; return; }
+    const stamp = Math.max(Date.now(), (Module.syncStamp || 0) + 1);
+    Module.syncStamp = stamp;
+    const touch = (dir) => {
+        for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..') continue;
+            const path = dir + '/' + name;
+            if (FS.isDir(FS.stat(path).mode)) touch(path);
+            else FS.utime(path, stamp, stamp);
+        }
+    };
+    try {
+        touch(Module.persistRoot);
+    } catch (e) {
+        console.error('saved progress: cannot mark the files for storage: ' + e);
+    }
     Module.syncing = true;
+    if (Module.onSyncing) Module.onSyncing();
     FS.syncfs(false, (err) => {
         Module.syncing = false;
         if (err) {
             if (Module.onStorageError) Module.onStorageError(String(err && (err.message || err.name || err)));
-        } else if (Module.onSynced) {
+        }
+        if (Module.syncAgain) {
+            Module.syncAgain = false;
+            _ironshift_sync_now();
+        } else if (!err && Module.onSynced) {
             Module.onSynced();
         }
-        if (Module.syncAgain) { Module.syncAgain = false; _ironshift_sync_now(); }
     });
 });
 // clang-format on

@@ -9,7 +9,9 @@
     events: [],        // [kind, text] of every game event, in order
     exitStatus: null,  // the run's exit status once it has ended
     running: false,    // between the game's start and its end
-    storage: 'pending' // 'persisted', 'memory' (refused or failed), then 'synced' after each write
+    // 'persisted', 'memory' (refused or failed); then 'syncing' while writes go to storage
+    // and 'synced' once every write so far is there
+    storage: 'pending'
   };
   window.ironshift = page;
 
@@ -121,6 +123,7 @@
       page.storage = 'memory';
       showMessage('Saved progress cannot be written to this browser\'s storage (' + why + '); it is kept until the page closes.');
     },
+    onSyncing() { if (page.storage !== 'memory') page.storage = 'syncing'; },
     onSynced() { page.storage = 'synced'; },
     onAbort(what) { showMessage('The game failed to start: ' + what); },
     preRun: [function () {
@@ -142,7 +145,7 @@
           showMessage('Saved progress cannot be read from this browser\'s storage (' + err + '); it is kept until the page closes.');
         } else {
           page.storage = 'persisted';
-          Module.persistRoot = true;
+          Module.persistRoot = '/save';  // the folder each sync writes to storage
         }
         removeRunDependency('saved-progress');
       });

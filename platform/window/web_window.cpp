@@ -4,8 +4,11 @@
 // binding table turns them into virtual input).
 // Events arrive between frames and are queued; pumpEvents hands them over at the frame's start.
 // The callbacks are templates on the window's private state so the window can hand them out.
-// A lost WebGL context is logged and the game keeps running undrawn until it is restored.
+// A lost WebGL context is logged and the game keeps running undrawn until it is restored. A
+// hidden page is the app in the background (the lifecycle handler); fullscreen entered or left
+// goes to the display handler.
 #include <GLES3/gl3.h>
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 #include <stb/stb_image_write.h>
 
@@ -22,6 +25,22 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/browser_keys.h"
 #include "platform/window/window.h"
+
+// Rumbles every connected gamepad whose browser can (the Gamepad API's vibration actuator).
+// clang-format off
+EM_JS(void, ir_page_rumble, (float strength, int ms), {
+    try {
+        for (const pad of (navigator.getGamepads ? navigator.getGamepads() : [])) {
+            const actuator = pad && pad.vibrationActuator;
+            if (actuator && actuator.playEffect)
+                actuator.playEffect('dual-rumble', { duration: ms, strongMagnitude: strength, weakMagnitude: strength })
+                    .catch(() => {});
+        }
+    } catch (e) {
+        // No rumble here.
+    }
+});
+// clang-format on
 
 namespace ir {
 
@@ -41,6 +60,7 @@ struct Window::Impl {
     bool fullscreen = false;
     std::function<void(bool)> focusHandler;
     std::function<void(bool)> lifecycleHandler;  // the page hidden (a background tab) or shown again
+    std::function<void(bool, glm::ivec2)> displayHandler;
     std::set<std::string> padButtons;  // gamepad buttons held at the last pump
     std::map<std::string, float> padAxes;
     std::map<int, Touch> touches;
@@ -53,7 +73,8 @@ struct Window::Impl {
     std::vector<std::pair<std::string, bool>> keyEvents;
     glm::vec2 mouseDelta{0};
     std::vector<bool> focusEvents;
-    std::vector<bool> visibilityEvents;
+    std::vector<bool> lifecycleEvents;  // the page shown (true) or hidden
+    bool displayChanged = false;        // fullscreen entered or left
 
     // CSS pixels (origin top-left) to drawable pixels with the origin bottom-left.
     glm::vec2 toPixels(double x, double y) const {
@@ -170,8 +191,15 @@ EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* data) {
 
 template <class M>
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
-    static_cast<M*>(data)->focusEvents.push_back(!e->hidden);
-    static_cast<M*>(data)->visibilityEvents.push_back(!e->hidden);
+    static_cast<M*>(data)->lifecycleEvents.push_back(!e->hidden);
+    return EM_FALSE;
+}
+
+template <class M>
+EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent* e, void* data) {
+    auto& m = *static_cast<M*>(data);
+    m.fullscreen = e->isFullscreen;
+    m.displayChanged = true;
     return EM_FALSE;
 }
 
@@ -233,6 +261,7 @@ bool Window::open(const WindowOptions&) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onFocus<Impl>);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onFocus<Impl>);
     emscripten_set_visibilitychange_callback(&m, EM_TRUE, onVisibility<Impl>);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &m, EM_TRUE, onFullscreen<Impl>);
     emscripten_set_webglcontextlost_callback(kCanvas, &m, EM_TRUE,
                                              reinterpret_cast<em_webgl_context_callback>(onContext<Impl>));
     emscripten_set_webglcontextrestored_callback(kCanvas, &m, EM_TRUE,
@@ -266,13 +295,20 @@ void Window::setFullscreen(bool on) {
 
 void Window::setFocusHandler(std::function<void(bool)> handler) { m_impl->focusHandler = std::move(handler); }
 void Window::setLifecycleHandler(std::function<void(bool)> handler) { m_impl->lifecycleHandler = std::move(handler); }
-// The page sets the canvas's size and the browser its fullscreen: nothing to report or apply.
-void Window::setDisplayHandler(std::function<void(bool, glm::ivec2)>) {}
+void Window::setDisplayHandler(std::function<void(bool, glm::ivec2)> handler) {
+    m_impl->displayHandler = std::move(handler);
+}
+
+// The canvas fills the browser's window: a page cannot size the window it is in.
 void Window::setWindowSize(glm::ivec2) {}
-glm::ivec2 Window::windowSize() const { return {int(m_impl->cssWidth), int(m_impl->cssHeight)}; }
-float Window::dpi() const { return 96; }
-// The browser's gamepads have no rumble the game can count on.
-void Window::rumble(float, float) {}
+glm::ivec2 Window::windowSize() const {
+    return {int(std::lround(m_impl->cssWidth)), int(std::lround(m_impl->cssHeight))};
+}
+float Window::dpi() const { return float(96 * emscripten_get_device_pixel_ratio()); }
+
+void Window::rumble(float strength, float seconds) {
+    ir_page_rumble(std::clamp(strength, 0.0f, 1.0f), int(std::clamp(seconds, 0.0f, 5.0f) * 1000));
+}
 
 bool Window::pumpEvents(World& world) {
     Impl& m = *m_impl;
@@ -298,9 +334,10 @@ bool Window::pumpEvents(World& world) {
     for (bool focused : m.focusEvents)
         if (m.focusHandler) m.focusHandler(focused);
     m.focusEvents.clear();
-    for (bool shown : m.visibilityEvents)
+    for (bool shown : m.lifecycleEvents)
         if (m.lifecycleHandler) m.lifecycleHandler(shown);
-    m.visibilityEvents.clear();
+    m.lifecycleEvents.clear();
+    if (std::exchange(m.displayChanged, false) && m.displayHandler) m.displayHandler(m.fullscreen, windowSize());
     input.addMouseDelta(std::exchange(m.mouseDelta, glm::vec2(0)));
     m.readGamepads(input);
 

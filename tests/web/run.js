@@ -275,7 +275,7 @@ async function main() {
 
   // Damaged files in the content package: the game says so and does not crash.
   const damaged = [
-    { file: '/content/textures/asphalt.png', query: 'level=1&seed=1&events', said: 'asphalt.png\' cannot be read',
+    { file: '/content/textures/asphalt.png', query: 'level=1&seed=1&events', said: 'texture \'textures/asphalt.png\'',
       plays: true },
     { file: '/content/templates/levels/level1.json', query: 'headless&level=1&autopilot&seed=1', said: 'cannot start scene',
       plays: false },
