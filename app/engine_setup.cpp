@@ -13,6 +13,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/register.h"
 #include "platform/input/input.h"
+#include "platform/log/log.h"
 #include "platform/nav/register.h"
 #include "platform/particles/register.h"
 #include "platform/physics/register.h"
@@ -100,6 +101,11 @@ void enterBackground(World& world) {
 }
 
 void enterForeground(World& world) { AudioListener::setPause(world, false); }
+
+void loadTranslations() {
+    std::string error;
+    if (!translations().load(contentRoot() / kTranslationFile, error)) logError("translations: " + error);
+}
 
 void pauseGame(World& world) {
     if (world.time().timeScale == 0) return;  // already paused

@@ -10,6 +10,11 @@ namespace ironshift {
 
 void registerAllClasses();
 
+// The player's texts, in the content; a table that does not load is logged and leaves every
+// keyed text showing its key.
+inline constexpr const char* kTranslationFile = "text/strings.json";
+void loadTranslations();
+
 struct EngineSetup {
     bool headless = true;
 };

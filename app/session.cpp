@@ -45,14 +45,7 @@ namespace {
 constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3, kExitReplayDiffers = 4;
 constexpr double kHeadlessLimit = 3600;  // seconds of game time or of frames, when no limit is given
 constexpr double kAfterOutcome = 5;      // headless runs end this long after the outcome
-constexpr const char* kTranslationFile = "text/strings.json";
 constexpr double kCrashNoticeSeconds = 15;  // how long the start after a crash tells of it
-
-// The player's texts: a table that does not load leaves every keyed text showing its key.
-void loadTranslations() {
-    std::string error;
-    if (!translations().load(contentRoot() / kTranslationFile, error)) logError("translations: " + error);
-}
 
 
 void printPrefs() {

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     prefs().open(out / "progress.db");
     prefs().setInt("OpenSelectedLevel", level);
     ironshift::registerAllClasses();
+    ironshift::loadTranslations();
     World world;
     Window window;
     WindowOptions wo;
