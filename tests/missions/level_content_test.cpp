@@ -29,7 +29,7 @@ TEST_F(MissionLevel, OnlyTheFirstChildOfARingCourseOrEnemyGroupStartsShown) {
         std::string_view tag;
         int children;
     };
-    for (const Case& c : {Case{7, 0, core::tags::Enemy, 3}, Case{9, 0, core::tags::Rings, 14},
+    for (const Case& c : {Case{7, 0, core::tags::Enemy, 5}, Case{9, 0, core::tags::Rings, 14},
                           Case{11, 0, core::tags::Enemy, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         core::GameManager* gm = open(c.level);
@@ -54,7 +54,7 @@ TEST_F(MissionLevel, ThePatrolWalksItsRouteUntilThePlayerComesNear) {
     std::vector<combat::EnemyRobotShooter*> patrol;
     for (Transform* child : marker.transform().children())
         if (auto* s = child->object().getComponent<combat::EnemyRobotShooter>()) patrol.push_back(s);
-    ASSERT_EQ(patrol.size(), 3u);
+    ASSERT_EQ(patrol.size(), 5u);
     for (auto* s : patrol) {
         SCOPED_TRACE(s->object().name());
         EXPECT_FALSE(s->isTarget) << "no robot knows where the player is at the start";

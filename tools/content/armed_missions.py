@@ -242,7 +242,9 @@ def level7():
             # the yard (positions under the marker, which stands at its middle).
             walker_at("Patrol1", [0, 0.05, -6], rot=180, hp=30, rate=1.3, engaged=False),
             walker_at("Patrol2", [-16, 0.05, 10], rot=150, hp=35, rate=1.2, active=False, engaged=False),
-            walker_at("Patrol3", [16, 0.05, 22], rot=210, hp=40, rate=1.1, active=False, engaged=False)]),
+            walker_at("Patrol3", [16, 0.05, 22], rot=210, hp=40, rate=1.1, active=False, engaged=False),
+            walker_at("Patrol4", [-14, 0.05, 26], rot=160, hp=40, rate=1.1, active=False, engaged=False),
+            walker_at("Patrol5", [8, 0.05, 30], rot=190, hp=45, rate=1.0, active=False, engaged=False)]),
         parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
