@@ -92,7 +92,7 @@ void ObjectiveArrow::lateUpdate() {
     if (auto* shape = arrow->getComponent<HudShape>()) shape->rotation = m_shown.rotation;
     // The distance sits beside the symbol, towards the middle of the screen.
     const glm::vec2 inward = m_shown.onScreen ? glm::vec2(0, 34)
-                                              : -turnClockwise({0, 1}, m_shown.rotation) * 52.0f;
+                                              : -turnClockwise({0, 1}, m_shown.rotation) * 88.0f;
     place(*distance, m_shown.position + inward);
     const std::string line = distanceText(glm::distance(from, goal));
     showLine(*distance, line);
