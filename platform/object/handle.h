@@ -31,7 +31,8 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
     static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
+    // The global sized form is declared only where sized deallocation is on (not clang's default).
+    static void operator delete(void* p, size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
 private:
     uint32_t m_slot;
