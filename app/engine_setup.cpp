@@ -108,6 +108,12 @@ void pauseGame(World& world) {
     std::vector<screens::UIManager*> found = world.findObjectsOfType<screens::UIManager>();
     if (found.empty()) return;
     screens::UIManager& ui = *found.front();
+    // A mission still loading (its screens not started, the director's references not yet
+    // set) pauses as soon as it has started: at the next delayed-call phase, after Start.
+    if (!ui.hasStarted()) {
+        ui.invoke(&screens::UIManager::OnPause, 0);
+        return;
+    }
     world.guarded(ui, "OnPause", [&] { ui.OnPause(); });
 }
 

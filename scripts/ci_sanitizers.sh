@@ -31,12 +31,15 @@ cmake --build --preset sanitizers -j "$(nproc)"
 stage "build" "$t"
 
 t=$(date +%s)
-ctest --preset sanitizers -j "$(nproc)" -E '^(render|app|host)$' || status=1
+# The menu's Java-host tests run apart (below); the filter names no other test.
+GTEST_FILTER='-MenuJavaHostTest.*' ctest --preset sanitizers -j "$(nproc)" -E '^(render|app|host)$' || status=1
 # The software GL driver is unloaded at exit with its allocations still listed, so leak
 # checking reads them as ours; the areas that open a window keep every other check. The host area
-# opens a Java VM at run time, whose threads fault on purpose (its own SIGSEGV handling) while the
-# leak checker stops them at exit; it keeps every other check too.
+# and the menu's Java-host tests open a Java VM at run time, whose threads fault on purpose (its
+# own SIGSEGV handling) while the leak checker stops them at exit; they keep every other check too.
 ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" ctest --preset sanitizers -R '^(render|app|host)$' || status=1
+ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" GTEST_FILTER='MenuJavaHostTest.*' \
+  ctest --preset sanitizers -R '^frontend$' || status=1
 stage "test suite" "$t"
 
 t=$(date +%s)

@@ -59,5 +59,34 @@ TEST(Lifecycle, TheBackgroundPausesAndSilencesAndTheReturnGivesTheSoundBack) {
     setLogToStderr(true);
 }
 
+// The page hidden or the window unfocused while a mission is still loading: it starts paused,
+// with its pause screen, and nothing faults on references the mission has not set yet.
+TEST(Lifecycle, ABackgroundBeforeTheMissionStartedPausesItOnceStarted) {
+    setLogToStderr(false);
+    const fs::path dir = fs::temp_directory_path() / ("ironshift-lifecycle-early-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    prefs().open(dir / "progress.db");
+    registerAllClasses();
+    World w;
+    installInput(w);
+    installEngine(w, EngineSetup{true});
+    ASSERT_TRUE(scenes(w)->loadBuildList(contentRoot() / "build.json"));
+    prefs().setInt("OpenSelectedLevel", 0);
+    ASSERT_TRUE(scenes(w)->loadSceneNow("GamePlay"));
+    std::vector<std::string> errors;
+    int sink = addLogSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error && text.find("OnPause") != std::string_view::npos) errors.emplace_back(text);
+    });
+    enterBackground(w);
+    w.runFrames(2, 1.0 / 60);
+    removeLogSink(sink);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(w.time().timeScale, 0);
+    EXPECT_TRUE(ui(w)->screenCenterOf("/HUD/PauseScreen/Box/ResumeButton"));
+    prefs().close();
+    fs::remove_all(dir);
+    setLogToStderr(true);
+}
+
 }  // namespace
 }  // namespace ironshift
