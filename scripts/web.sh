@@ -14,7 +14,7 @@ export NODE_PATH=/usr/share/nodejs
 install_packages() {
   ./scripts/setup.sh
   missing=""
-  for p in emscripten chromium node-ws dpkg-dev tcl; do
+  for p in emscripten chromium node-ws dpkg-dev tcl ccache; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   if [ -n "$missing" ]; then
@@ -30,6 +30,12 @@ install_packages() {
 build() {
   install_packages
   JOBS="${JOBS:-$(nproc)}" ./scripts/web_deps.sh >/dev/null
+  # The game's objects go through ccache when no launcher is chosen: WEB_CCACHE_DIR keeps them
+  # where the caller wants them kept (CI: beside the cached wasm libraries).
+  if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
+    [ -n "${WEB_CCACHE_DIR:-}" ] && export CCACHE_DIR="$WEB_CCACHE_DIR" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}"
+  fi
   cmake --preset web >/dev/null
   cmake --build --preset web -j "${JOBS:-$(nproc)}"
   echo "web: the page is in build/web/ ($(du -sh build/web | cut -f1))"
