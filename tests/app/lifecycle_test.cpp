@@ -19,16 +19,28 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ir;
 
-TEST(Lifecycle, TheBackgroundPausesAndSilencesAndTheReturnGivesTheSoundBack) {
-    setLogToStderr(false);
+// A world with the whole engine and the game's scenes, its progress in a folder of its own.
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogToStderr(false);
+        fs::remove_all(dir);
+        prefs().open(dir / "progress.db");
+        registerAllClasses();
+        installInput(w);
+        installEngine(w, EngineSetup{true});
+        ASSERT_TRUE(scenes(w)->loadBuildList(contentRoot() / "build.json"));
+    }
+    void TearDown() override {
+        prefs().close();
+        fs::remove_all(dir);
+        setLogToStderr(true);
+    }
     const fs::path dir = fs::temp_directory_path() / ("ironshift-lifecycle-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    prefs().open(dir / "progress.db");
-    registerAllClasses();
     World w;
-    installInput(w);
-    installEngine(w, EngineSetup{true});
-    ASSERT_TRUE(scenes(w)->loadBuildList(contentRoot() / "build.json"));
+};
+
+TEST_F(Lifecycle, TheBackgroundPausesAndSilencesAndTheReturnGivesTheSoundBack) {
     struct Case {
         const char* scene;
         bool pauses;
@@ -54,23 +66,11 @@ TEST(Lifecycle, TheBackgroundPausesAndSilencesAndTheReturnGivesTheSoundBack) {
             EXPECT_EQ(w.time().timeScale, 1);
         }
     }
-    prefs().close();
-    fs::remove_all(dir);
-    setLogToStderr(true);
 }
 
 // The page hidden or the window unfocused while a mission is still loading: it starts paused,
 // with its pause screen, and nothing faults on references the mission has not set yet.
-TEST(Lifecycle, ABackgroundBeforeTheMissionStartedPausesItOnceStarted) {
-    setLogToStderr(false);
-    const fs::path dir = fs::temp_directory_path() / ("ironshift-lifecycle-early-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    prefs().open(dir / "progress.db");
-    registerAllClasses();
-    World w;
-    installInput(w);
-    installEngine(w, EngineSetup{true});
-    ASSERT_TRUE(scenes(w)->loadBuildList(contentRoot() / "build.json"));
+TEST_F(Lifecycle, ABackgroundBeforeTheMissionStartedPausesItOnceStarted) {
     prefs().setInt("OpenSelectedLevel", 0);
     ASSERT_TRUE(scenes(w)->loadSceneNow("GamePlay"));
     std::vector<std::string> errors;
@@ -83,9 +83,6 @@ TEST(Lifecycle, ABackgroundBeforeTheMissionStartedPausesItOnceStarted) {
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(w.time().timeScale, 0);
     EXPECT_TRUE(ui(w)->screenCenterOf("/HUD/PauseScreen/Box/ResumeButton"));
-    prefs().close();
-    fs::remove_all(dir);
-    setLogToStderr(true);
 }
 
 }  // namespace
