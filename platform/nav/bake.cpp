@@ -35,17 +35,8 @@ std::shared_ptr<const NavBlob> bakeNavMesh(const std::vector<glm::vec3>& verts, 
         blob->error = std::string("navigation: baking failed at ") + step;
         return blob;
     };
-    if (tris.empty()) return blob;
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (auto& v : verts) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
-    if (glm::length(s.boundsSize) > 0) {
-        lo = glm::max(lo, s.boundsCenter - glm::abs(s.boundsSize) * 0.5f);
-        hi = glm::min(hi, s.boundsCenter + glm::abs(s.boundsSize) * 0.5f);
-        if (lo.x >= hi.x || lo.z >= hi.z || lo.y > hi.y) return blob;
-    }
+    glm::vec3 lo, hi;
+    if (!bakeBounds(verts, tris, s, lo, hi)) return blob;
     hi.y += s.height;
 
     float cs = s.cellSize > 0 ? s.cellSize : s.radius / 3.0f;

@@ -3,6 +3,7 @@
 // (web_nav.cpp).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/log/log.h"
@@ -13,6 +14,23 @@
 namespace ir {
 
 namespace detail {
+
+bool bakeBounds(const std::vector<glm::vec3>& verts, const std::vector<int>& tris, const BakeSettings& s,
+                glm::vec3& lo, glm::vec3& hi) {
+    if (tris.empty()) return false;
+    lo = glm::vec3(std::numeric_limits<float>::max());
+    hi = glm::vec3(std::numeric_limits<float>::lowest());
+    for (auto& v : verts) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    if (glm::length(s.boundsSize) > 0) {
+        lo = glm::max(lo, s.boundsCenter - glm::abs(s.boundsSize) * 0.5f);
+        hi = glm::min(hi, s.boundsCenter + glm::abs(s.boundsSize) * 0.5f);
+        if (lo.x >= hi.x || lo.z >= hi.z || lo.y > hi.y) return false;
+    }
+    return true;
+}
 
 float sane(float v, float fallback, float lo) { return std::isfinite(v) && v >= lo ? v : fallback; }
 

@@ -50,17 +50,8 @@ float flat(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec
 
 std::shared_ptr<const NavGrid> NavGrid::bake(const std::vector<glm::vec3>& verts, const std::vector<int>& tris,
                                              const BakeSettings& s) {
-    if (tris.empty()) return nullptr;
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (auto& v : verts) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
-    if (glm::length(s.boundsSize) > 0) {
-        lo = glm::max(lo, s.boundsCenter - glm::abs(s.boundsSize) * 0.5f);
-        hi = glm::min(hi, s.boundsCenter + glm::abs(s.boundsSize) * 0.5f);
-        if (lo.x >= hi.x || lo.z >= hi.z || lo.y > hi.y) return nullptr;
-    }
+    glm::vec3 lo, hi;
+    if (!bakeBounds(verts, tris, s, lo, hi)) return nullptr;
     auto grid = std::make_shared<NavGrid>();
     NavGrid& g = *grid;
     float cs = std::max(s.cellSize > 0 ? s.cellSize : s.radius / 3, 0.05f);

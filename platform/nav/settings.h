@@ -3,6 +3,7 @@
 // navigation backends use them.
 #pragma once
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/loop/world.h"
 
@@ -19,6 +20,11 @@ struct BakeSettings {
 
 // The first active NavMeshSettings of the world, a bad value logged and replaced by its default.
 BakeSettings readSettings(World& world);
+
+// The box a bake covers: the geometry's, cut to the settings' bounds when they have a size.
+// False when nothing is left to bake (no triangles, or bounds that miss the geometry).
+bool bakeBounds(const std::vector<glm::vec3>& verts, const std::vector<int>& tris, const BakeSettings& s,
+                glm::vec3& lo, glm::vec3& hi);
 
 // `v` when finite and at least `lo`, else `fallback`.
 float sane(float v, float fallback, float lo);
