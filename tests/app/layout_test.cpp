@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -54,6 +55,19 @@ bool inside(const UiRect& inner, const UiRect& outer) {
            inner.max.y <= outer.max.y + 1;
 }
 
+// A word of `text` (letters on both sides of a line break that the text writes together), or "".
+std::string cutWord(const std::string& text, const std::vector<std::string>& lines) {
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& a = lines[i];
+        const std::string& b = lines[i + 1];
+        if (a.empty() || b.empty() || !letter(a.back()) || !letter(b.front())) continue;
+        const std::string joined = a.substr(a.rfind(' ') + 1) + b.substr(0, b.find(' '));
+        if (text.find(joined) != std::string::npos) return joined;
+    }
+    return {};
+}
+
 // Controls and texts shown under `root`, each with its rectangle; a text's fault (cut off) is
 // added to `faults`.
 void collect(Object& o, std::vector<Item>& items, std::vector<std::string>& faults, const TextMeasurer& m) {
@@ -64,7 +78,9 @@ void collect(Object& o, std::vector<Item>& items, std::vector<std::string>& faul
     if (auto* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
         const UiRect box = t->rectTransform()->canvasRect();
         const std::vector<std::string> lines = t->layoutLines();
-        const float height = float(lines.size()) * m.lineHeight(float(t->fontSize), t->font) * t->lineSpacing;
+        const float height = float(lines.size()) * m.lineHeight(t->drawnFontSize(), t->font) * t->lineSpacing;
+        if (const std::string cut = cutWord(t->text, lines); !cut.empty())
+            faults.push_back(o.path() + ": \"" + cut + "\" is cut across two lines");
         if (height > box.size().y + 1) faults.push_back(o.path() + ": its text needs " + std::to_string(int(height)) +
                                                         " of " + std::to_string(int(box.size().y)) + " units high");
         items.push_back({o.path(), t->screenRect(), false});
@@ -96,6 +112,15 @@ protected:
         const bool ok = ui(world)->tap(path);
         frames();
         return ok;
+    }
+    // Mission `level` past its story (where it has one) and mission dialogs.
+    bool startMission(int level) {
+        prefs().setInt("OpenSelectedLevel", level);
+        if (!scenes(world)->loadSceneNow("GamePlay")) return false;
+        frames(3);
+        const Object* story = world.find("StoryBox");
+        if (story && story->activeInHierarchy() && !tap("/HUD/StoryBox/StoryOk")) return false;
+        return tap("/HUD/MissionDialog/MissionOk");
     }
     // What goes wrong with the screen whose root object is named `root`.
     std::vector<std::string> faultsOf(const std::string& root) {
@@ -137,16 +162,10 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
         {"level selection",
          [&] { return tap("/MenuCanvas/Settings/SettingsScreen/Box/CloseButton") && tap("/MenuCanvas/MainScreen/PlayButton"); },
          "LevelScreen"},
-        {"mission HUD",
-         [&] {
-             prefs().setInt("OpenSelectedLevel", 0);
-             if (!scenes(world)->loadSceneNow("GamePlay")) return false;
-             frames(3);
-             return tap("/HUD/StoryBox/StoryOk") && tap("/HUD/MissionDialog/MissionOk");
-         },
-         "HUD"},
+        {"mission HUD", [&] { return startMission(0); }, "HUD"},
         {"pause", [&] { return tap("/HUD/PauseButton"); }, "PauseScreen"},
         {"pause settings", [&] { return tap("/HUD/PauseScreen/Box/PauseSettingsButton"); }, "SettingsScreen"},
+        {"car HUD", [&] { return startMission(5); }, "HUD"},
     };
     for (int s = 0; s < 5; ++s)
         for (int language = 0; language < 2; ++language) {
@@ -160,7 +179,7 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
                 ASSERT_TRUE(sc.reach());
                 frames();
                 EXPECT_EQ(faultsOf(sc.root), std::vector<std::string>{});
-                if (sc.root == "HUD" && dpi[s] > 0) {
+                if (sc.name == "mission HUD" && dpi[s] > 0) {
                     const float mm = world.find("jumpBtn")->getComponent<RectTransform>()->screenRect().size().x /
                                      dpi[s] * 25.4f;
                     EXPECT_GE(mm, 8.8f) << "the jump button is a finger wide";
