@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,7 +13,6 @@
 #include "app/engine_setup.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/render/font.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
@@ -22,71 +20,12 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "screens/settings.h"
+#include "tests/app/layout_check.h"
 
 namespace ironshift {
 namespace {
 namespace fs = std::filesystem;
 using namespace ir;
-
-// The game's own font metrics, as the window's renderer gives them to the UI.
-class GameFont final : public TextMeasurer {
-public:
-    explicit GameFont(FontAtlas& font) : m_font(font) { m_font.ensureLoaded(); }
-    float advance(char32_t cp, float size, std::string_view) const override { return m_font.advance(uint32_t(cp), size); }
-    float lineHeight(float size, std::string_view) const override { return m_font.lineHeight(size); }
-
-private:
-    FontAtlas& m_font;
-};
-
-struct Item {
-    std::string path;
-    UiRect rect;  // pixels
-    bool control;
-};
-
-bool overlaps(const UiRect& a, const UiRect& b) {
-    const glm::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
-    return hi.x - lo.x > 1 && hi.y - lo.y > 1;
-}
-
-bool inside(const UiRect& inner, const UiRect& outer) {
-    return inner.min.x >= outer.min.x - 1 && inner.min.y >= outer.min.y - 1 && inner.max.x <= outer.max.x + 1 &&
-           inner.max.y <= outer.max.y + 1;
-}
-
-// A word of `text` (letters on both sides of a line break that the text writes together), or "".
-std::string cutWord(const std::string& text, const std::vector<std::string>& lines) {
-    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        const std::string& a = lines[i];
-        const std::string& b = lines[i + 1];
-        if (a.empty() || b.empty() || !letter(a.back()) || !letter(b.front())) continue;
-        const std::string joined = a.substr(a.rfind(' ') + 1) + b.substr(0, b.find(' '));
-        if (text.find(joined) != std::string::npos) return joined;
-    }
-    return {};
-}
-
-// Controls and texts shown under `root`, each with its rectangle; a text's fault (cut off) is
-// added to `faults`.
-void collect(Object& o, std::vector<Item>& items, std::vector<std::string>& faults, const TextMeasurer& m) {
-    if (!o.activeInHierarchy()) return;
-    auto* sel = o.getComponent<Selectable>();
-    if (sel && sel->isActiveAndEnabled() && o.getComponent<RectTransform>())
-        items.push_back({o.path(), o.getComponent<RectTransform>()->screenRect(), true});
-    if (auto* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
-        const UiRect box = t->rectTransform()->canvasRect();
-        const std::vector<std::string> lines = t->layoutLines();
-        const float height = float(lines.size()) * m.lineHeight(t->drawnFontSize(), t->font) * t->lineSpacing;
-        if (const std::string cut = cutWord(t->text, lines); !cut.empty())
-            faults.push_back(o.path() + ": \"" + cut + "\" is cut across two lines");
-        if (height > box.size().y + 1) faults.push_back(o.path() + ": its text needs " + std::to_string(int(height)) +
-                                                        " of " + std::to_string(int(box.size().y)) + " units high");
-        items.push_back({o.path(), t->screenRect(), false});
-    }
-    for (int i = 0; i < o.transform().childCount(); ++i) collect(o.transform().child(i).object(), items, faults, m);
-}
 
 class Layouts : public ::testing::Test {
 protected:
@@ -99,7 +38,7 @@ protected:
         prefs().open(dir / "progress.db");
         installInput(world);
         installEngine(world, EngineSetup{true});
-        ui(world)->setTextMeasurer(std::make_shared<GameFont>(renderer(world)->font()));
+        ui(world)->setTextMeasurer(std::make_shared<test::GameFont>(renderer(world)->font()));
         ASSERT_TRUE(scenes(world)->loadBuildList(contentRoot() / "build.json"));
     }
     void TearDown() override {
@@ -122,23 +61,7 @@ protected:
         if (story && story->activeInHierarchy() && !tap("/HUD/StoryBox/StoryOk")) return false;
         return tap("/HUD/MissionDialog/MissionOk");
     }
-    // What goes wrong with the screen whose root object is named `root`.
-    std::vector<std::string> faultsOf(const std::string& root) {
-        std::vector<std::string> faults;
-        Object* o = world.find(root);
-        if (!o) return {"no " + root + " on screen"};
-        std::vector<Item> items;
-        collect(*o, items, faults, ui(world)->textMeasurer());
-        const UiRect safe = ui(world)->safeArea();
-        for (const Item& i : items)
-            if (!inside(i.rect, safe)) faults.push_back(i.path + " leaves the safe area");
-        for (size_t a = 0; a < items.size(); ++a)
-            for (size_t b = a + 1; b < items.size(); ++b)
-                if (items[a].control && items[b].control && overlaps(items[a].rect, items[b].rect) &&
-                    items[b].path.rfind(items[a].path + "/", 0) != 0)
-                    faults.push_back(items[a].path + " overlaps " + items[b].path);
-        return faults;
-    }
+    std::vector<std::string> faultsOf(const std::string& root) { return test::layoutFaults(world, root); }
 
     const fs::path dir = fs::temp_directory_path() / ("ironshift-layout-" + std::to_string(::getpid()));
     World world;
