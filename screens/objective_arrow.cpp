@@ -16,30 +16,37 @@ using namespace ir;
 
 namespace screens {
 
-EdgePointer pointTowards(const Camera& camera, glm::ivec2 screen, const glm::vec3& target, float margin) {
-    const glm::vec2 size(screen);
+EdgePointer pointTowards(const Camera& camera, glm::ivec2 screen, const UiRect& safe, const glm::vec3& target,
+                         float margin) {
+    const glm::vec2 size(screen), middle = size * 0.5f;
     const glm::vec4 clip = camera.projectionMatrix(screen) * camera.viewMatrix() * glm::vec4(target, 1);
     EdgePointer p;
     glm::vec2 dir;
     if (clip.w > 1e-3f) {
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         const glm::vec2 pixel = (ndc * 0.5f + 0.5f) * size;
-        if (std::abs(ndc.x) <= 1 && std::abs(ndc.y) <= 1) {
+        // Under a notch or a rounded corner the player cannot see it: the arrow shows the way.
+        if (std::abs(ndc.x) <= 1 && std::abs(ndc.y) <= 1 && safe.contains(pixel)) {
             p.onScreen = true;
             p.position = pixel;
             return p;
         }
-        dir = ndc * size;
+        dir = pixel - middle;
     } else {
         // Behind the camera: point down (turn round), leaning to the side it lies on.
         const glm::vec3 local = glm::inverse(camera.transform().rotation()) * (target - camera.transform().position());
         dir = {local.x, -std::abs(local.z)};
     }
     if (glm::length(dir) < 1e-4f) dir = {0, -1};
-    const glm::vec2 half = glm::max(size * 0.5f - margin, glm::vec2(1));
-    const float t = std::min(std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f,
-                             std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f);
-    p.position = size * 0.5f + dir * t;
+    // The ray from the screen's middle stops at the safe area shrunk by the margin; insets wider
+    // than the margin on one side only move that side in.
+    const glm::vec2 lo = glm::min(safe.min + margin, middle), hi = glm::max(safe.max - margin, middle);
+    auto reach = [](float d, float toLow, float toHigh) {
+        return d > 1e-6f ? toHigh / d : d < -1e-6f ? toLow / -d : 1e9f;
+    };
+    const float t = std::min(reach(dir.x, middle.x - lo.x, hi.x - middle.x), reach(dir.y, middle.y - lo.y, hi.y - middle.y));
+    p.position = glm::clamp(middle + dir * t, glm::min(safe.min + margin, safe.center()),
+                            glm::max(safe.max - margin, safe.center()));
     p.rotation = glm::degrees(std::atan2(dir.x, dir.y));
     return p;
 }
@@ -82,7 +89,7 @@ void ObjectiveArrow::lateUpdate() {
     if (!camera || !u || !target(goal)) return hide();
     const glm::ivec2 screen(u->screenSize());
     const glm::vec3 from = core::GameManager::instance->activePlayer->transform().position();
-    m_shown = pointTowards(*camera, screen, goal + glm::vec3(0, markerHeight, 0), margin);
+    m_shown = pointTowards(*camera, screen, u->safeArea(), goal + glm::vec3(0, markerHeight, 0), margin);
     m_showing = true;
     arrow->setActive(!m_shown.onScreen);
     marker->setActive(m_shown.onScreen);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/object/reflect.h"
+#include "platform/ui/draw_list.h"
 
 namespace ir {
 class Camera;
@@ -15,14 +16,16 @@ class Camera;
 
 namespace screens {
 
-// Where a world point is for the HUD: on screen (its pixel), or the point on the screen's edge
-// (inset by the margin) towards it, with the direction as a clockwise angle from straight up.
+// Where a world point is for the HUD: in the safe area of the screen (its pixel), or the point
+// on the safe area's edge (inset by the margin) on the way from the screen's middle towards it,
+// with the direction as a clockwise angle from straight up.
 struct EdgePointer {
     bool onScreen = false;
     glm::vec2 position{0};  // pixels, origin bottom-left
     float rotation = 0;     // degrees clockwise from up; 180 points down
 };
-EdgePointer pointTowards(const ir::Camera& camera, glm::ivec2 screen, const glm::vec3& target, float margin);
+EdgePointer pointTowards(const ir::Camera& camera, glm::ivec2 screen, const ir::UiRect& safe, const glm::vec3& target,
+                         float margin);
 // "85 m", "1.2 km" in the player's language.
 std::string distanceText(float metres);
 

@@ -15,8 +15,9 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scra
 mkdir -p "$HOME"
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  export DISPLAY=:97
-  Xvfb "$DISPLAY" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  # Large enough for a window at each of the four screen shapes the layouts are checked at.
+  export DISPLAY=:97 IRONSHIFT_SCREEN_SIZES=1
+  Xvfb "$DISPLAY" -screen 0 2400x1536x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
 fi

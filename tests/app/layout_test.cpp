@@ -13,7 +13,6 @@
 #include "app/engine_setup.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/render/font.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
@@ -21,56 +20,12 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "screens/settings.h"
+#include "tests/app/layout_check.h"
 
 namespace ironshift {
 namespace {
 namespace fs = std::filesystem;
 using namespace ir;
-
-// The game's own font metrics, as the window's renderer gives them to the UI.
-class GameFont final : public TextMeasurer {
-public:
-    explicit GameFont(FontAtlas& font) : m_font(font) { m_font.ensureLoaded(); }
-    float advance(char32_t cp, float size, std::string_view) const override { return m_font.advance(uint32_t(cp), size); }
-    float lineHeight(float size, std::string_view) const override { return m_font.lineHeight(size); }
-
-private:
-    FontAtlas& m_font;
-};
-
-struct Item {
-    std::string path;
-    UiRect rect;  // pixels
-    bool control;
-};
-
-bool overlaps(const UiRect& a, const UiRect& b) {
-    const glm::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
-    return hi.x - lo.x > 1 && hi.y - lo.y > 1;
-}
-
-bool inside(const UiRect& inner, const UiRect& outer) {
-    return inner.min.x >= outer.min.x - 1 && inner.min.y >= outer.min.y - 1 && inner.max.x <= outer.max.x + 1 &&
-           inner.max.y <= outer.max.y + 1;
-}
-
-// Controls and texts shown under `root`, each with its rectangle; a text's fault (cut off) is
-// added to `faults`.
-void collect(Object& o, std::vector<Item>& items, std::vector<std::string>& faults, const TextMeasurer& m) {
-    if (!o.activeInHierarchy()) return;
-    auto* sel = o.getComponent<Selectable>();
-    if (sel && sel->isActiveAndEnabled() && o.getComponent<RectTransform>())
-        items.push_back({o.path(), o.getComponent<RectTransform>()->screenRect(), true});
-    if (auto* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
-        const UiRect box = t->rectTransform()->canvasRect();
-        const std::vector<std::string> lines = t->layoutLines();
-        const float height = float(lines.size()) * m.lineHeight(float(t->fontSize), t->font) * t->lineSpacing;
-        if (height > box.size().y + 1) faults.push_back(o.path() + ": its text needs " + std::to_string(int(height)) +
-                                                        " of " + std::to_string(int(box.size().y)) + " units high");
-        items.push_back({o.path(), t->screenRect(), false});
-    }
-    for (int i = 0; i < o.transform().childCount(); ++i) collect(o.transform().child(i).object(), items, faults, m);
-}
 
 class Layouts : public ::testing::Test {
 protected:
@@ -83,7 +38,7 @@ protected:
         prefs().open(dir / "progress.db");
         installInput(world);
         installEngine(world, EngineSetup{true});
-        ui(world)->setTextMeasurer(std::make_shared<GameFont>(renderer(world)->font()));
+        ui(world)->setTextMeasurer(std::make_shared<test::GameFont>(renderer(world)->font()));
         ASSERT_TRUE(scenes(world)->loadBuildList(contentRoot() / "build.json"));
     }
     void TearDown() override {
@@ -97,23 +52,16 @@ protected:
         frames();
         return ok;
     }
-    // What goes wrong with the screen whose root object is named `root`.
-    std::vector<std::string> faultsOf(const std::string& root) {
-        std::vector<std::string> faults;
-        Object* o = world.find(root);
-        if (!o) return {"no " + root + " on screen"};
-        std::vector<Item> items;
-        collect(*o, items, faults, ui(world)->textMeasurer());
-        const UiRect safe = ui(world)->safeArea();
-        for (const Item& i : items)
-            if (!inside(i.rect, safe)) faults.push_back(i.path + " leaves the safe area");
-        for (size_t a = 0; a < items.size(); ++a)
-            for (size_t b = a + 1; b < items.size(); ++b)
-                if (items[a].control && items[b].control && overlaps(items[a].rect, items[b].rect) &&
-                    items[b].path.rfind(items[a].path + "/", 0) != 0)
-                    faults.push_back(items[a].path + " overlaps " + items[b].path);
-        return faults;
+    // Mission `level` past its story (where it has one) and mission dialogs.
+    bool startMission(int level) {
+        prefs().setInt("OpenSelectedLevel", level);
+        if (!scenes(world)->loadSceneNow("GamePlay")) return false;
+        frames(3);
+        const Object* story = world.find("StoryBox");
+        if (story && story->activeInHierarchy() && !tap("/HUD/StoryBox/StoryOk")) return false;
+        return tap("/HUD/MissionDialog/MissionOk");
     }
+    std::vector<std::string> faultsOf(const std::string& root) { return test::layoutFaults(world, root); }
 
     const fs::path dir = fs::temp_directory_path() / ("ironshift-layout-" + std::to_string(::getpid()));
     World world;
@@ -137,16 +85,10 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
         {"level selection",
          [&] { return tap("/MenuCanvas/Settings/SettingsScreen/Box/CloseButton") && tap("/MenuCanvas/MainScreen/PlayButton"); },
          "LevelScreen"},
-        {"mission HUD",
-         [&] {
-             prefs().setInt("OpenSelectedLevel", 0);
-             if (!scenes(world)->loadSceneNow("GamePlay")) return false;
-             frames(3);
-             return tap("/HUD/StoryBox/StoryOk") && tap("/HUD/MissionDialog/MissionOk");
-         },
-         "HUD"},
+        {"mission HUD", [&] { return startMission(0); }, "HUD"},
         {"pause", [&] { return tap("/HUD/PauseButton"); }, "PauseScreen"},
         {"pause settings", [&] { return tap("/HUD/PauseScreen/Box/PauseSettingsButton"); }, "SettingsScreen"},
+        {"car HUD", [&] { return startMission(5); }, "HUD"},
     };
     for (int s = 0; s < 5; ++s)
         for (int language = 0; language < 2; ++language) {
@@ -160,7 +102,7 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
                 ASSERT_TRUE(sc.reach());
                 frames();
                 EXPECT_EQ(faultsOf(sc.root), std::vector<std::string>{});
-                if (sc.root == "HUD" && dpi[s] > 0) {
+                if (sc.name == "mission HUD" && dpi[s] > 0) {
                     const float mm = world.find("jumpBtn")->getComponent<RectTransform>()->screenRect().size().x /
                                      dpi[s] * 25.4f;
                     EXPECT_GE(mm, 8.8f) << "the jump button is a finger wide";

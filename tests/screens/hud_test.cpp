@@ -32,7 +32,9 @@ protected:
         Object& cam = world.createObject("Camera");
         camera = &cam.addComponent<Camera>();  // at the origin, looking along +z
     }
-    screens::EdgePointer towards(glm::vec3 p) { return screens::pointTowards(*camera, {1280, 720}, p, 70); }
+    screens::EdgePointer towards(glm::vec3 p) {
+        return screens::pointTowards(*camera, {1280, 720}, UiRect{{0, 0}, {1280, 720}}, p, 70);
+    }
     Camera* camera = nullptr;
 };
 
@@ -66,6 +68,41 @@ TEST_F(Hud, ArrowSitsOnTheEdgeTowardsAnObjectiveOffScreenAndPointsDownForOneBehi
     EXPECT_LT(back.position.x, 640);
     EXPECT_GT(back.rotation < 0 ? back.rotation + 360 : back.rotation, 180);
     EXPECT_LT(back.rotation < 0 ? back.rotation + 360 : back.rotation, 270);
+}
+
+// A phone held sideways: a notch on the left, rounded corners, a home bar at the bottom. The
+// arrow keeps the margin from the safe area's edge on every side, and an objective the camera
+// sees under the notch gets the arrow, not the marker.
+TEST_F(Hud, TheArrowStaysInsideAnAsymmetricSafeArea) {
+    const glm::ivec2 screen{2400, 1080};
+    const UiRect safe{{132, 63}, {2400 - 44, 1080 - 20}};  // insets left 132, top 20, right 44, bottom 63
+    const float margin = 70;
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        int side;  // the side it must touch: 0 left, 1 bottom, 2 right, 3 top
+    } cases[] = {
+        {"left", {-400, 0, 10}, 0},      {"right", {400, 0, 10}, 2},      {"above", {0, 400, 10}, 3},
+        {"behind", {0, 0, -50}, 1},      {"below", {0, -400, 10}, 1},     {"behind left", {-60, 0, -20}, 0},
+        {"up and right", {500, 100, 10}, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const screens::EdgePointer p = screens::pointTowards(*camera, screen, safe, k.at, margin);
+        ASSERT_FALSE(p.onScreen);
+        EXPECT_GE(p.position.x, safe.min.x + margin - 0.5f);
+        EXPECT_LE(p.position.x, safe.max.x - margin + 0.5f);
+        EXPECT_GE(p.position.y, safe.min.y + margin - 0.5f);
+        EXPECT_LE(p.position.y, safe.max.y - margin + 0.5f);
+        const float edge[] = {safe.min.x + margin, safe.min.y + margin, safe.max.x - margin, safe.max.y - margin};
+        EXPECT_NEAR(k.side % 2 == 0 ? p.position.x : p.position.y, edge[k.side], 0.5f);
+    }
+    // Seen by the camera but under the notch: the arrow at the left edge.
+    const float aspect = 2400.0f / 1080.0f, halfWidth = std::tan(glm::radians(camera->fieldOfView * 0.5f)) * aspect;
+    const screens::EdgePointer notch = screens::pointTowards(*camera, screen, safe, {-0.95f * halfWidth * 10, 0, 10}, margin);
+    EXPECT_FALSE(notch.onScreen);
+    EXPECT_NEAR(notch.position.x, safe.min.x + margin, 0.5f);
+    EXPECT_TRUE(screens::pointTowards(*camera, screen, safe, {0, 0, 10}, margin).onScreen);
 }
 
 TEST_F(Hud, AnObjectiveAheadIsOnScreenWhereTheCameraSeesIt) {
