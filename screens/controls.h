@@ -1,0 +1,30 @@
+// The player's keys and controller buttons, kept with the settings: each action of the binding
+// table (content/input/bindings.json: "forward", "jump", ...) that the player rebinds is saved at
+// once under "settings.bind.<action>.key" and "settings.bind.<action>.pad" (a number standing
+// for the input's name, platform/input/bindings.h), and applied to the running input at once.
+// A stored value that names no input, or that the table refuses now, is ignored with a warning
+// and forgotten, so the warning is given once.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/input/bindings.h"
+
+namespace ir {
+class World;
+}
+
+namespace screens {
+
+// "settings.bind.jump.key", "settings.bind.jump.pad"
+std::string bindingKey(std::string_view action, ir::InputDevice device);
+
+// Rebinds one action of the world's input (swapping with, or refused by, another as the binding
+// table decides) and saves what changed.
+ir::Rebinding rebindAction(ir::World& world, std::string_view action, ir::InputDevice device, std::string_view input);
+// Every action back to the table's own keys and buttons; the saved ones are forgotten.
+void resetBindings(ir::World& world);
+// Puts the saved keys and buttons on the world's binding table (applySettings calls it).
+void applyBindings(ir::World& world);
+
+}  // namespace screens
