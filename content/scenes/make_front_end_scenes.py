@@ -6,6 +6,8 @@
 import json, math, os, struct, sys, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "content"))
+from lib import focus_frame  # noqa: E402
 CONTENT = os.path.dirname(HERE)
 MENU_ASSETS = os.path.join(HERE, "menu")
 TEMPLATES = os.path.join(CONTENT, "templates", "menu")
@@ -308,7 +310,7 @@ def settings_template():
     screen = obj("settingsScreen", "SettingsScreen", active=False, comps=[
         rect(stretch=True), c("KeyNavigation", frame="@settingsFocus",
                               onBack=[call("settings", "Back", component="SettingsPanel")])], children=[
-        panel("settingsShade", "#000000a0", name="Shade", stretch=True), box, controls_page(actions), focus_frame()])
+        panel("settingsShade", "#000000a0", name="Shade", stretch=True), box, controls_page(actions), focus_frame("settingsFocus", GOLD)])
     return {"objects": [obj("settings", "Settings", comps=[
         rect(stretch=True),
         c("SettingsPanel", panel="@settingsScreen", musicSlider="@setMusicSlider", effectsSlider="@setEffectsSlider",
@@ -345,16 +347,6 @@ def controls_page(actions):
                pivot=(0.5, 0)),
         button("controlsBack", "", ORANGE, [call("settings", "Back", component="SettingsPanel")], name="BackButton",
                font=24, key="settings.close", anchor=(0.5, 0), size=(260, 60), pos=(150, 24), pivot=(0.5, 0))])
-
-def focus_frame():
-    """The outline the keys' focus draws around a control: four bars on the control's edges."""
-    def bar(name, amin, amax, pivot, size):
-        return obj("settingsFocus" + name, name, comps=[
-            c("RectTransform", anchorMin=amin, anchorMax=amax, pivot=pivot, anchoredPosition=[0, 0], sizeDelta=size),
-            c("Image", color=GOLD, raycastTarget=False)])
-    return obj("settingsFocus", "Focus", active=False, comps=[rect(anchor=(0, 0), size=(10, 10))], children=[
-        bar("Top", [0, 1], [1, 1], [0.5, 1], [0, 4]), bar("Bottom", [0, 0], [1, 0], [0.5, 0], [0, 4]),
-        bar("Left", [0, 0], [0, 1], [0, 0.5], [4, 0]), bar("Right", [1, 0], [1, 1], [1, 0.5], [4, 0])])
 
 # --- the main menu -------------------------------------------------------------------------------
 GOLD, NAVY, ORANGE, BLUE = "#ffd23f", "#0b1a2e", "#ff8a00", "#2d6cdf"

@@ -265,7 +265,7 @@ Rebinding InputBindings::rebind(std::string_view name, InputDevice d, std::strin
         // collide where the other action is used.
         if (a->input(d).empty()) return {Rebinding::Outcome::Refused, other->name};
         auto [third, keptThere] = holders(*other, d, a->input(d), a);
-        if (third || !keptThere.empty()) return {Rebinding::Outcome::Refused, third ? third->name : keptThere};
+        if (third || !keptThere.empty()) return {Rebinding::Outcome::Refused, other->name};
     }
     exchange(*a, other, d, std::string(input));
     if (!other) return {Rebinding::Outcome::Bound, ""};

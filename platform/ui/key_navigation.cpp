@@ -56,17 +56,22 @@ void KeyNavigation::move(glm::vec2 dir) {
         slider->moveByShortcut(dir.x * sliderStep);
         return;
     }
-    // The nearest control that way, a sideways step counting double.
+    // The nearest control that way, a sideways step counting double: among those within 45
+    // degrees of it, else among all on that side.
     Selectable* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
+    bool bestInCone = false;
     const glm::vec2 at = middle(*from);
     for (Selectable* s : controls()) {
         if (s == from) continue;
         const glm::vec2 d = middle(*s) - at;
         const float along = glm::dot(d, dir), across = std::abs(d.x * dir.y - d.y * dir.x);
         if (along <= 1) continue;
-        if (const float score = along + 2 * across; score < bestScore) {
+        const bool inCone = across <= along;
+        const float score = along + 2 * across;
+        if ((inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
             bestScore = score;
+            bestInCone = inCone;
             best = s;
         }
     }
