@@ -22,7 +22,7 @@ struct HumanRun {
 
 TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
     const std::vector<HumanRun> runs = {
-        {"win_mission_0", 0, 180, 2},  // walk to the car, drive through the town, park
+        {"win_mission_0", 0, 240, 3},  // walk to the car, drive the patrol loop through its gates, park
         {"win_mission_5", 5, 180, 3},  // race the valley past the turrets and two gates, brake into the bay
         {"win_mission_4", 4, 240, 1},  // take off, climb over the hills, land on the far runway
     };

@@ -54,32 +54,50 @@ def city_blocks():
     return obj(None, "City", children=kids)
 
 
+def patrol_blocks():
+    """The outer blocks the patrol loop runs round: depots and flats between the loop's roads."""
+    spots = [(-100, -30, 18, 14), (-100, 5, 18, 16), (-70, -30, 14, 14), (-70, 5, 14, 12),
+             (-105, 64, 16, 14), (-75, 64, 14, 12), (100, -30, 18, 14), (100, 5, 18, 14),
+             (150, -20, 14, 18), (150, 20, 14, 14), (-155, -20, 14, 18), (-155, 20, 14, 14),
+             (-60, -85, 20, 14), (20, -85, 24, 14), (90, -85, 18, 14)]
+    return obj(None, "OuterBlocks", children=[
+        building("Outer%d" % i, x, z, w, d, 9 + (i * 7) % 14, seed=700 + i) for i, (x, z, w, d) in enumerate(spots)])
+
+
 def level0():
     car_pos = [7.5, 0, -20]
     bay = [44, 0, 52]
-    root = level_root(0, stats(["obj0", "obj1"], ["robot", "car"], 180,
-                               "Get into the police car and park it in the marked bay. / 坐进警车，把它停进标记的车位。",
+    # The patrol loop: up the main road, west along the cross street, round the outer roads
+    # anticlockwise and back along the cross street to the station. A gate stands at each corner.
+    loop = [(5, 28, 0), (-115, 40, -90), (-130, -45, 180), (115, -60, 90), (130, 0, 0)]
+    root = level_root(0, stats(["obj0", "obj1", "obj2"], ["robot", "car", "car"], 240,
+                               "Get into the police car, drive the patrol through every gate and park it in the marked bay. / "
+                               "坐进警车，穿过每一道关卡巡逻一圈，再把它停进标记的车位。",
                                story=STORY0, update=True), [
         props(),
         marker("obj0", car_pos, collider=c("BoxCollider", isTrigger=True, size=[5.5, 3, 7], center=[0, 1.5, 0]),
                comps=[c("EnterCar")], colour="#40ff90"),
-        parking_marker("obj1", bay, size=[4.8, 3, 7]),
+        checkpoint_course("obj1", loop, width=16),
+        parking_marker("obj2", bay, size=[4.8, 3, 7]),
         inst("Police_Robot", id="robot", pos=[0.5, 0.05, -30], rot=[0, 40, 0]),
         inst("Ford_Mustang", id="car", pos=[car_pos[0], 0.05, car_pos[2]]),
         ground("Ground", GRASS, [400, 400]),
         box("PavementW", PAVEMENT, [-2.5, 0.03, 10], [5, 0.06, 110], shadows=False, texture="concrete"),
         box("PavementE", PAVEMENT, [12.5, 0.03, -7.5], [5, 0.06, 75], shadows=False, texture="concrete"),
         road("MainRoad", (5, -55), (5, 75)),
-        road("CrossStreet", (-60, 40), (100, 40)),
-        road("SouthStreet", (-90, -60), (100, -60)),
+        road("CrossStreet", (-135, 40), (135, 40)),
+        road("SouthStreet", (-170, -60), (170, -60)),
+        road("WestRoad", (-130, -55), (-130, 35), dashes=False),
+        road("EastRoad", (130, -55), (130, 35), dashes=False),
         road_end("MainRoadEnd", (5, 75), (5, -55)),
-        road_end("CrossStreetW", (-60, 40), (100, 40)), road_end("CrossStreetE", (100, 40), (-60, 40)),
-        road_end("SouthStreetW", (-90, -60), (100, -60)), road_end("SouthStreetE", (100, -60), (-90, -60)),
+        road_end("CrossStreetW", (-135, 40), (135, 40)), road_end("CrossStreetE", (135, 40), (-135, 40)),
+        road_end("SouthStreetW", (-170, -60), (170, -60)), road_end("SouthStreetE", (170, -60), (-170, -60)),
         city_blocks(),
-        traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
-        traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
+        patrol_blocks(),
+        traffic("traffic0", "#3a7bd5", [[-160, 0, -57.5], [0, 0, -57.5], [160, 0, -57.5]]),
+        traffic("traffic1", "#d5a13a", [[160, 0, -62.5], [10, 0, -62.5], [-160, 0, -62.5]], speed=7),
         intro([4, 1.2, -25], [-3, 4.5, -38]),
-        routes(None, [[7.5, 0, 30], [14, 0, 38.5], [34, 0, 40], [42, 0, 44]]),
+        routes(None, [[5, 0, 0]], [[110, 0, 40], [60, 0, 39], [49, 0, 38], [45, 0, 43]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
@@ -285,12 +303,26 @@ def level4():
 
 # --- mission 5: Gauntlet -------------------------------------------------------------------------
 
-def checkpoint_gate(id):
-    return obj(id, "Checkpoint", tag="Rings", pos=[0, 0, 0],
-               comps=[c("BoxCollider", isTrigger=True, size=[14, 6, 3], center=[0, 3, 0]),
-                      c("AudioSource", clip="audio/ring.wav", playOnAwake=False)],
-               children=[box("PostL", "#f4f4f4", [-7, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [7, 3, 0], [0.6, 6, 0.6]),
-                         box("Banner", "#20c060", [0, 6, 0], [14.6, 1.2, 0.3], emissive="#0a6030"), beacon("#20c060")])
+def checkpoint_gate(id, pos=None, yaw=0, active=True, width=14):
+    """A gate of two posts and a banner across the way, counted like a ring when the avatar
+    drives through; `yaw` is the heading of the vehicle passing it."""
+    h = width / 2.0
+    return obj(id, "Checkpoint", tag="Rings", pos=pos or [0, 0, 0], rot=[0, yaw, 0], active=active,
+               comps=[c("BoxCollider", isTrigger=True, size=[width, 6, 3], center=[0, 3, 0]),
+                      c("AudioSource", clip="audio/ring.wav", playOnAwake=False),
+                      c("MinimapMarker", color=rgb("#20c060"), icon="star")],
+               children=[box("PostL", "#f4f4f4", [-h, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [h, 3, 0], [0.6, 6, 0.6]),
+                         box("Banner", "#20c060", [0, 6, 0], [width + 0.6, 1.2, 0.3], emissive="#0a6030"),
+                         beacon("#20c060")])
+
+
+def checkpoint_course(id, gates, width=14):
+    """A timed route: one objective whose gates (x, z, heading) are driven through in order, each
+    shown 3 s after the one before it is passed. The marker stands at the first gate."""
+    x0, z0 = gates[0][0], gates[0][1]
+    kids = [checkpoint_gate("%s_g%d" % (id, i), [x - x0, 0, z - z0], yaw, active=i == 0, width=width)
+            for i, (x, z, yaw) in enumerate(gates)]
+    return marker(id, [x0, 0, z0], children=kids, show_beacon=False, colour="#20c060")
 
 
 def level5():
