@@ -1,6 +1,8 @@
 // The saved keys and controller buttons and how they reach the binding table.
 #include "screens/controls.h"
 
+#include <optional>
+
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/store/store.h"
@@ -57,6 +59,52 @@ void applyBindings(World& world) {
                        "; keeping " + std::string(table.action(name)->input(d).empty() ? "none" : table.action(name)->input(d)));
             prefs().deleteKey(key);
         }
+}
+
+namespace {
+struct Line {
+    std::string action;
+    InputDevice device;
+    std::string input;
+};
+std::optional<Line> parseLine(std::string_view text) {
+    const size_t a = text.find(' ');
+    if (a == std::string_view::npos) return std::nullopt;
+    const size_t b = text.find(' ', a + 1);
+    if (b == std::string_view::npos) return std::nullopt;
+    const std::string_view kind = text.substr(a + 1, b - a - 1);
+    if (kind != "key" && kind != "pad") return std::nullopt;
+    Line l{std::string(text.substr(0, a)), kind == "key" ? InputDevice::Key : InputDevice::Controller,
+           std::string(text.substr(b + 1))};
+    if (l.action.empty() || !isInputName(l.device, l.input)) return std::nullopt;
+    return l;
+}
+}  // namespace
+
+bool isBindingLine(std::string_view line) { return parseLine(line).has_value(); }
+
+std::vector<std::string> bindingLines(World& world) {
+    std::vector<std::string> out;
+    for (const BindingAction& a : ir::input(world).bindings().actions())
+        for (InputDevice d : kDevices)
+            if (prefs().hasKey(bindingKey(a.name, d)) && !a.input(d).empty())
+                out.push_back(a.name + (d == InputDevice::Key ? " key " : " pad ") + a.input(d));
+    return out;
+}
+
+bool useBindingLines(World& world, const std::vector<std::string>& lines) {
+    InputBindings& table = ir::input(world).bindings();
+    table.resetActions();
+    bool all = true;
+    for (const std::string& text : lines) {
+        const std::optional<Line> l = parseLine(text);
+        const Rebinding r = l ? table.rebind(l->action, l->device, l->input) : Rebinding{};
+        if (r.outcome != Rebinding::Outcome::Bound && r.outcome != Rebinding::Outcome::Swapped) {
+            logWarning("bindings: '" + text + "' cannot be used");
+            all = false;
+        }
+    }
+    return all;
 }
 
 }  // namespace screens

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/input/bindings.h"
 
@@ -26,5 +27,13 @@ ir::Rebinding rebindAction(ir::World& world, std::string_view action, ir::InputD
 void resetBindings(ir::World& world);
 // Puts the saved keys and buttons on the world's binding table (applySettings calls it).
 void applyBindings(ir::World& world);
+
+// The saved keys and buttons as lines "jump key g", "fire pad y" (a recording's header keeps
+// them), and the table with exactly those, the player's own left unsaved and untouched (a
+// replay). A line that is not one is skipped and false returned.
+std::vector<std::string> bindingLines(ir::World& world);
+bool useBindingLines(ir::World& world, const std::vector<std::string>& lines);
+// Whether a line is one of those: an action, "key" or "pad", and an input name.
+bool isBindingLine(std::string_view line);
 
 }  // namespace screens
