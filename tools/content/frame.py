@@ -1,7 +1,7 @@
 # The "GamePlay" scene: the director object (mission core, screens, timer), the host reporter and
 # reward receiver, the four cameras, the minimap, the transformation models, the level container
 # with one template instance per level, and the HUD with the four control panels and the screens.
-from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
+from lib import (c, obj, focus_frame, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
 import fold
 import hud_widgets
@@ -105,12 +105,16 @@ def hud():
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
-        # The keyboard and controller bindings (content/input/bindings.json), under the pause box,
+        # The keyboard and controller bindings (content/input/bindings.json, with the player's own
+        # keys for the actions), under the pause box,
         # as wide as the screen less a margin, so a 4:3 screen shows all of it.
         across = c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0], anchoredPosition=[0, 8],
                    sizeDelta=[-24, 150])
         pause["children"].append(ui("pauseKeys", "Keys", rect_=across, comps=[
-            image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys")]))
+            image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys"), c("KeysHelp")]))
+        # Up and down move between its buttons, Return or the controller's A presses one.
+        pause["components"].append(c("KeyNavigation", frame="@pauseFocus"))
+        pause["children"].append(focus_frame("pauseFocus"))
         return pause
 
     def transform_btn(id, label, index, y):

@@ -148,6 +148,20 @@ def text(s, size=24, colour="#ffffff", align=4, raycast=False, key=None):
     return t
 
 
+def focus_frame(id, colour="#ffd23f"):
+    """The outline a KeyNavigation (platform/ui/key_navigation.h) lays around the control the keys
+    have reached: four bars on the edges of an object it sizes. Goes last under a full-screen
+    object, so it is drawn over the controls."""
+    def bar(name, amin, amax, pivot, size):
+        return obj(id + name, name, comps=[
+            c("RectTransform", anchorMin=amin, anchorMax=amax, pivot=pivot, anchoredPosition=[0, 0], sizeDelta=size),
+            c("Image", color=colour, raycastTarget=False)])
+    return obj(id, "Focus", active=False, comps=[
+        c("RectTransform", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0, 0], anchoredPosition=[0, 0], sizeDelta=[10, 10])],
+        children=[bar("Top", [0, 1], [1, 1], [0.5, 1], [0, 4]), bar("Bottom", [0, 0], [1, 0], [0.5, 0], [0, 4]),
+                  bar("Left", [0, 0], [0, 1], [0, 0.5], [4, 0]), bar("Right", [1, 0], [1, 1], [1, 0.5], [4, 0])])
+
+
 def call(method, target="@director", component=None, arg=None):
     d = {"target": target, "method": method}
     if component:

@@ -1,9 +1,29 @@
 # The translation table of every text the player reads: key -> (中文, English).
 # Written to content/text/strings.json by make_strings.py.
+import json as _json
+import os as _os
+import re as _re
+
+_ACTIONS = [a["name"] for a in _json.load(open(_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "..", "..",
+                                                                "content", "input", "bindings.json"),
+                                                   encoding="utf-8"))["actions"]]
+
+
+def keys_help(zh, en):
+    """A text naming the player's keys: <action> becomes {i}, the i-th action's key, and
+    <pad:action> {n + i}, its controller button (n actions), as screens/controls.h fills them."""
+    def fill(text):
+        def one(m):
+            pad, name = m.group(1) is not None, m.group(2)
+            return "{%d}" % (_ACTIONS.index(name) + (len(_ACTIONS) if pad else 0))
+        return _re.sub(r"<(pad:)?([A-Za-z]+)>", one, text)
+    return (fill(zh), fill(en))
+
+
 TEXTS = {
     # Main menu and level selection
     "menu.subtitle": ("钢铁变形  ·  十二个任务", "Twelve missions of steel"),
-    "menu.subtitleShort": ("钢铁变形", "Robots in disguise"),
+    "menu.subtitleShort": ("钢铁变形", "Steel that changes shape"),
     "menu.tagline": ("机器人 · 汽车 · 轮船 · 飞机", "Robot. Car. Ship. Plane."),
     "menu.play": ("开始游戏", "PLAY"),
     "menu.moreGames": ("更多游戏", "MORE GAMES"),
@@ -63,21 +83,31 @@ TEXTS = {
     # Pause, win, fail, loading
     "pause.title": ("暂停", "Paused"),
     "pause.resume": ("继续", "Resume"),
-    "pause.keys": (
-        "键盘：走 W A S D / 方向键 · 跳 空格 · 开火 J / 左 Ctrl · 导弹 K · 射击模式 M · 视角 Z C F V · 变形 T · 放弃 R\n"
-        "汽车 W/S 油门/刹车，A/D 转向，空格 手刹 · 船 W/S 油门滑块，上 前进，A/D 转向\n"
-        "飞机 上/下 俯仰，左/右 横滚，A/D 横滚+方向舵，Q/E 方向舵，W/S 油门，S / 空格 刹车\n"
-        "暂停 Esc / P · 继续 Backspace · 确定 Return · 下一关 N · 重来 F5 · 主页 H · 全屏 F11\n"
-        "手柄：左摇杆 移动/转向/横滚/俯仰 · 右摇杆 视角/方向舵 · A 跳/确定 · B 手刹 · X 变形 · Y 射击模式 · "
-        "RB 开火 · LB 导弹 · RT/LT 油门（飞机、船），LT 刹车 · Start 暂停 · Back 继续",
-        "Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
-        "look Z C F V · transform T · give up R\n"
-        "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
-        "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
-        "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
-        "Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
-        "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle (plane, ship), LT brake · "
-        "Start pause · Back resume"),
+    # The player's keys and buttons come from the binding table's actions: <jump> is the jump
+    # action's key, <pad:jump> its controller button (see keys_help below).
+    "pause.keys": keys_help(
+        "键盘：走 <forward> <left> <back> <right> / 方向键 · 跳 <jump> · 开火 <fire> / 左 Ctrl · 导弹 <missile> · "
+        "射击模式 <shootingMode> · 视角 <lookLeft> <lookRight> <lookUp> <lookDown> · 变形 <transform> · 放弃 <giveUp>\n"
+        "汽车 <forward>/<back> 油门/刹车，<left>/<right> 转向，<handbrake> 手刹 · 船 <forward>/<back> 油门滑块，上 前进，"
+        "<left>/<right> 转向\n"
+        "飞机 上/下 俯仰，左/右 横滚，<left>/<right> 横滚+方向舵，<rudderLeft>/<rudderRight> 方向舵，<forward>/<back> 油门，"
+        "<back> / <handbrake> 刹车\n"
+        "暂停 Esc / <pause> · 继续 Backspace · 确定 Return · 下一关 N · 重来 F5 · 主页 H · 全屏 F11\n"
+        "手柄：左摇杆 移动/转向/横滚/俯仰 · 右摇杆 视角/方向舵 · <pad:jump> 跳 · A 确定 · <pad:handbrake> 手刹 · "
+        "<pad:transform> 变形 · <pad:shootingMode> 射击模式 · <pad:fire> 开火 · <pad:missile> 导弹 · "
+        "<pad:forward>/<pad:back> 油门（飞机、船），<pad:back> 刹车 · <pad:pause> 暂停 · Back 继续",
+        "Keyboard: walk <forward> <left> <back> <right> / arrows · jump <jump> · fire <fire> / left Ctrl · "
+        "missile <missile> · shooting mode <shootingMode> · look <lookLeft> <lookRight> <lookUp> <lookDown> · "
+        "transform <transform> · give up <giveUp>\n"
+        "car <forward>/<back> accelerate/brake, <left>/<right> steer, <handbrake> handbrake · ship <forward>/<back> "
+        "throttle slider, Up forward, <left>/<right> steer\n"
+        "plane Up/Down pitch, Left/Right roll, <left>/<right> roll + rudder, <rudderLeft>/<rudderRight> rudder, "
+        "<forward>/<back> throttle, <back> / <handbrake> brake\n"
+        "pause Esc / <pause> · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
+        "Controller: left stick move/steer/roll/pitch · right stick look/rudder · <pad:jump> jump · A OK · "
+        "<pad:handbrake> handbrake · <pad:transform> transform · <pad:shootingMode> shooting mode · <pad:fire> fire · "
+        "<pad:missile> missile · <pad:forward>/<pad:back> throttle (plane, ship), <pad:back> brake · "
+        "<pad:pause> pause · Back resume"),
     "screens.restart": ("重来", "Restart"),
     "screens.home": ("主页", "Home"),
     "screens.loading": ("加载中…", "Loading…"),
@@ -135,6 +165,73 @@ TEXTS = {
     "settings.fullscreen": ("全屏", "Fullscreen"),
     "settings.vibration": ("手柄振动", "Controller rumble"),
     "settings.close": ("返回", "Back"),
+    "settings.controls": ("按键设置", "Controls"),
+    "controls.forward": ("前进 / 油门", "Forward / throttle up"),
+    "controls.back": ("后退 / 刹车", "Back / brake"),
+    "controls.left": ("向左", "Left"),
+    "controls.right": ("向右", "Right"),
+    "controls.jump": ("跳", "Jump"),
+    "controls.handbrake": ("手刹 / 空中刹车", "Handbrake / air brake"),
+    "controls.fire": ("开火", "Fire"),
+    "controls.missile": ("导弹", "Missile"),
+    "controls.shootingMode": ("射击模式", "Shooting mode"),
+    "controls.transform": ("变形", "Transform"),
+    "controls.rudderLeft": ("方向舵向左", "Rudder left"),
+    "controls.rudderRight": ("方向舵向右", "Rudder right"),
+    "controls.lookLeft": ("向左看", "Look left"),
+    "controls.lookRight": ("向右看", "Look right"),
+    "controls.lookUp": ("向上看", "Look up"),
+    "controls.lookDown": ("向下看", "Look down"),
+    "controls.pause": ("暂停", "Pause"),
+    "controls.giveUp": ("放弃任务", "Give up the mission"),
+    "controls.pair": ("{0}  ·  {1}", "{0}  ·  {1}"),
+    "controls.waiting": ("请按键…", "Press…"),
+    "controls.hint": ("{0}：按下新的按键或手柄按钮（Esc / Back 取消）",
+                      "{0}: press a key or controller button (Esc / Back cancels)"),
+    "controls.bound": ("{0}：{1}", "{0}: {1}"),
+    "controls.swapped": ("{0} 原属于“{1}”，“{1}”现在用 {2}", "{0} was used by {1}; {1} now uses {2}"),
+    "controls.taken": ("{0} 已用于“{1}”，请换一个", "{0} is already used by {1}; choose another"),
+    "controls.kept": ("{0} 有固定用途，请换一个", "{0} has a fixed use here; choose another"),
+    "controls.unknown": ("{0} 不能使用，请换一个", "{0} cannot be bound; choose another"),
+    "controls.noKey": ("此动作没有键盘按键，请按手柄按钮", "This action has no key; press a controller button"),
+    "controls.noButton": ("此动作没有手柄按钮，请按键盘按键", "This action has no controller button; press a key"),
+    "controls.resetAll": ("全部恢复默认", "Reset all"),
+    "controls.resetDone": ("所有按键已恢复默认", "Every key and button is back to its default"),
+    "key.space": ("空格", "Space"),
+    "key.left ctrl": ("左 Ctrl", "Left Ctrl"),
+    "key.right ctrl": ("右 Ctrl", "Right Ctrl"),
+    "key.left shift": ("左 Shift", "Left Shift"),
+    "key.right shift": ("右 Shift", "Right Shift"),
+    "key.left alt": ("左 Alt", "Left Alt"),
+    "key.right alt": ("右 Alt", "Right Alt"),
+    "key.up": ("上", "Up"),
+    "key.down": ("下", "Down"),
+    "key.left": ("左", "Left"),
+    "key.right": ("右", "Right"),
+    "key.escape": ("Esc", "Esc"),
+    "pad.a": ("A", "A"),
+    "pad.b": ("B", "B"),
+    "pad.x": ("X", "X"),
+    "pad.y": ("Y", "Y"),
+    "pad.back": ("Back", "Back"),
+    "pad.start": ("Start", "Start"),
+    "pad.guide": ("主页键", "Guide"),
+    "pad.leftstick": ("按左摇杆", "Left stick press"),
+    "pad.rightstick": ("按右摇杆", "Right stick press"),
+    "pad.leftshoulder": ("LB", "LB"),
+    "pad.rightshoulder": ("RB", "RB"),
+    "pad.lefttrigger": ("LT", "LT"),
+    "pad.righttrigger": ("RT", "RT"),
+    "pad.dpup": ("十字键上", "D-pad up"),
+    "pad.dpdown": ("十字键下", "D-pad down"),
+    "pad.dpleft": ("十字键左", "D-pad left"),
+    "pad.dpright": ("十字键右", "D-pad right"),
+    "pad.misc1": ("附加键", "Extra button"),
+    "pad.paddle1": ("背键 1", "Paddle 1"),
+    "pad.paddle2": ("背键 2", "Paddle 2"),
+    "pad.paddle3": ("背键 3", "Paddle 3"),
+    "pad.paddle4": ("背键 4", "Paddle 4"),
+    "pad.touchpad": ("触摸板", "Touchpad"),
     # Notices
     "notice.unsaved": ("无法保存进度：本次游戏的进度只保存在内存中", "Progress cannot be saved: this session keeps it in memory only"),
     "notice.crashed": ("游戏上次意外停止。报告在 {0}", "The game stopped unexpectedly last time. A report is in {0}"),
