@@ -24,7 +24,7 @@ TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
     const std::vector<HumanRun> runs = {
         {"win_mission_0", 0, 240, 3},  // walk to the car, drive the patrol loop through its gates, park
         {"win_mission_5", 5, 180, 3},  // race the valley past the turrets and two gates, brake into the bay
-        {"win_mission_4", 4, 240, 1},  // take off, climb over the hills, land on the far runway
+        {"win_mission_4", 4, 300, 3},  // crew car to the hangar, take off, climb over the hills, land far away
     };
     std::vector<std::unique_ptr<MissionRun>> started;
     for (auto& r : runs)
