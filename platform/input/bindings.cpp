@@ -9,6 +9,7 @@
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/log/read_file.h"
 #include "platform/object/json_text.h"
 
 namespace ir {
@@ -34,14 +35,12 @@ std::string join(const std::vector<std::string>& v, const char* sep) {
 }  // namespace
 
 bool InputBindings::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!readFile(file, text)) {
         logWarning("input bindings " + file.string() + " cannot be read; keys and controllers feed no virtual input");
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parse(s.str(), file.string());
+    return parse(text, file.string());
 }
 
 bool InputBindings::parse(std::string_view text, std::string_view label) {
