@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/render/backend.h"
+#include "platform/render/decals.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
@@ -564,6 +565,32 @@ TEST_F(GlRender, TheFullQualityLevelSoftensShadowEdgesAndRollsOffHighlights) {
     EXPECT_GE(full.penumbra, 2 * fast.penumbra + 1) << "fast " << fast.penumbra << ", full " << full.penumbra;
     EXPECT_LE(fast.lampDifference, 1);
     EXPECT_GE(full.lampDifference, 12);
+}
+
+}  // namespace
+}  // namespace ir
+
+namespace ir {
+namespace {
+
+// A scorch laid on a light ground, seen from above: dark in its middle, the ground unchanged
+// beyond its edge, and drawn in one call however many marks there are.
+TEST_F(GlRender, ADecalDarkensTheGroundUnderItOnly) {
+    camera({0, 12, 0}, {90, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({60, 30, 0});
+    sun.addComponent<Light>();
+    shape("plane", {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 1, 40});
+    const DecalStyle style{"textures/scorch.png", {0.1f, 0.1f, 0.1f, 0.9f}, 8, 30, 5};
+    decals(world)->place(style, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 4});
+    decals(world)->place(style, {-5, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 2});
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    glm::ivec3 middle = img.at(img.w / 2, img.h / 2);
+    glm::ivec3 ground = img.at(img.w / 2, img.h - 10);  // 5 m away: bare ground
+    EXPECT_LT(middle.r + middle.g + middle.b, (ground.r + ground.g + ground.b) / 2)
+        << middle.r << " against " << ground.r;
+    EXPECT_GT(ground.r, 100);
 }
 
 }  // namespace

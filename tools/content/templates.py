@@ -3,9 +3,10 @@
 # (HUD buttons, the robot camera) are not set here: the gameplay scene sets them on each instance,
 # so every template file stays valid on its own.
 import fold
-from lib import c, obj, mesh, box, rgb, write_template, write
+from lib import c, obj, mesh, box, rgb, write_template, write, dust
 
 EXPLOSION = "template:explosion"
+SCORCH = "textures/scorch.png"
 
 # The robot's aiming rig (see robot()): the Torso bone's rest angles, the arms under it, and the
 # right arm raised straight ahead (its length, local -y, along the body's forward axis).
@@ -171,7 +172,8 @@ def explosion():
           colorOverLifetime=[{"time": 0, "color": rgb("#fff2a8")}, {"time": 0.4, "color": rgb("#ff6a1a")},
                              {"time": 1, "color": rgb("#3a3a3a", 0)}],
           sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}]),
-        c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45)],
+        c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45),
+        c("GroundMark", texture=SCORCH, size=5)],
         children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False),
                   # Dark debris thrown out and falling back, then a smoke column that lingers.
                   obj(None, "Debris", comps=[c(
@@ -194,7 +196,9 @@ def hit_spark():
           emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 18}]}, shape={"shape": 1, "radius": 0.1},
           colorOverLifetime=[{"time": 0, "color": rgb("#fffbe0")}, {"time": 0.5, "color": rgb("#ffb030")},
                              {"time": 1, "color": rgb("#ff5010", 0)}],
-          sizeOverLifetime=[{"time": 0, "size": 1}, {"time": 1, "size": 0.3}])])
+          sizeOverLifetime=[{"time": 0, "size": 1}, {"time": 1, "size": 0.3}]),
+        # A shell's strike on the ground leaves a small scorch; on anything that moves, none.
+        c("GroundMark", texture=SCORCH, size=1.1, reach=0.8)])
 
 
 def projectile(id, name, mover, colour, size, speed, damage, trigger, extra=None, lifetime=4):
@@ -306,17 +310,6 @@ def wheel(name, pos):
     return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel", shadows=False)])
 
 
-def dust(name, pos, per_metre, size, life, colour="#b8ab92"):
-    """Dust kicked up where a wheel or a foot meets the ground: puffs per metre travelled (none
-    while standing), left behind in the world to swell and fade."""
-    return obj(None, name, pos=pos, comps=[c(
-        "ParticleSystem", loop=True, duration=1, startLifetime=life, startSpeed=0.5, startSize=size,
-        startColor=rgb(colour, 0.4), simulationSpace=1, maxParticles=20, gravityModifier=-0.02,
-        emission={"rateOverTime": 0, "rateOverDistance": per_metre}, shape={"shape": 0, "angle": 35, "radius": 0.1},
-        colorOverLifetime=[{"time": 0, "color": rgb(colour, 0.4)}, {"time": 1, "color": rgb(colour, 0)}],
-        sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2.5}])], rot=[-60, 180, 0])
-
-
 def exhaust(pos, colour="#6a6a6a", size=0.3, rate=6):
     """A faint puff trail out of the back of an engine."""
     return obj(None, "Exhaust", pos=pos, rot=[0, 180, 0], comps=[c(
@@ -356,6 +349,7 @@ def car(id, name, body_model):
           engineStartSound="audio/engine_start.wav", impactSound="audio/impact.wav", directionalArrow="@arrow"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
+        c("TyreMarks", texture="textures/tyre_mark.png"),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")] +
         ([c("ClipPlayer", clips=["anim/police_lights.clip.json"], clip="Flash")] if police else []),
         children=[body, arrow, obj(None, "StopView", pos=[0, 2.6, -8], rot=[12, 0, 0])] + wheels)

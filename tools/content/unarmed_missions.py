@@ -253,8 +253,8 @@ def level3():
         mesh("Pole", "cylinder", "#333333", pos=[0, 1.2, 0], scale=[0.15, 1.6, 0.15])])
         for i, (x, z) in enumerate([(-12, 30), (14, 30), (-12, 60), (14, 55), (-5, 110), (25, 118)])]
     # A sea trial round the harbour before the fuel pier, then the channel past the buoys to the berth.
-    trial = [(1, 30, 0), (-20, 100, 0), (25, 180, 90), (15, 125, 180)]
-    channel = [(-10, 120, 0), (0, 162, 0)]
+    trial = [(1, 30, 0), (-20, 100, 0), (25, 180, 90), (40, 140, 180)]
+    channel = [(14, 100, -45), (-8, 122, -45)]
     root = level_root(3, stats(["obj0", "obj1", "obj2", "obj3"], ["ship", "ship", "ship", "ship"], 270,
                                "Take the ship round the harbour through the gates, refuel at the fuel pier, then steer "
                                "through the channel gates and dock at the berth. / 驾船绕港口穿过关卡，在加油码头加油，"
@@ -281,7 +281,7 @@ def level3():
                                      building("Harbourmaster", 95, 60, 14, 12, 10, seed=500),
                                      building("Store", 95, 120, 16, 20, 8, seed=501)]),
         intro([0, 1, 0], [10, 6, -16]),
-        routes(None, None, None, [[-8, 0, 182], [-30, 0, 180]]),
+        routes(),
     ])
     return root, {}
 
@@ -392,6 +392,10 @@ def level5():
         inst("Nissan_GTR", id="car", pos=[0, 0.05, 0]),
         ground("ValleyFloor", SAND, [120, end + 200], pos=[0, 0, end / 2.0]),
         road("ValleyRoad", (0, -20), (0, end + 40), width=12),
+        # Past the bay the road is closed; behind the start its barrier leaves a lane open, off
+        # the end of the valley floor (a way to leave the mission area that stays reachable).
+        road_end("ValleyRoadEnd", (0, end + 40), (0, -20), width=12),
+        road_end("ValleyRoadStart", (0, -20), (0, end + 40), width=12, gap=5),
         obj(None, "Walls", children=walls),
         obj(None, "Turrets", children=turrets),
         obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(30)]),
