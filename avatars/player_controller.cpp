@@ -75,10 +75,12 @@ void PlayerController::fireWeapons() {
         muzzle->stop();
     }
     const double now = world().time().time;
+    if (held) core::noteFighting(*this);
     // A press that comes too early is dropped, not queued.
     if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
             shake(0.05f, 0.2f);
+            core::noteFighting(*this);
             Transform& spawn = bulletSpawnPoint->transform();
             Instantiate(missile.require(), spawn.position(), spawn.rotation());
         });

@@ -4,6 +4,7 @@
 #include "avatars/cameras.h"
 #include "avatars/cargo_plane.h"
 #include "avatars/hazards.h"
+#include "avatars/mission_music.h"
 #include "avatars/player_controller.h"
 #include "avatars/ship_movement.h"
 #include "avatars/vehicle_sound.h"
@@ -22,6 +23,7 @@ void registerAvatarsClasses() {
     ir::registerClass<C17Controller>();
     ir::registerClass<ActivateLanding>();
     ir::registerClass<VehicleSoundController>();
+    ir::registerClass<MissionMusic>();
     ir::registerClass<WayPoints>();
     ir::registerClass<WaterScript>();
     ir::registerClass<Destroy>();

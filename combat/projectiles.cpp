@@ -111,7 +111,10 @@ void MoverBullet::reflect(Reflector<MoverBullet>& r) {
 
 // --- EnemyBulletMover ----------------------------------------------------------------------
 
-void EnemyBulletMover::start() { launchProjectile(*this, Lifetime, Speed); }
+void EnemyBulletMover::start() {
+    launchProjectile(*this, Lifetime, Speed);
+    core::noteFighting(*this);
+}
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
     // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
@@ -133,7 +136,10 @@ void EnemyBulletMover::reflect(Reflector<EnemyBulletMover>& r) {
 
 // --- EnemyMissileMover ---------------------------------------------------------------------
 
-void EnemyMissileMover::start() { launchProjectile(*this, Lifetime, Speed); }
+void EnemyMissileMover::start() {
+    launchProjectile(*this, Lifetime, Speed);
+    core::noteFighting(*this);
+}
 
 void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
     Object& hit = core::hitObject(collision);

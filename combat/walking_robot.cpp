@@ -51,6 +51,7 @@ void EnemyRobotShooter::onTriggerEnter(Collider& other) {
     if (other.compareTag(core::tags::CharPlayer)) {
         isTarget = true;
         playerTarget = &other.object();
+        core::noteFighting(*this);
         invokeRepeating(&EnemyRobotShooter::CheckIfTargetChanged, 3, 3);  // each entry starts one more
         Rigidbody* body = other.attachedRigidbody();
         if (other.object().getComponent<core::RobotAvatar>() ||

@@ -1,7 +1,8 @@
-// What the mission tells the player's heads-up display beyond the director's own fields: the
-// count of the parking bay in use, the last hit the player took and where it came from, and a
-// camera shake asked for by hits and crashes. The parking spot, the projectiles and the director
-// write it; the HUD components of the mission screens read it every frame. It lives on the
+// What the mission tells the player's heads-up display and music beyond the director's own
+// fields: the count of the parking bay in use, the last hit the player took and where it came
+// from, a camera shake asked for by hits and crashes, and when the player last fought. The
+// parking spot, the projectiles, the enemies, the robot's weapons and the director write it; the
+// HUD components of the mission screens and the level's music read it every frame. It lives on the
 // director (GameManager::hud), so it starts empty with every mission.
 #pragma once
 #include <glm/glm.hpp>
@@ -36,10 +37,21 @@ struct ViewShake {
     float at(double now) const;
 };
 
+// When the player last fought (game time): an enemy shot or a walking robot spotting the
+// player, or the player's own weapons firing. The music stays on its combat loop for a quiet
+// spell after the last of these.
+struct FightClock {
+    double last = -1;
+    void note(double now) { last = now > last ? now : last; }
+    // Whether a fight went on within `quietSpell` seconds before `now`.
+    bool fighting(double now, float quietSpell) const { return last >= 0 && now - last < quietSpell; }
+};
+
 struct HudFeed {
     ParkingGauge parking;
     PlayerHit lastHit;
     ViewShake shake;
+    FightClock fight;
 
     void recordHit(double now, const glm::vec3& from, float damage);
     // A stronger shake than what is left of the running one replaces it.

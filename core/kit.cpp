@@ -24,6 +24,10 @@ ir::Object& hitObject(const ir::Collision& c) {
     return c.gameObject();
 }
 
+void noteFighting(const ir::Component& self) {
+    if (GameManager* gm = GameManager::instance.get()) gm->hud.fight.note(self.world().time().time);
+}
+
 void hideMinimapMarker(ir::Object& o) {
     if (auto* m = o.getComponent<ir::MinimapMarker>()) m->Hide();
 }

@@ -39,6 +39,10 @@ T& need(const ir::Component& self) {
 // whose colliders sit on child objects is still the tagged vehicle), else the collider's object.
 ir::Object& hitObject(const ir::Collision& c);
 
+// Notes on the running director's fight clock that fighting goes on now (enemies engaging or
+// shooting, the player's weapons firing); nothing happens outside a mission.
+void noteFighting(const ir::Component& self);
+
 // Hides the object's own minimap marker; nothing happens when it carries none.
 void hideMinimapMarker(ir::Object& o);
 

@@ -3,6 +3,7 @@
 
 #include "core/director_follow_target.h"
 #include "core/game_manager.h"
+#include "core/ground_marks.h"
 #include "core/level_stats.h"
 #include "core/level_timer.h"
 #include "core/transformation_script.h"
@@ -15,4 +16,6 @@ void registerCoreClasses() {
     ir::registerClass<core::TransformSpot>();
     ir::registerClass<core::LevelTimer>();
     ir::registerClass<core::TransformationScript>();
+    ir::registerClass<core::GroundMark>();
+    ir::registerClass<core::TyreMarks>();
 }

@@ -31,6 +31,7 @@ constexpr std::array<SettingInfo, size_t(Setting::Count)> kSettings{{
     {"lookSensitivity", 0.25f, 3, false},
     {"invertLook", 0, 1, true},
     {"vibration", 0, 1, true},
+    {"renderScale", 0.5f, 1, false},
 }};
 constexpr std::array<std::string_view, 2> kLanguages{"zh", "en"};
 constexpr int kShadowTexels[] = {1024, 2048};
@@ -85,6 +86,9 @@ void apply(World& world, Setting s) {
         case Setting::Vibration:
             if (InputSystem* in = world.subsystem<InputSystem>()) in->setVibration(v != 0);
             break;
+        case Setting::RenderScale:
+            if (RenderSystem* r = renderer(world)) r->setRenderScale(v);
+            break;
         case Setting::Count: break;
     }
 }
@@ -120,7 +124,8 @@ float defaultSetting(Setting s) {
         case Setting::WindowHeight: return 720;
         case Setting::LookSensitivity:
         case Setting::EffectsVolume:
-        case Setting::Vibration: return 1;
+        case Setting::Vibration:
+        case Setting::RenderScale: return 1;
         default: return 0;
     }
 }
@@ -147,6 +152,12 @@ void setDisplayApplier(DisplayApplier applier) { displayApplier() = std::move(ap
 void rememberWindowSize(glm::ivec2 size) {
     store(Setting::WindowWidth, clampInto(Setting::WindowWidth, float(size.x)));
     store(Setting::WindowHeight, clampInto(Setting::WindowHeight, float(size.y)));
+}
+
+float nextRenderScale(float scale) {
+    // The next tenth above (a hand-stored 0.73 steps to 0.8), past 1 back to the smallest.
+    const float next = (std::floor(scale * 10 + 1e-3f) + 1) / 10;
+    return next > 1.001f ? settingInfo(Setting::RenderScale).min : next;
 }
 
 std::string_view languageCode(int language) {

@@ -30,6 +30,7 @@ enum class Setting {
     LookSensitivity,  // 0.25..3, a factor on every look input
     InvertLook,       // 0 or 1: vertical look inverted
     Vibration,        // 0 or 1: controller rumble on hits and crashes
+    RenderScale,      // 0.5..1: the share of the screen's width and height the 3D scene is drawn at
     Count
 };
 
@@ -55,6 +56,10 @@ using DisplayApplier = std::function<void(bool fullscreen, glm::ivec2 windowSize
 void setDisplayApplier(DisplayApplier applier);
 // The executable reports a windowed size the player chose by resizing, to be remembered.
 void rememberWindowSize(glm::ivec2 size);
+
+// The render scale the settings screen's button steps to after `scale`: tenths from 0.5 to 1,
+// then back to 0.5.
+float nextRenderScale(float scale);
 
 // The language codes of Setting::Language, in order, and the system locale's choice.
 std::string_view languageCode(int language);

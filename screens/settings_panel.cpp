@@ -1,6 +1,8 @@
 // The settings screen's controls and what each one changes.
 #include "screens/settings_panel.h"
 
+#include <cmath>
+
 #include "platform/ui/widgets.h"
 
 using namespace ir;
@@ -16,6 +18,7 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .field("languageLabel", &SettingsPanel::languageLabel)
         .field("shadowsLabel", &SettingsPanel::shadowsLabel)
         .field("shadowDetailLabel", &SettingsPanel::shadowDetailLabel)
+        .field("renderScaleLabel", &SettingsPanel::renderScaleLabel)
         .field("fullscreenToggle", &SettingsPanel::fullscreenToggle)
         .field("invertToggle", &SettingsPanel::invertToggle)
         .field("vibrationToggle", &SettingsPanel::vibrationToggle);
@@ -27,6 +30,7 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .method("NextLanguage", &SettingsPanel::NextLanguage)
         .method("NextShadows", &SettingsPanel::NextShadows)
         .method("NextShadowDetail", &SettingsPanel::NextShadowDetail)
+        .method("NextRenderScale", &SettingsPanel::NextRenderScale)
         .method("SetFullscreen", &SettingsPanel::SetFullscreen)
         .method("SetInvertLook", &SettingsPanel::SetInvertLook)
         .method("SetVibration", &SettingsPanel::SetVibration);
@@ -67,6 +71,9 @@ void SettingsPanel::showValues() {
     label(languageLabel, "settings.languageName", Setting::Language);
     label(shadowsLabel, "settings.shadows", Setting::Shadows);
     label(shadowDetailLabel, "settings.shadowDetail", Setting::ShadowResolution);
+    // In per cent, to the nearest tenth: "settings.renderScale.70".
+    renderScaleLabel->getComponent<Text>()->setKey("settings.renderScale." +
+                                                   std::to_string(int(std::lround(setting(Setting::RenderScale) * 10)) * 10));
     toggle(fullscreenToggle, Setting::Fullscreen);
     toggle(invertToggle, Setting::InvertLook);
     toggle(vibrationToggle, Setting::Vibration);

@@ -1,6 +1,6 @@
 // The settings screen, opened from the main menu and from the pause screen: sliders for the
 // music and effects volumes and the look sensitivity, buttons that step through the language,
-// the shadows and their detail, toggles for fullscreen, inverted look and vibration. Every
+// the shadows and their detail and the render scale, toggles for fullscreen, inverted look and vibration. Every
 // change is saved and applied at once (screens/settings.h). Sits on an always-active object;
 // `panel` is the screen it shows and hides.
 #pragma once
@@ -14,7 +14,7 @@ class SettingsPanel : public ir::Behaviour {
 public:
     ir::Handle<ir::Object> panel;
     ir::Handle<ir::Object> musicSlider, effectsSlider, lookSlider;          // Slider
-    ir::Handle<ir::Object> languageLabel, shadowsLabel, shadowDetailLabel;  // Text on the stepping buttons
+    ir::Handle<ir::Object> languageLabel, shadowsLabel, shadowDetailLabel, renderScaleLabel;  // Text on the stepping buttons
     ir::Handle<ir::Object> fullscreenToggle, invertToggle, vibrationToggle;  // Toggle
 
     static void reflect(ir::Reflector<SettingsPanel>& r);
@@ -29,6 +29,7 @@ public:
     void NextLanguage() { step(Setting::Language); }
     void NextShadows() { step(Setting::Shadows); }
     void NextShadowDetail() { step(Setting::ShadowResolution); }
+    void NextRenderScale() { change(Setting::RenderScale, nextRenderScale(setting(Setting::RenderScale))); }
     void SetFullscreen(bool on) { change(Setting::Fullscreen, on ? 1.0f : 0.0f); }
     void SetInvertLook(bool on) { change(Setting::InvertLook, on ? 1.0f : 0.0f); }
     void SetVibration(bool on) { change(Setting::Vibration, on ? 1.0f : 0.0f); }

@@ -295,6 +295,8 @@ def settings_template():
                      settings_stepper("setShadowDetailBtn", "NextShadowDetail")),
         settings_row("setFullscreen", "settings.fullscreen", right, 22, settings_toggle("setFullscreenToggle", "SetFullscreen")),
         settings_row("setVibration", "settings.vibration", right, -42, settings_toggle("setVibrationToggle", "SetVibration")),
+        settings_row("setRenderScale", "settings.renderScaleLabel", right, -106,
+                     settings_stepper("setRenderScaleBtn", "NextRenderScale")),
     ]
     box = panel("settingsBox", "#13233bf5", name="Box", size=(1000, 520), children=[
         text("settingsTitle", "", 36, GOLD, name="Title", key="settings.title", anchor=(0.5, 1), size=(900, 60),
@@ -307,7 +309,7 @@ def settings_template():
         rect(stretch=True),
         c("SettingsPanel", panel="@settingsScreen", musicSlider="@setMusicSlider", effectsSlider="@setEffectsSlider",
           lookSlider="@setLookSlider", languageLabel="@setLanguageBtn_label", shadowsLabel="@setShadowsBtn_label",
-          shadowDetailLabel="@setShadowDetailBtn_label", fullscreenToggle="@setFullscreenToggle",
+          shadowDetailLabel="@setShadowDetailBtn_label", renderScaleLabel="@setRenderScaleBtn_label", fullscreenToggle="@setFullscreenToggle",
           invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle")], children=[screen])]}
 
 # --- the main menu -------------------------------------------------------------------------------

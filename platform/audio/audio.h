@@ -23,14 +23,21 @@
 
 namespace ir {
 
-// Decoded PCM shared by every source that plays it.
+// Decoded PCM shared by every source that plays it, or for a long Ogg Vorbis clip its encoded
+// bytes, which the backend decodes in chunks while the clip plays (loading stays quick).
 struct AudioClipData {
     std::string name;  // the file path or a generated name
     int sampleRate = 44100;
     int channels = 1;                // 1 or 2
-    std::vector<int16_t> samples;    // interleaved
+    std::vector<int16_t> samples;    // interleaved; empty when streamed
+    std::shared_ptr<const std::vector<uint8_t>> encoded;  // a streamed clip's Ogg Vorbis file
+    int streamedFrames = 0;          // a streamed clip's length
     bool failed = false;             // decoding failed: silent, zero length
-    int frames() const { return channels > 0 ? int(samples.size() / size_t(channels)) : 0; }
+    bool streamed() const { return encoded != nullptr; }
+    int frames() const {
+        if (streamed()) return streamedFrames;
+        return channels > 0 ? int(samples.size() / size_t(channels)) : 0;
+    }
     float length() const { return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0; }
 };
 
@@ -173,6 +180,8 @@ public:
     virtual void setListener(const glm::vec3& position, const glm::vec3& forward,
                              const glm::vec3& up) = 0;
     virtual int activeVoiceCount() const = 0;
+    // Once a frame, after the voices are updated: tops up the voices of streamed clips.
+    virtual void pump() {}
 };
 
 enum class AudioBackendKind {

@@ -21,8 +21,10 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
 #endif
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
+#include "platform/audio/ogg_stream.h"
 #include "platform/log/log.h"
 #endif
 
@@ -37,7 +39,7 @@ public:
     ~OpenALBackend() override {
         if (m_context) {
             alcMakeContextCurrent(m_context);
-            for (auto& [id, v] : m_voices) alDeleteSources(1, &v.source);
+            for (auto& [id, v] : m_voices) release(v);
             for (auto& [clip, b] : m_buffers) alDeleteBuffers(1, &b.buffer);
             alcMakeContextCurrent(nullptr);
             alcDestroyContext(m_context);
@@ -81,19 +83,17 @@ public:
     uint32_t startVoice(const std::shared_ptr<const AudioClipData>& clip, float offset,
                         const VoiceParams& p) override {
         current();
+        if (clip && clip->streamed()) return startStream(clip, offset, p);
         ALuint buffer = bufferFor(clip);
         if (!buffer) return 0;
-        ALuint source = 0;
-        alGetError();
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) return 0;
+        ALuint source = newSource();
+        if (!source) return 0;
         alSourcei(source, AL_BUFFER, ALint(buffer));
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        apply(source, p);
+        apply(source, p, false);
         if (offset > 0) alSourcef(source, AL_SEC_OFFSET, offset);
         alSourcePlay(source);
         uint32_t id = ++m_next;
-        m_voices[id] = {source, clip};
+        m_voices[id] = {source, clip, nullptr};
         return id;
     }
 
@@ -101,7 +101,9 @@ public:
         auto it = m_voices.find(voice);
         if (it == m_voices.end()) return;
         current();
-        apply(it->second.source, p);
+        Voice& v = it->second;
+        apply(v.source, p, v.stream != nullptr);
+        if (v.stream) v.stream->loop = p.loop;
     }
 
     void pauseVoice(uint32_t voice, bool paused) override {
@@ -112,14 +114,14 @@ public:
         alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
         if (paused && state == AL_PLAYING) alSourcePause(it->second.source);
         if (!paused && state == AL_PAUSED) alSourcePlay(it->second.source);
+        if (it->second.stream) it->second.stream->paused = paused;
     }
 
     void stopVoice(uint32_t voice) override {
         auto it = m_voices.find(voice);
         if (it == m_voices.end()) return;
         current();
-        alSourceStop(it->second.source);
-        alDeleteSources(1, &it->second.source);
+        release(it->second);
         m_voices.erase(it);
     }
 
@@ -132,18 +134,112 @@ public:
 
     int activeVoiceCount() const override { return int(m_voices.size()); }
 
+    void pump() override {
+        current();
+        for (auto& [id, v] : m_voices)
+            if (v.stream) topUp(v);
+    }
+
+    // Mixes in slices no longer than one stream buffer, topping the streams up between them,
+    // as a running game does once a frame.
     bool render(float* out, int frames) {
         if (!m_loopback || frames <= 0) return false;
-        m_render(m_device, out, frames);
+        for (int done = 0; done < frames;) {
+            const int n = std::min(frames - done, kStreamChunk);
+            m_render(m_device, out + size_t(done) * 2, n);
+            done += n;
+            pump();
+        }
         return true;
     }
     bool loopback() const { return m_loopback; }
 
 private:
+    // A streamed clip's voice plays a queue of a few short buffers that are refilled from the
+    // decoder as they finish: about 1.5 s of sound is queued, so a slow frame or a level load
+    // does not run it dry. Looping is the decoder's (it wraps), never the source's.
+    static constexpr int kStreamChunk = 16384;  // frames per buffer
+    static constexpr int kStreamBuffers = 4;
+    struct Stream {
+        std::unique_ptr<OggStream> ogg;
+        std::array<ALuint, kStreamBuffers> buffers{};
+        std::vector<int16_t> scratch;
+        bool loop = false;
+        bool paused = false;
+        bool ended = false;  // the decoder has given its last frame
+    };
     struct Voice {
         ALuint source;
         std::shared_ptr<const AudioClipData> clip;
+        std::unique_ptr<Stream> stream;
     };
+
+    ALuint newSource() {
+        ALuint source = 0;
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) return 0;
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        return source;
+    }
+
+    uint32_t startStream(const std::shared_ptr<const AudioClipData>& clip, float offset, const VoiceParams& p) {
+        std::string why;
+        auto st = std::make_unique<Stream>();
+        st->ogg = OggStream::open(clip->encoded, why);
+        if (!st->ogg) return 0;  // the clip opened once when loaded; nothing new to report
+        if (offset > 0) st->ogg->seek(int64_t(double(offset) * clip->sampleRate));
+        st->loop = p.loop;
+        st->scratch.resize(size_t(kStreamChunk) * size_t(st->ogg->channels()));
+        ALuint source = newSource();
+        if (!source) return 0;
+        alGenBuffers(kStreamBuffers, st->buffers.data());
+        apply(source, p, true);
+        Voice v{source, clip, std::move(st)};
+        for (ALuint b : v.stream->buffers)
+            if (!fill(*v.stream, b, v.source)) break;
+        alSourcePlay(source);
+        uint32_t id = ++m_next;
+        m_voices[id] = std::move(v);
+        return id;
+    }
+
+    // Decodes the next chunk into `buffer` and queues it; false at the end of the stream.
+    bool fill(Stream& st, ALuint buffer, ALuint source) {
+        if (st.ended) return false;
+        const int frames = st.ogg->read(st.scratch.data(), kStreamChunk, st.loop);
+        if (frames <= 0) {
+            st.ended = true;
+            return false;
+        }
+        alBufferData(buffer, st.ogg->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, st.scratch.data(),
+                     ALsizei(size_t(frames) * size_t(st.ogg->channels()) * sizeof(int16_t)), st.ogg->sampleRate());
+        alSourceQueueBuffers(source, 1, &buffer);
+        return true;
+    }
+
+    void topUp(Voice& v) {
+        Stream& st = *v.stream;
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed; ++i) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v.source, 1, &b);
+            if (!fill(st, b, v.source)) break;
+        }
+        // A queue that ran dry stops its source; it starts again once refilled.
+        ALint state = 0, queued = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+        if (state == AL_STOPPED && queued > 0 && !st.paused && !st.ended) alSourcePlay(v.source);
+    }
+
+    void release(Voice& v) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        alDeleteSources(1, &v.source);
+        if (v.stream) alDeleteBuffers(kStreamBuffers, v.stream->buffers.data());
+    }
     struct Buffer {
         ALuint buffer;
         std::shared_ptr<const AudioClipData> clip;  // keeps the key's address from being reused
@@ -181,10 +277,10 @@ private:
         return b;
     }
 
-    static void apply(ALuint s, const VoiceParams& p) {
+    static void apply(ALuint s, const VoiceParams& p, bool streamed) {
         alSourcef(s, AL_GAIN, std::clamp(p.gain, 0.0f, 1.0f));
         alSourcef(s, AL_PITCH, std::clamp(p.pitch, 0.01f, 3.0f));
-        alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+        alSourcei(s, AL_LOOPING, p.loop && !streamed ? AL_TRUE : AL_FALSE);
         alSourcei(s, AL_SOURCE_RELATIVE, p.spatial ? AL_FALSE : AL_TRUE);
         if (p.spatial) alSource3f(s, AL_POSITION, p.position.x, p.position.y, -p.position.z);
         else alSource3f(s, AL_POSITION, 0, 0, 0);

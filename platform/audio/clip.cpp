@@ -10,11 +10,10 @@
 #include <numbers>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/ogg_stream.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
 
 namespace ir {
 
@@ -22,6 +21,8 @@ namespace {
 
 constexpr int kMaxChannels = 2;
 constexpr size_t kMaxDecodedSamples = size_t(48000) * 2 * 60 * 30;  // 30 minutes of stereo
+// Ogg clips longer than this are streamed: the music, not the sound effects.
+constexpr float kStreamAboveSeconds = 4.0f;
 
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -100,42 +101,36 @@ std::shared_ptr<AudioClipData> decodeWav(const std::vector<uint8_t>& b) {
     return clip;
 }
 
-// Decodes inside an arena of our own: stb_vorbis then allocates nothing itself, so a damaged
-// stream that it gives up on cannot leak, and the arena bounds what a file can make it use.
+// Long streams keep their encoded bytes and are decoded while they play (see ogg_stream.h);
+// short ones are decoded whole here.
 std::shared_ptr<AudioClipData> decodeOgg(const std::vector<uint8_t>& b) {
-    if (b.size() > size_t(INT32_MAX)) throw DecodeError{"file too large"};
-    std::vector<char> arena;
-    for (size_t size : {size_t(256) << 10, size_t(1) << 20, size_t(4) << 20}) {
-        arena.assign(size, 0);
-        stb_vorbis_alloc alloc{arena.data(), int(size)};
-        int error = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(b.data(), int(b.size()), &error, &alloc);
-        if (!v) {
-            if (error == VORBIS_outofmem) continue;
-            throw DecodeError{"not a decodable Ogg Vorbis stream (error " + std::to_string(error) + ")"};
-        }
-        stb_vorbis_info info = stb_vorbis_get_info(v);
-        auto clip = std::make_shared<AudioClipData>();
-        clip->sampleRate = int(info.sample_rate);
-        clip->channels = std::clamp(info.channels, 1, kMaxChannels);
-        if (info.channels < 1 || clip->sampleRate < 1000 || clip->sampleRate > 384000) {
-            stb_vorbis_close(v);
-            throw DecodeError{"unsupported stream layout"};
-        }
-        std::vector<short> chunk(size_t(4096) * size_t(clip->channels));
-        for (;;) {
-            int frames = stb_vorbis_get_frame_short_interleaved(v, clip->channels, chunk.data(), int(chunk.size()));
-            if (frames <= 0) break;
-            clip->samples.insert(clip->samples.end(), chunk.begin(), chunk.begin() + frames * clip->channels);
-            if (clip->samples.size() > kMaxDecodedSamples) {
-                stb_vorbis_close(v);
-                throw DecodeError{"stream too long"};
-            }
-        }
-        stb_vorbis_close(v);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(b);
+    std::string why;
+    std::unique_ptr<OggStream> stream = OggStream::open(bytes, why);
+    if (!stream) throw DecodeError{why};
+    auto clip = std::make_shared<AudioClipData>();
+    clip->sampleRate = stream->sampleRate();
+    clip->channels = stream->channels();
+    const int64_t length = stream->lengthFrames();
+    if (length * clip->channels > int64_t(kMaxDecodedSamples)) throw DecodeError{"stream too long"};
+    if (length > int64_t(kStreamAboveSeconds * float(clip->sampleRate))) {
+        // Proves the audio starts decoding, so a stream whose first packet is damaged is
+        // refused now rather than heard as silence later.
+        std::vector<int16_t> probe(size_t(256) * size_t(clip->channels));
+        if (stream->read(probe.data(), 256, false) <= 0) throw DecodeError{"no decodable audio"};
+        clip->encoded = std::move(bytes);
+        clip->streamedFrames = int(length);
         return clip;
     }
-    throw DecodeError{"stream needs more decoder memory than allowed"};
+    std::vector<int16_t> chunk(size_t(4096) * size_t(clip->channels));
+    for (;;) {
+        int frames = stream->read(chunk.data(), 4096, false);
+        if (frames <= 0) break;
+        clip->samples.insert(clip->samples.end(), chunk.begin(), chunk.begin() + frames * clip->channels);
+        if (clip->samples.size() > kMaxDecodedSamples) throw DecodeError{"stream too long"};
+    }
+    if (clip->samples.empty()) throw DecodeError{"no decodable audio"};
+    return clip;
 }
 
 std::shared_ptr<const AudioClipData> failedClip(const std::string& label) {

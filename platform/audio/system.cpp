@@ -169,6 +169,7 @@ void AudioSystem::lateFrame(float) {
         if (!m_paused) s->advance(dt);
         sync(*s);
     }
+    m_backend->pump();
     prune(m_sources);
 }
 

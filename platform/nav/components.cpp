@@ -1,5 +1,5 @@
 // The navigation components' fields and their registration by name, the scene's bake
-// settings and an agent's turn: shared by the desktop's navigation (nav.cpp) and the browser's
+// settings and an agent's turn: shared by the desktop's navigation (detour.cpp) and the browser's
 // (web_nav.cpp).
 #include <algorithm>
 #include <cmath>

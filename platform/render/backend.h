@@ -68,6 +68,11 @@ struct EnvironmentPlan {
 
 struct FramePlan {
     glm::ivec2 target{0};
+    // The pixels the cameras' views are drawn at: the target, or fewer at a render scale below
+    // one, where the views go to an offscreen picture that is then stretched over the target
+    // (one more draw call) before the overlay is drawn at the target's full size.
+    glm::ivec2 scene{0};
+    bool scaled() const { return scene != target; }
     bool fine = false;  // the full quality level: soft shadow edges and the tone curve
     FontAtlas* font = nullptr;  // lays out the overlay's text
     float time = 0;
@@ -82,6 +87,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual bool isNull() const = 0;
+    // Whether it can draw the views smaller and stretch them (FramePlan::scene); if not, every
+    // plan has the scene at the target's size.
+    virtual bool drawsScaled() const { return true; }
     virtual void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) = 0;
 };
 

@@ -1,7 +1,8 @@
 // The OpenGL backend: OpenGL ES 3.0 or OpenGL 3.3 core through libepoxy. Meshes and textures are
 // uploaded on first use; all instance data of a frame goes up in one buffer; each batch is one
 // instanced draw. Passes: shadow map, then per camera sky, opaque, water, translucent,
-// particles; the overlay last.
+// particles (into an offscreen picture at a render scale below one, then stretched over the
+// screen); the overlay last, at the screen's full size.
 #include "platform/render/gl.h"
 
 #include <algorithm>
@@ -34,6 +35,14 @@ struct Texture {
     GLuint id = 0;
 };
 
+// The offscreen picture the views draw into at a render scale below one: colour and depth
+// textures, made again when the size changes.
+struct SceneTarget {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glm::ivec2 size{0};
+    bool failed = false;  // could not be made (logged once): the views draw straight to the screen
+};
+
 class Program {
 public:
     GLuint id = 0;
@@ -62,6 +71,7 @@ public:
     void drawSun(const FramePlan& plan, const ViewPlan& v, RenderStats& stats);
     static GpuMesh uploadGrid(int cells, glm::vec3 origin, glm::vec3 u, glm::vec3 v);
     bool isNull() const override { return false; }
+    bool drawsScaled() const override { return !m_scene.failed; }
     void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) override;
 
 private:
@@ -81,7 +91,10 @@ private:
     void drawBatch(const Batch& b, GLsizeiptr offset, MeshLibrary& lib, bool textured, RenderStats& stats);
     void setEnvironment(Program& p, const FramePlan& plan, const ViewPlan& v);
     void drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIndex, MeshLibrary& lib, RenderStats& stats);
-    void drawOverlay(const FramePlan& plan, RenderStats& stats);
+    // `onScenePicture`: the scene was drawn offscreen, so depth-tested items read its depth.
+    void drawOverlay(const FramePlan& plan, bool onScenePicture, RenderStats& stats);
+    bool sceneTarget(glm::ivec2 size);
+    void stretchScene(const FramePlan& plan, RenderStats& stats);
 
     bool m_es = false;
     std::string m_header;
@@ -92,6 +105,10 @@ private:
     bool buildWaterVariant(int index);
     Program& fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int));
     Program m_depth, m_sky, m_sun, m_particles, m_overlay;
+    Program m_stretch;
+    Program m_overlayOnScene;  // world-space items tested against the scene picture's depth
+    SceneTarget m_scene;
+    GLuint m_emptyVao = 0;
     std::unordered_map<int, GpuMesh> m_meshes;
     std::unordered_map<int, GLuint> m_textures;
     std::unordered_map<std::string, GLuint> m_images;
@@ -188,8 +205,15 @@ bool GlBackend::init() {
         !build(m_sky, shaders::kSkyVertex, shaders::kSkyFragment, false, "sky") ||
         !build(m_sun, shaders::kSunVertex, shaders::kSunFragment, false, "sun") ||
         !build(m_particles, shaders::kParticleVertex, shaders::kParticleFragment, false, "particles") ||
-        !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay"))
+        !build(m_overlay, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay") ||
+        !build(m_overlayOnScene, shaders::kOverlayVertex, shaders::kOverlayFragment, false, "overlay",
+               "#define SCENE_DEPTH\n") ||
+        !build(m_stretch, shaders::kStretchVertex, shaders::kStretchFragment, false, "stretch"))
         return false;
+    glGenVertexArrays(1, &m_emptyVao);
+    // Whether this context can draw into an offscreen picture is known before the first frame
+    // asks for one (drawsScaled).
+    sceneTarget({16, 16});
 
     glGenBuffers(1, &m_instanceVbo);
 
@@ -571,7 +595,7 @@ void GlBackend::drawSun(const FramePlan& plan, const ViewPlan& v, RenderStats& s
     glDisable(GL_BLEND);
 }
 
-void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
+void GlBackend::drawOverlay(const FramePlan& plan, bool onScenePicture, RenderStats& stats) {
     stats.overlayItems = int(plan.overlay.size());
     if (plan.overlay.empty()) return;
     FontAtlas& font = *plan.font;
@@ -626,9 +650,16 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(m_overlay.id);
-    m_overlay.set("uScreen", glm::vec2(plan.target));
-    m_overlay.set("uTexture", 0);
+    for (Program* p : {&m_overlay, &m_overlayOnScene}) {
+        glUseProgram(p->id);
+        p->set("uScreen", glm::vec2(plan.target));
+        p->set("uTexture", 0);
+        if (p == &m_overlayOnScene) p->set("uSceneDepth", 1);
+    }
+    if (onScenePicture) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_scene.depth);
+    }
     glBindVertexArray(m_overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(OverlayVertex)), verts.data(), GL_STREAM_DRAW);
@@ -641,10 +672,13 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
         if (b.x <= a.x || b.y <= a.y || r.count == 0) continue;
         glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
         // World-space items are hidden by what stands in front of them, and write no depth.
-        if (r.depthTested) glEnable(GL_DEPTH_TEST);
+        const bool onScene = r.depthTested && onScenePicture;
+        if (r.depthTested && !onScene) glEnable(GL_DEPTH_TEST);
         else glDisable(GL_DEPTH_TEST);
+        Program& p = onScene ? m_overlayOnScene : m_overlay;
+        glUseProgram(p.id);
         glBindTexture(GL_TEXTURE_2D, r.texture);
-        m_overlay.set("uMask", r.mask ? 1.0f : 0.0f);
+        p.set("uMask", r.mask ? 1.0f : 0.0f);
         glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
     }
     glDisable(GL_SCISSOR_TEST);
@@ -653,8 +687,64 @@ void GlBackend::drawOverlay(const FramePlan& plan, RenderStats& stats) {
     glDisable(GL_BLEND);
 }
 
+// Makes (or remakes, at a new size) the offscreen scene picture; false if it cannot be made.
+bool GlBackend::sceneTarget(glm::ivec2 size) {
+    if (m_scene.failed) return false;
+    if (m_scene.fbo && m_scene.size == size) return true;
+    if (!m_scene.fbo) {
+        glGenFramebuffers(1, &m_scene.fbo);
+        glGenTextures(1, &m_scene.colour);
+        glGenTextures(1, &m_scene.depth);
+    }
+    m_scene.size = size;
+    glBindTexture(GL_TEXTURE_2D, m_scene.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, m_scene.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_scene.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scene.colour, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_scene.depth, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        logWarning("render scale: the offscreen picture cannot be made; drawing at the full size");
+        m_scene.failed = true;
+    }
+    return complete;
+}
+
+// The scene picture over the whole screen, filtered. Its depth stays in the picture, where the
+// overlay's world-space items look it up (m_overlayOnScene): copying it to the screen would cost
+// a second full-screen pass on a software rasteriser.
+void GlBackend::stretchScene(const FramePlan& plan, RenderStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, plan.target.x, plan.target.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(m_stretch.id);
+    m_stretch.set("uScene", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_scene.colour);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.drawCalls;
+}
+
 void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& stats) {
     stats.billboards = int(plan.billboards.size());
+    // At a render scale below one the views go to the offscreen picture.
+    const bool scaled = plan.scaled() && sceneTarget(plan.scene);
+    const GLuint sceneFbo = scaled ? m_scene.fbo : 0;
     // All instance data of the frame in one upload; offsets per batch in plan order.
     m_frameInstances.clear();
     m_offsets.clear();
@@ -704,27 +794,28 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
             stats.shadowCasters += int(plan.shadow.casters[i].instances.size());
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
 
     m_shadowView = plan.views.size();
     for (size_t i = 0; i < plan.views.size(); ++i)
-        if (plan.views[i].viewport.z >= plan.target.x && plan.views[i].viewport.w >= plan.target.y) {
+        if (plan.views[i].viewport.z >= plan.scene.x && plan.views[i].viewport.w >= plan.scene.y) {
             m_shadowView = i;
             break;
         }
     if (m_shadowView == plan.views.size()) m_shadowView = 0;
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, plan.target.x, plan.target.y);
+    glViewport(0, 0, plan.scene.x, plan.scene.y);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     // A first camera over the whole screen fills every pixel itself (sky or clear colour).
-    bool covered = !plan.views.empty() && plan.views[0].viewport == glm::ivec4(0, 0, plan.target.x, plan.target.y) &&
+    bool covered = !plan.views.empty() && plan.views[0].viewport == glm::ivec4(0, 0, plan.scene.x, plan.scene.y) &&
                    (plan.views[0].clear == CameraClear::Sky || plan.views[0].clear == CameraClear::SolidColour);
     if (!covered) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (size_t i = 0; i < plan.views.size(); ++i) drawView(plan, plan.views[i], i, lib, stats);
     glDisable(GL_SCISSOR_TEST);
-    drawOverlay(plan, stats);
+    if (scaled) stretchScene(plan, stats);
+    drawOverlay(plan, scaled, stats);
     glBindVertexArray(0);
     GLenum err = glGetError();
     static bool reported = false;

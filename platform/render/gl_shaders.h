@@ -304,6 +304,24 @@ void main() {
 }
 )";
 
+// The scene picture drawn at a render scale below one, stretched over the whole target by a
+// quad that covers the screen, filtered.
+inline const char* kStretchVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1) * 2.0 - 1.0, float(gl_VertexID & 2) - 1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline const char* kStretchFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColour;
+void main() { fragColour = texture(uScene, vUv); }
+)";
+
 inline const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -323,9 +341,18 @@ inline const char* kOverlayFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
+uniform vec2 uScreen;
 uniform float uMask;  // 1: the font atlas (coverage in red), 0: an RGBA image
 out vec4 fragColour;
+#ifdef SCENE_DEPTH
+// World-space items over a scene drawn at a render scale below one: the screen has no depth
+// buffer of the scene, so the item is tested against the scene picture's depth here.
+uniform highp sampler2D uSceneDepth;
+#endif
 void main() {
+#ifdef SCENE_DEPTH
+    if (texture(uSceneDepth, gl_FragCoord.xy / uScreen).r < gl_FragCoord.z) discard;
+#endif
     vec4 t = texture(uTexture, vUv);
     fragColour = uMask > 0.5 ? vec4(vColour.rgb, vColour.a * t.r) : t * vColour;
 }

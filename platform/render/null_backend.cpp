@@ -37,6 +37,7 @@ public:
             stats.drawCalls += int(v.water.size());
             if (v.drawParticles && !plan.billboards.empty()) ++stats.drawCalls;
         }
+        if (plan.scaled()) ++stats.drawCalls;  // the scene picture stretched over the target
         stats.drawCalls += overlayDrawCalls(plan.overlay);
         stats.overlayItems = int(plan.overlay.size());
         stats.billboards = int(plan.billboards.size());

@@ -3,6 +3,7 @@
 
 #include "platform/log/log.h"
 #include "platform/render/backend.h"
+#include "platform/render/decals.h"
 #include "platform/render/render.h"
 
 namespace ir {
@@ -23,6 +24,7 @@ bool g_contextReady = false;
 void installRender(World& world, bool headless) {
     registerRenderClasses();
     if (world.subsystem<RenderSystem>()) return;  // one per world
+    world.addSubsystem(std::make_unique<Decals>(world));
     auto& system = world.addSubsystem(std::make_unique<RenderSystem>(world, makeNullBackend()));
     if (!headless) system.wantGl(g_contextReady);
 }

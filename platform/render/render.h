@@ -188,6 +188,7 @@ struct RenderStats {
     // batching, shadows, overlay) and handing it to the backend (the GL calls; nothing headless).
     double planMs = 0;
     double submitMs = 0;
+    glm::ivec2 scene{0};  // pixels the views were drawn at (see RenderSystem::setRenderScale)
 };
 
 class RenderSystem : public Subsystem {
@@ -233,6 +234,14 @@ public:
     // Texels along each side of the shadow map (the settings offer 1024 and 2048).
     void setShadowResolution(int texels) { m_shadowResolution = std::clamp(texels, 256, 4096); }
     int shadowResolution() const { return m_shadowResolution; }
+    // The share of the target's width and height the 3D scene is drawn at, 0.5 to 1 (clamped):
+    // below one, the cameras draw into a smaller picture that is stretched over the screen, and
+    // the UI is still drawn at the screen's full size. A software rasteriser or a small phone
+    // GPU pays for every pixel it shades, so 0.75 costs about half the pixels of 1.
+    void setRenderScale(float scale);
+    float renderScale() const { return m_renderScale; }
+    // The pixels the views are drawn at for a target of `target` pixels (at least 1 x 1).
+    glm::ivec2 sceneSize(glm::ivec2 target) const;
     // The draw list of the main camera's view (see mainCamera): with recording on, each frame
     // planned keeps the objects whose meshes it drew (culled, before the depth test), so tests
     // can tell what a screenshot of the frame shows. Off by default: it costs a list per frame.
@@ -263,6 +272,7 @@ private:
     bool m_planEveryFrame = false;
     ShadowQuality m_shadowQuality = ShadowQuality::Fast;
     int m_shadowResolution = 1024;
+    float m_renderScale = 1;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;
     std::string m_notice;
     std::function<void(std::vector<Billboard>&)> m_particleSource;

@@ -2,6 +2,7 @@
 // frame into a plan of instanced batches, culled per camera, and hands it to the backend.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
@@ -137,6 +138,15 @@ bool RenderSystem::headless() const { return m_backend->isNull(); }
 void RenderSystem::setTargetSize(glm::ivec2 pixels) { m_target = glm::max(pixels, glm::ivec2(1)); }
 void RenderSystem::sceneChanged() {}
 
+void RenderSystem::setRenderScale(float scale) {
+    m_renderScale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.0f) : 1.0f;
+}
+
+glm::ivec2 RenderSystem::sceneSize(glm::ivec2 target) const {
+    if (m_renderScale >= 1 || !m_backend->drawsScaled()) return target;
+    return glm::max(glm::ivec2(glm::round(glm::vec2(target) * m_renderScale)), glm::ivec2(1));
+}
+
 void RenderSystem::setOverlaySource(std::function<void(OverlayList&, glm::ivec2)> source) {
     m_overlaySource = std::move(source);
 }
@@ -268,7 +278,8 @@ bool onLayer(uint32_t mask, int layer) { return layer < 0 || layer >= 32 || ((ma
 // (culled by layer and view volume, sorted for the depth test or for blending), its water.
 // `drawn`, when given, receives the objects of every item the view draws.
 // `vertexShadows`: things smaller than a large receiver take their shadows per vertex.
-ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, bool vertexShadows,
+// The matrices follow the target's shape; the viewport is in the `scene` picture's pixels.
+ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, glm::ivec2 scene, bool vertexShadows,
                   std::vector<Handle<Object>>* drawn) {
     ViewPlan v;
     v.view = cam.viewMatrix();
@@ -276,8 +287,8 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, bool 
     v.eye = cam.transform().position();
     glm::vec2 p = glm::clamp(cam.viewportPosition, glm::vec2(0), glm::vec2(1));
     glm::vec2 sz = glm::clamp(cam.viewportSize, glm::vec2(0), glm::vec2(1) - p);
-    v.viewport = {int(p.x * float(target.x)), int(p.y * float(target.y)), int(sz.x * float(target.x)),
-                  int(sz.y * float(target.y))};
+    v.viewport = {int(p.x * float(scene.x)), int(p.y * float(scene.y)), int(sz.x * float(scene.x)),
+                  int(sz.y * float(scene.y))};
     v.clear = cam.clearFlags;
     v.clearColour = rgba(cam.clearColour);
     uint32_t mask = uint32_t(cam.cullingMask);
@@ -294,7 +305,8 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, bool 
     constexpr float kLarge = 40;  // metres of bounding radius
     // Things smaller than a pixel across are left out: the minimap's view over a whole town, or
     // a lamp far down the street, would cost vertex work and draw nothing visible.
-    const float pixelsPerMetre = v.projection[1][1] * float(v.viewport.w) * 0.5f;  // at 1 m away
+    // Counted in the target's pixels, so a smaller scene picture drops nothing the full-size one shows.
+    const float pixelsPerMetre = v.projection[1][1] * float(int(sz.y * float(target.y))) * 0.5f;  // at 1 m away
     const bool ortho = cam.orthographic;
     std::vector<Visible> visible;
     for (const Item& it : g.items) {
@@ -386,6 +398,7 @@ void RenderSystem::drawFrame() {
     auto start = Clock::now();
     FramePlan plan;
     plan.target = m_target;
+    plan.scene = sceneSize(m_target);
     plan.time = float(m_world.time().time);
     Gathered g = gather(m_world, *m_meshes);
     plan.environment = environmentOf(g);
@@ -404,7 +417,7 @@ void RenderSystem::drawFrame() {
     m_mainViewObjects.clear();
 
     for (Camera* cam : g.cameras) {
-        ViewPlan v = planView(*cam, g, m_target, plan.shadow.enabled && m_shadowQuality == ShadowQuality::Fast,
+        ViewPlan v = planView(*cam, g, m_target, plan.scene, plan.shadow.enabled && m_shadowQuality == ShadowQuality::Fast,
                               m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
         v.sunInView = v.clear == CameraClear::Sky && sunInView(v, -plan.environment.lightDirection);
         if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
@@ -417,6 +430,7 @@ void RenderSystem::drawFrame() {
     plan.font = m_font.get();
 
     m_stats = RenderStats{};
+    m_stats.scene = plan.scene;
     auto planned = Clock::now();
     m_backend->execute(plan, *m_meshes, m_stats);
     m_stats.planMs = std::chrono::duration<double, std::milli>(planned - start).count();

@@ -121,6 +121,22 @@ std::vector<std::string> wrapText(const TextMeasurer& m, std::string_view utf8, 
     return lines;
 }
 
+float fitWordsFontSize(const TextMeasurer& m, std::string_view utf8, float fontSize, std::string_view font,
+                       float maxWidth, bool wrap) {
+    if (!wrap || maxWidth <= 0 || fontSize <= 0) return fontSize;
+    const std::u32string all = decodeUtf8ForDisplay(utf8);
+    float widest = 0, word = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == U'\n' || breakBefore(all, i)) word = 0;
+        if (all[i] == U' ' || all[i] == U'\n' || all[i] == U'\r') continue;
+        word += m.advance(all[i], fontSize, font);
+        widest = std::max(widest, word);
+    }
+    // Advances grow with the size, so the ratio fits the word; a hair less keeps rounding inside.
+    const float ratio = maxWidth / widest * 0.999f;
+    return widest <= maxWidth + 1e-3f || ratio < 0.6f ? fontSize : fontSize * ratio;
+}
+
 void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)
@@ -163,7 +179,11 @@ void Text::appendUtf16(char16_t unit) { appendUtf16Unit(text, unit); }
 
 std::vector<std::string> Text::layoutLines() const {
     UiRect r = canvasRectOf(object());
-    return wrapText(measurerOf(world()), text, float(fontSize), font, r.size().x, wrap);
+    return wrapText(measurerOf(world()), text, drawnFontSize(), font, r.size().x, wrap);
+}
+
+float Text::drawnFontSize() const {
+    return fitWordsFontSize(measurerOf(world()), text, float(fontSize), font, canvasRectOf(object()).size().x, wrap);
 }
 
 float Text::preferredWidth() const {
@@ -176,7 +196,7 @@ float Text::preferredWidth() const {
 void Text::populate(UiCanvasBatch& batch, const UiRect& r, float scale,
                     const TextMeasurer& m) const {
     if (text.empty() || fontSize <= 0) return;
-    float px = float(fontSize) * scale;
+    float px = fitWordsFontSize(m, text, float(fontSize) * scale, font, r.size().x, wrap);
     std::vector<std::string> lines = wrapText(m, text, px, font, r.size().x, wrap);
     float lineH = m.lineHeight(px, font) * lineSpacing;
     float total = lineH * float(lines.size());

@@ -78,6 +78,12 @@ void AutoCameraRig::SetTarget(Handle<Object> t) {
     m_haveRel = false;
 }
 
+// Switched on with a new target, it takes its place at once: the frame it is first drawn in
+// comes before its first after-frame step, and would show wherever the scene left it.
+void AutoCameraRig::onEnable() {
+    if (!m_haveRel) lateUpdate();
+}
+
 // The rig keeps a heading that eases towards the target's (yaw always, pitch when followTilt,
 // a share of the bank), and sits at `offset` in that heading's frame.
 void AutoCameraRig::lateUpdate() {

@@ -43,6 +43,7 @@ public:
     float lookDistance = 12;     // metres ahead of the target the camera looks
 
     void SetTarget(Handle<Object> t);
+    void onEnable() override;
     void lateUpdate() override;
     static void reflect(Reflector<AutoCameraRig>& r);
 

@@ -1,7 +1,8 @@
 // What the layout tests look for on a screen: every control and text inside the safe area, no
-// text cut off, no two controls of one screen on top of each other. Shared by the headless
+// text cut off or a word cut across lines, no two controls of one screen on top of each other. Shared by the headless
 // layout test and the windowed screenshots.
 #pragma once
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,20 @@ inline bool inside(const ir::UiRect& inner, const ir::UiRect& outer) {
            inner.max.y <= outer.max.y + 1;
 }
 
+// A word of `text` cut by a line break (letters on both sides of the break that the text writes
+// together), or "".
+inline std::string cutWord(const std::string& text, const std::vector<std::string>& lines) {
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& a = lines[i];
+        const std::string& b = lines[i + 1];
+        if (a.empty() || b.empty() || !letter(a.back()) || !letter(b.front())) continue;
+        const std::string joined = a.substr(a.rfind(' ') + 1) + b.substr(0, b.find(' '));
+        if (text.find(joined) != std::string::npos) return joined;
+    }
+    return {};
+}
+
 // Controls and texts shown under `o`, each with its rectangle; a text's fault (cut off) is
 // added to `faults`.
 inline void collectLayout(ir::Object& o, std::vector<LayoutItem>& items, std::vector<std::string>& faults,
@@ -51,7 +66,9 @@ inline void collectLayout(ir::Object& o, std::vector<LayoutItem>& items, std::ve
     if (auto* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
         const UiRect box = t->rectTransform()->canvasRect();
         const std::vector<std::string> lines = t->layoutLines();
-        const float height = float(lines.size()) * m.lineHeight(float(t->fontSize), t->font) * t->lineSpacing;
+        const float height = float(lines.size()) * m.lineHeight(t->drawnFontSize(), t->font) * t->lineSpacing;
+        if (const std::string cut = cutWord(t->text, lines); !cut.empty())
+            faults.push_back(o.path() + ": \"" + cut + "\" is cut across two lines");
         if (height > box.size().y + 1) faults.push_back(o.path() + ": its text needs " + std::to_string(int(height)) +
                                                         " of " + std::to_string(int(box.size().y)) + " units high");
         items.push_back({o.path(), t->screenRect(), false});

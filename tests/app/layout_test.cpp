@@ -52,6 +52,15 @@ protected:
         frames();
         return ok;
     }
+    // Mission `level` past its story (where it has one) and mission dialogs.
+    bool startMission(int level) {
+        prefs().setInt("OpenSelectedLevel", level);
+        if (!scenes(world)->loadSceneNow("GamePlay")) return false;
+        frames(3);
+        const Object* story = world.find("StoryBox");
+        if (story && story->activeInHierarchy() && !tap("/HUD/StoryBox/StoryOk")) return false;
+        return tap("/HUD/MissionDialog/MissionOk");
+    }
     std::vector<std::string> faultsOf(const std::string& root) { return test::layoutFaults(world, root); }
 
     const fs::path dir = fs::temp_directory_path() / ("ironshift-layout-" + std::to_string(::getpid()));
@@ -76,16 +85,10 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
         {"level selection",
          [&] { return tap("/MenuCanvas/Settings/SettingsScreen/Box/CloseButton") && tap("/MenuCanvas/MainScreen/PlayButton"); },
          "LevelScreen"},
-        {"mission HUD",
-         [&] {
-             prefs().setInt("OpenSelectedLevel", 0);
-             if (!scenes(world)->loadSceneNow("GamePlay")) return false;
-             frames(3);
-             return tap("/HUD/StoryBox/StoryOk") && tap("/HUD/MissionDialog/MissionOk");
-         },
-         "HUD"},
+        {"mission HUD", [&] { return startMission(0); }, "HUD"},
         {"pause", [&] { return tap("/HUD/PauseButton"); }, "PauseScreen"},
         {"pause settings", [&] { return tap("/HUD/PauseScreen/Box/PauseSettingsButton"); }, "SettingsScreen"},
+        {"car HUD", [&] { return startMission(5); }, "HUD"},
     };
     for (int s = 0; s < 5; ++s)
         for (int language = 0; language < 2; ++language) {
@@ -99,7 +102,7 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
                 ASSERT_TRUE(sc.reach());
                 frames();
                 EXPECT_EQ(faultsOf(sc.root), std::vector<std::string>{});
-                if (sc.root == "HUD" && dpi[s] > 0) {
+                if (sc.name == "mission HUD" && dpi[s] > 0) {
                     const float mm = world.find("jumpBtn")->getComponent<RectTransform>()->screenRect().size().x /
                                      dpi[s] * 25.4f;
                     EXPECT_GE(mm, 8.8f) << "the jump button is a finger wide";

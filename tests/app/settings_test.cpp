@@ -25,6 +25,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/look_input.h"
 #include "screens/settings.h"
+#include "screens/settings_panel.h"
 
 namespace ironshift {
 namespace {
@@ -117,6 +118,8 @@ TEST_F(SettingsTest, EachSettingIsSavedAtOnceTakesEffectAndComesBackAfterARestar
         {Setting::Shadows, 0, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Off; }},
         {Setting::Shadows, 2, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Full; }},
         {Setting::ShadowResolution, 1, [](World& w) { return renderer(w)->shadowResolution() == 2048; }},
+        {Setting::RenderScale, 0.7f,
+         [](World& w) { return renderer(w)->sceneSize({1000, 500}) == glm::ivec2(700, 350); }},
         {Setting::InvertLook, 1, [](World& w) { return lookVertical(w) == -0.5f; }},
         {Setting::LookSensitivity, 2, [](World& w) { return lookVertical(w) == 1.0f; }},
         {Setting::Vibration, 0,
@@ -151,15 +154,18 @@ TEST_F(SettingsTest, BadStoredValuesAreClampedWithAWarningAndTheGameKeysAreLeftA
     prefs().setInt("settings.windowWidth", 10);
     prefs().setFloat("settings.lookSensitivity", -3);
     prefs().setFloat("settings.language", 0.6f);  // a whole setting stored as a fraction
+    prefs().setFloat("settings.renderScale", 0.1f);
     prefs().setInt("UnlockedLevels", 4);
     LogCapture logs;
     auto w = freshWorld();
-    EXPECT_EQ(logs.count(LogLevel::Warning, "settings."), 5);
+    EXPECT_EQ(logs.count(LogLevel::Warning, "settings."), 6);
     EXPECT_EQ(prefs().getFloat("settings.musicVolume"), 1);
     EXPECT_EQ(prefs().getInt("settings.shadows"), 2);
     EXPECT_EQ(prefs().getInt("settings.windowWidth"), 640);
     EXPECT_EQ(prefs().getFloat("settings.lookSensitivity"), 0.25f);
     EXPECT_EQ(prefs().getInt("settings.language"), 1);
+    EXPECT_EQ(prefs().getFloat("settings.renderScale"), 0.5f);
+    EXPECT_EQ(renderer(*w)->renderScale(), 0.5f);
     EXPECT_EQ(audio(*w)->musicVolume(), 1);
     EXPECT_EQ(prefs().getInt("UnlockedLevels"), 4);
     for (const auto& e : prefs().entries())
@@ -202,6 +208,14 @@ TEST_F(SettingsTest, TheScreenOpensFromTheMenuAndThePauseScreenAndChangesSetting
         w->runFrames(2, kFrame);
         EXPECT_NE(screens::setting(Setting::Shadows), shadows);
         EXPECT_EQ(renderer(*w)->shadowQuality(), ShadowQuality(int(screens::setting(Setting::Shadows))));
+        // The render scale steps down from the full size to half, then up by tenths.
+        for (float expected : {0.5f, 0.6f}) {
+            ASSERT_TRUE(ui(*w)->tap(box + "/setRenderScale/Button"));
+            w->runFrames(2, kFrame);
+            EXPECT_NEAR(renderer(*w)->renderScale(), expected, 1e-5f);
+        }
+        EXPECT_EQ(w->findObjectOfType<screens::SettingsPanel>()->renderScaleLabel->getComponent<Text>()->text, "60%");
+        screens::changeSetting(*w, Setting::RenderScale, 1);
         ASSERT_TRUE(ui(*w)->tap(box + "/setLanguage/Button"));
         w->runFrames(2, kFrame);
         EXPECT_EQ(screens::setting(Setting::Language), 0);

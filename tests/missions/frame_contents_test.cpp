@@ -1,7 +1,6 @@
 // What a player sees of every mission at a fixed frame, read from the renderer's draw list: the
 // main camera's view draws the player's vehicle and the current objective marker (its beacon, or
-// the first ring or enemy of a group). Mission 4's far airfield lies 2.4 km off, beyond the
-// briefing camera's far plane, until the plane is on its way: there only the plane is checked.
+// the first ring or enemy of a group).
 #include <gtest/gtest.h>
 
 #include "core/game_manager.h"
@@ -45,9 +44,7 @@ TEST_F(FrameContents, EveryMissionShowsThePlayersVehicleAndTheObjective) {
             seesMarker |= isUnder(*o, *marker);
         }
         EXPECT_TRUE(seesPlayer) << player->name();
-        if (level != 4) {
-            EXPECT_TRUE(seesMarker) << marker->name();
-        }
+        EXPECT_TRUE(seesMarker) << marker->name();
     }
 }
 

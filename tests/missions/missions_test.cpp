@@ -32,7 +32,7 @@ TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
     // Played from a fresh store, as CI runs them: the shooting-mode button that mission 6 unlocks
     // is hidden in 7, 8 and 11, and the autopilot aims by walking there.
     const std::vector<Mission> missions = {
-        {0, 180, 2}, {1, 180, 2}, {2, 200, 3}, {3, 210, 2}, {4, 240, 1}, {5, 180, 3},
+        {0, 240, 3}, {1, 270, 4}, {2, 240, 4}, {3, 270, 4}, {4, 300, 3}, {5, 180, 3},
         {6, 180, 5}, {7, 240, 2}, {8, 240, 3}, {9, 240, 1}, {10, 300, 2}, {11, 360, 5},
         // ... and with it, as a player who played mission 6 has it.
         {7, 240, 2, "--set-int ShootingStatus=1"}, {11, 360, 5, "--set-int ShootingStatus=1"}};
@@ -54,6 +54,7 @@ struct Loss {
     const char* cause;  // the word the gameover line names the loss with
     double notBefore, notAfter;  // game time of the loss
     const char* evidence = "";  // a line the run must print, or ""
+    size_t doneBefore = 0;      // objectives the run completes on its way to the loss
 };
 
 TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
@@ -70,7 +71,7 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
         {"lose_by_health_8", 8, "destroyed", 5.0, 60.0},     // turrets and rockets
         {"lose_by_health_11", 11, "destroyed", 10.0, 120.0}, // the guards on the plaza
         // Crashes: the wreck, then 3 s before the fail.
-        {"lose_by_crash", 4, "crashed", 15.0, 40.0},
+        {"lose_by_crash", 4, "crashed", 35.0, 60.0, "", 2},  // after driving the crew car to the hangar
         {"lose_by_crash_9", 9, "crashed", 15.0, 40.0},  // the dive hits the ground
         // Off the map: reversing down the valley road past the end of its floor loses as the car
         // goes over the edge, not when the timer runs out while it falls.
@@ -89,7 +90,7 @@ TEST(Missions, ScriptedInputReachesEveryWayOfLosing) {
         EXPECT_EQ(o.exitStatus, 3);
         EXPECT_GE(o.at, l.notBefore);
         EXPECT_LE(o.at, l.notAfter);
-        EXPECT_TRUE(o.objectives.empty()) << "no objective was completed on the way";
+        EXPECT_EQ(o.objectives.size(), l.doneBefore) << "objectives completed on the way";
         if (*l.evidence) {
             EXPECT_NE(o.output.find(l.evidence), std::string::npos);
         }

@@ -1,12 +1,15 @@
-// The music as a player hears it: the menu plays its loop, a mission plays the mission loop and a
-// mission under fire the combat loop, each looping, stereo at 44.1 kHz, long enough not to grate.
+// The music as a player hears it: the menu plays its loop, a mission its calm loop, and the
+// combat loop fades in when enemies open fire and out again after a quiet spell; each loop is
+// stereo at 44.1 kHz and long enough not to grate.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "avatars/mission_music.h"
 #include "core/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/ui/widgets.h"
 #include "tests/content/content_fixture.h"
 
 namespace ir::test {
@@ -14,18 +17,23 @@ namespace {
 
 class Music : public ContentTest {
 protected:
-    // The playing music sources among the live objects (any object named "Music").
+    // The playing music sources among the live objects.
     std::vector<AudioSource*> playingMusic() {
         std::vector<AudioSource*> out;
         world.forEachActive([&](Object& o) {
-            if (o.name() != "Music") return;
             for (auto* s : o.getComponents<AudioSource>())
-                if (s->isPlaying()) out.push_back(s);
+                if (s->music && s->isPlaying()) out.push_back(s);
         });
         return out;
     }
+    Object* named(const std::string& name) {
+        Object* found = nullptr;
+        world.forEachActive([&](Object& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        return found;
+    }
     void expectOneLoop(const std::string& clip) {
-        step(3);
         const auto music = playingMusic();
         ASSERT_EQ(music.size(), 1u) << "one music loop at a time";
         const AudioSource& s = *music[0];
@@ -37,21 +45,59 @@ protected:
         EXPECT_GT(s.volume, 0.1f);
         EXPECT_LT(s.volume, 0.5f) << "under the effects";
     }
+    void openMission(int level) {
+        prefs().setInt("OpenSelectedLevel", level);
+        ASSERT_TRUE(openScene("GamePlay"));
+        runFor(5);
+        Object* ok = at("/HUD/MissionDialog/MissionOk");
+        ASSERT_NE(ok, nullptr);
+        ok->getComponent<Button>()->press();
+        step(5);
+    }
 };
 
 TEST_F(Music, TheMenuPlaysItsLoop) {
     ASSERT_TRUE(openScene("MainMenu"));
+    step(3);
     expectOneLoop("audio/music_menu.ogg");
 }
 
-TEST_F(Music, EachMissionPlaysTheMissionOrTheCombatLoop) {
-    for (auto [level, clip] : {std::pair{0, "audio/music_mission.ogg"}, {4, "audio/music_mission.ogg"},
-                               {5, "audio/music_combat.ogg"}, {8, "audio/music_combat.ogg"}}) {
+TEST_F(Music, EachMissionStartsOnTheCalmLoop) {
+    for (int level : {0, 4, 5, 11}) {
         SCOPED_TRACE("mission " + std::to_string(level));
-        prefs().setInt("OpenSelectedLevel", level);
-        ASSERT_TRUE(openScene("GamePlay"));
-        expectOneLoop(clip);
+        openMission(level);
+        expectOneLoop("audio/music_mission.ogg");
     }
+}
+
+// Mission 5 begins out of the turrets' reach. A turret brought beside the car opens fire: the combat loop crossfades in. Taken away again,
+// the fight ends, and after the quiet spell the calm loop fades back in where it had paused.
+TEST_F(Music, FightingSwitchesToTheCombatLoopAndAQuietSpellBack) {
+    openMission(5);
+    auto* music = named("Music")->getComponent<avatars::MissionMusic>();
+    ASSERT_NE(music, nullptr);
+    Object* turret = named("Turret");
+    ASSERT_NE(turret, nullptr);
+    const glm::vec3 away = turret->transform().position();
+    const glm::vec3 car = core::GameManager::instance->activePlayer->transform().position();
+
+    runFor(3);
+    EXPECT_EQ(music->combatMix(), 0.0f) << "no fight yet";
+    const float calmPausedNear = music->calm->time();
+    turret->transform().setPosition(car + glm::vec3(6, 0, 6));
+    runFor(1.5);
+    EXPECT_GT(music->combatMix(), 0.1f) << "fading in";
+    EXPECT_LT(music->combatMix(), 0.9f) << "a crossfade, not a cut";
+    EXPECT_EQ(playingMusic().size(), 2u) << "both loops sound during the crossfade";
+    runFor(2);
+    expectOneLoop("audio/music_combat.ogg");
+
+    turret->transform().setPosition(away);
+    runFor(6);
+    EXPECT_EQ(music->combatMix(), 1.0f) << "the quiet spell has not passed";
+    runFor(10);
+    expectOneLoop("audio/music_mission.ogg");
+    EXPECT_GT(music->calm->time(), calmPausedNear) << "the calm loop resumes, it does not restart";
 }
 
 }  // namespace

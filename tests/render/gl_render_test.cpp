@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/render/backend.h"
+#include "platform/render/decals.h"
 #include "platform/render/register.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
@@ -97,6 +98,7 @@ protected:
         EXPECT_EQ(img.w, window->drawableSize().x);
         return img;
     }
+    void healthBarBehindAWall();
     static Window* window;
 };
 Window* GlRender::window = nullptr;
@@ -383,9 +385,19 @@ TEST_F(GlRender, AGltfModelIsDrawnInItsMaterialColour) {
     EXPECT_EQ(renderer(world)->lastFrameStats().instances, 1);
 }
 
-// A health bar over an enemy is a world-space canvas: seen in the open, hidden behind a wall.
+// A health bar over an enemy is a world-space canvas: seen in the open, hidden behind a wall,
+// also over a scene drawn at a smaller render scale.
 TEST_F(GlRender, AWorldSpaceHealthBarIsHiddenByAWallInFrontOfIt) {
     installUi(world);
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer(world)->setRenderScale(scale);
+        healthBarBehindAWall();
+        world.clearScene(false);
+    }
+}
+
+void GlRender::healthBarBehindAWall() {
     camera({0, 0, 0});
     world.createObject("Sun").addComponent<Light>();
     Object& canvas = world.createObject("HealthBarCanvas");
@@ -403,6 +415,42 @@ TEST_F(GlRender, AWorldSpaceHealthBarIsHiddenByAWallInFrontOfIt) {
     Frame hidden = frame();
     glm::ivec3 c = hidden.at(hidden.w / 2, hidden.h / 2);
     EXPECT_TRUE(c.g > c.r + 40) << c.r << "," << c.g << "," << c.b;
+}
+
+// At half the render scale the scene is drawn at half the width and height and stretched over
+// the screen: the box still fills the centre and the sky the corner, while the overlay keeps the
+// screen's own pixels (a rectangle's edge falls on an odd pixel, which a stretched picture
+// could not give sharply). The null backend plans the same calls, the stretch included.
+TEST_F(GlRender, AtHalfRenderScaleTheSceneIsStretchedUnderAFullSizeOverlay) {
+    camera({0, 0, -5});
+    shape("box", {0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+    world.createObject("Sun").addComponent<Light>();
+    renderer(world)->setOverlaySource([](OverlayList& out, glm::ivec2) {
+        OverlayItem r;
+        r.min = {0, 0};
+        r.max = {51, 41};
+        r.colour = {1, 1, 1, 1};
+        out.push_back(r);
+    });
+    renderer(world)->setRenderScale(0.5f);
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    const RenderStats gpu = renderer(world)->lastFrameStats();
+    EXPECT_EQ(gpu.scene, glm::ivec2(img.w / 2, img.h / 2));
+    EXPECT_TRUE(reddish(img.at(img.w / 2, img.h / 2)));
+    glm::ivec3 corner = img.at(4, img.h - 4);
+    EXPECT_GT(corner.b, corner.r);
+    EXPECT_EQ(img.at(50, 40), glm::ivec3(255, 255, 255));
+    EXPECT_NE(img.at(51, 20), glm::ivec3(255, 255, 255));
+    EXPECT_NE(img.at(20, 41), glm::ivec3(255, 255, 255));
+
+    RenderSystem counting(world, makeNullBackend());
+    counting.setTargetSize(renderer(world)->targetSize());
+    counting.setRenderScale(0.5f);
+    counting.setOverlaySource([](OverlayList& out, glm::ivec2) { out.push_back(OverlayItem{}); });
+    counting.render();
+    EXPECT_EQ(counting.lastFrameStats().drawCalls, gpu.drawCalls);
+    EXPECT_EQ(counting.lastFrameStats().scene, gpu.scene);
 }
 
 TEST_F(GlRender, ThreeHundredBoxesDrawWithinTheBudgetAndMatchThePlan) {
@@ -517,6 +565,32 @@ TEST_F(GlRender, TheFullQualityLevelSoftensShadowEdgesAndRollsOffHighlights) {
     EXPECT_GE(full.penumbra, 2 * fast.penumbra + 1) << "fast " << fast.penumbra << ", full " << full.penumbra;
     EXPECT_LE(fast.lampDifference, 1);
     EXPECT_GE(full.lampDifference, 12);
+}
+
+}  // namespace
+}  // namespace ir
+
+namespace ir {
+namespace {
+
+// A scorch laid on a light ground, seen from above: dark in its middle, the ground unchanged
+// beyond its edge, and drawn in one call however many marks there are.
+TEST_F(GlRender, ADecalDarkensTheGroundUnderItOnly) {
+    camera({0, 12, 0}, {90, 0, 0});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({60, 30, 0});
+    sun.addComponent<Light>();
+    shape("plane", {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 1, 40});
+    const DecalStyle style{"textures/scorch.png", {0.1f, 0.1f, 0.1f, 0.9f}, 8, 30, 5};
+    decals(world)->place(style, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 4});
+    decals(world)->place(style, {-5, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 2});
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    glm::ivec3 middle = img.at(img.w / 2, img.h / 2);
+    glm::ivec3 ground = img.at(img.w / 2, img.h - 10);  // 5 m away: bare ground
+    EXPECT_LT(middle.r + middle.g + middle.b, (ground.r + ground.g + ground.b) / 2)
+        << middle.r << " against " << ground.r;
+    EXPECT_GT(ground.r, 100);
 }
 
 }  // namespace

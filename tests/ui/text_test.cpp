@@ -91,6 +91,31 @@ TEST(TextWrap, BreaksAtSpacesBetweenWideCharactersAndAtNewlines) {
     EXPECT_EQ(wrapText(m, "hello world", 20, {}, 60, false), (std::vector<std::string>{"hello world"}));
 }
 
+TEST(TextFit, AWordTooWideForItsBoxShrinksTheTextRatherThanBeingCut) {
+    MonospaceMeasurer m;  // font size 20: narrow 10, wide 20
+    struct Case {
+        const char* text;
+        float width;
+        float size;
+    };
+    const Case cases[] = {
+        {"Handbrake", 100, 20},     // fits: unchanged
+        {"Handbrake", 72, 16},      // 90 wide at 20: shrinks to fit (72/90 of 20)
+        {"go Handbrake", 72, 16},   // the longest word decides, spaces break
+        {"Handbrake", 30, 20},      // would need 6.7, too small to read: kept, and the word is cut
+        {"任务任务", 30, 20},        // CJK breaks anywhere: one character always fits
+        {"one\ntwo", 30, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(fitWordsFontSize(m, c.text, 20, {}, c.width, true), c.size, 0.05f);
+    }
+    EXPECT_EQ(fitWordsFontSize(m, "Handbrake", 20, {}, 30, false), 20);  // no wrapping: overflows as asked
+    // Shrunk, the word lays out on one line.
+    EXPECT_EQ(wrapText(m, "Handbrake", fitWordsFontSize(m, "Handbrake", 20, {}, 72, true), {}, 72, true),
+              (std::vector<std::string>{"Handbrake"}));
+}
+
 TEST_F(UiTest, AlignmentPlacesLinesInTheRectangle) {
     struct Case {
         Text::Anchor anchor;

@@ -192,5 +192,18 @@ TEST_F(FollowAndAutoCameras, AutoCameraRigSwingsRoundToTheTargetsHeading) {
     }
 }
 
+TEST_F(FollowAndAutoCameras, AutoCameraRigSwitchedOnWithATargetIsInPlaceBeforeItsFirstStep) {
+    // A hand-over aims the plane camera at the plane, then switches it on; the frame it is
+    // first drawn in must not show wherever the scene left it.
+    auto& t = world.createObject("plane");
+    t.transform().setPosition({30, 5, 40});
+    auto& rigObj = world.createObject("plane_cam");
+    rigObj.setActive(false);
+    auto& r = rigObj.addComponent<AutoCameraRig>();
+    r.SetTarget(&t);
+    rigObj.setActive(true);
+    EXPECT_NEAR(glm::distance(rigObj.transform().position(), t.transform().position() + r.offset), 0, 1e-3);
+}
+
 }  // namespace
 }  // namespace ir::test

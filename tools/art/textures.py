@@ -34,11 +34,17 @@ def fbm(u, v, seed, octaves=4, base=4):
 
 
 def image(fn, size=SIZE):
+    return image_rect(fn, size, size)
+
+
+def image_rect(fn, width, height):
+    """RGBA bytes of fn(u, v) -> (r, g, b) or (r, g, b, a), rows top to bottom."""
     out = bytearray()
-    for y in range(size):
-        for x in range(size):
-            r, g, b = fn(x / size, y / size)
-            out += bytes((_byte(r), _byte(g), _byte(b), 255))
+    for y in range(height):
+        for x in range(width):
+            px = fn(x / width, y / height)
+            a = px[3] if len(px) > 3 else 1.0
+            out += bytes((_byte(px[0]), _byte(px[1]), _byte(px[2]), _byte(a)))
     return out
 
 
@@ -89,6 +95,30 @@ def facade(u, v):
     return (n, n, n)
 
 
+def scorch(u, v):
+    """A burn mark, seen from above: a sooty middle fading out through a ragged rim, with flecks
+    thrown outwards. White (the scene colour tints it); the shape is in the alpha."""
+    dx, dy = u - 0.5, v - 0.5
+    r = math.hypot(dx, dy) * 2
+    ang = math.atan2(dy, dx) / (2 * math.pi) + 0.5
+    rim = 0.6 + 0.16 * noise(ang * 12, 0.5, 12, 71) + 0.08 * noise(ang * 32, 0.5, 32, 72)  # where the soot gives out, per direction
+    body = max(0.0, min(1.0, (rim - r) / 0.3))
+    fleck = 1.0 if _hash(int(u * 64), int(v * 64), 73) > 0.93 and r < rim + 0.25 else 0.0
+    grain = 0.85 + 0.15 * fbm(u, v, 79, 3, 4)
+    a = max(min(1.0, body * 1.3) * grain, fleck * 0.7 * max(0.0, 1 - r))
+    k = 0.55 + 0.45 * min(1.0, r / max(rim, 0.01))  # darkest in the middle
+    return (k, k, k, max(0.0, min(1.0, a)))
+
+
+def tyre_mark(u, v):
+    """A strip of rubber along v: dense in the middle of the tread, soft at its edges, with the
+    tread's grooves across it; it repeats along v so the pieces join."""
+    edge = max(0.0, 1 - abs(u - 0.5) / 0.5)
+    groove = 0.75 if (v * 8) % 1.0 < 0.18 else 1.0
+    a = min(1.0, edge * 1.6) * groove * (0.8 + 0.2 * fbm(u, v, 83, 2, 4))
+    return (1.0, 1.0, 1.0, a)
+
+
 def _flip(fn):
     # PNG rows run top to bottom; v runs bottom to top.
     return lambda u, v: fn(u, 1.0 - v)
@@ -96,3 +126,6 @@ def _flip(fn):
 
 TEXTURES = {name: (SIZE, SIZE, (lambda f=fn: image(_flip(f))))
             for name, fn in (("grass", grass), ("asphalt", asphalt), ("concrete", concrete), ("facade", facade))}
+# The decals: the scorch is round, the tyre mark a narrow strip.
+TEXTURES["scorch"] = (64, 64, lambda: image(_flip(scorch), 64))
+TEXTURES["tyre_mark"] = (16, 32, lambda: image_rect(_flip(tyre_mark), 16, 32))

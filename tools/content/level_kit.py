@@ -92,11 +92,16 @@ def translated(n, record):
         record[field] = key
 
 
-def music(under_fire):
-    """The level's music loop (tools/make_music.py): it starts when the director activates the
-    level. Levels where enemies shoot at the player (those with a health bar) get the combat loop."""
-    clip = "audio/music_combat.ogg" if under_fire else "audio/music_mission.ogg"
-    return obj(None, "Music", comps=[c("AudioSource", clip=clip, loop=True, volume=0.3, music=True)])
+def music():
+    """The level's music (tools/make_music.py): the calm loop starts when the director activates
+    the level; the combat loop fades in while the player fights and out after a quiet spell."""
+    def loop(id, name, clip, first):
+        return obj(id, name, comps=[c("AudioSource", clip=clip, loop=True, volume=0.3 if first else 0,
+                                      playOnAwake=first, music=True)])
+    return obj(None, "Music", comps=[c("MissionMusic", calm="@calmMusic", combat="@combatMusic", volume=0.3,
+                                       quietSpell=10, fadeTime=2)], children=[
+        loop("calmMusic", "CalmLoop", "audio/music_mission.ogg", True),
+        loop("combatMusic", "CombatLoop", "audio/music_combat.ogg", False)])
 
 
 def level_root(n, record, children):
@@ -104,7 +109,7 @@ def level_root(n, record, children):
     z, spread = HORIZONS.get(n, (0, 1.0))
     record["boundsMin"], record["boundsMax"] = play_bounds(children)
     return obj("level", "Level%d" % n, comps=[record],
-               children=children + [horizon("Horizon", z, spread), music(record.get("healthBar", False))])
+               children=children + [horizon("Horizon", z, spread), music()])
 
 
 def intro(target_pos, cam_pos):

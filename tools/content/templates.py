@@ -6,6 +6,7 @@ import fold
 from lib import c, obj, mesh, box, rgb, write_template, write
 
 EXPLOSION = "template:explosion"
+SCORCH = "textures/scorch.png"
 
 # The robot's aiming rig (see robot()): the Torso bone's rest angles, the arms under it, and the
 # right arm raised straight ahead (its length, local -y, along the body's forward axis).
@@ -171,7 +172,8 @@ def explosion():
           colorOverLifetime=[{"time": 0, "color": rgb("#fff2a8")}, {"time": 0.4, "color": rgb("#ff6a1a")},
                              {"time": 1, "color": rgb("#3a3a3a", 0)}],
           sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}]),
-        c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45)],
+        c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45),
+        c("GroundMark", texture=SCORCH, size=5)],
         children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False),
                   # Dark debris thrown out and falling back, then a smoke column that lingers.
                   obj(None, "Debris", comps=[c(
@@ -194,7 +196,9 @@ def hit_spark():
           emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 18}]}, shape={"shape": 1, "radius": 0.1},
           colorOverLifetime=[{"time": 0, "color": rgb("#fffbe0")}, {"time": 0.5, "color": rgb("#ffb030")},
                              {"time": 1, "color": rgb("#ff5010", 0)}],
-          sizeOverLifetime=[{"time": 0, "size": 1}, {"time": 1, "size": 0.3}])])
+          sizeOverLifetime=[{"time": 0, "size": 1}, {"time": 1, "size": 0.3}]),
+        # A shell's strike on the ground leaves a small scorch; on anything that moves, none.
+        c("GroundMark", texture=SCORCH, size=1.1, reach=0.8)])
 
 
 def projectile(id, name, mover, colour, size, speed, damage, trigger, extra=None, lifetime=4):
@@ -356,6 +360,7 @@ def car(id, name, body_model):
           engineStartSound="audio/engine_start.wav", impactSound="audio/impact.wav", directionalArrow="@arrow"),
         c("TriggerDetector", blast=EXPLOSION, destroyedPlane="template:wreck"),
         c("Destroy"),
+        c("TyreMarks", texture="textures/tyre_mark.png"),
         c("MinimapMarker", color=rgb("#40c0ff"), icon="arrow")] +
         ([c("ClipPlayer", clips=["anim/police_lights.clip.json"], clip="Flash")] if police else []),
         children=[body, arrow, obj(None, "StopView", pos=[0, 2.6, -8], rot=[12, 0, 0])] + wheels)

@@ -54,32 +54,50 @@ def city_blocks():
     return obj(None, "City", children=kids)
 
 
+def patrol_blocks():
+    """The outer blocks the patrol loop runs round: depots and flats between the loop's roads."""
+    spots = [(-100, -30, 18, 14), (-100, 5, 18, 16), (-70, -30, 14, 14), (-70, 5, 14, 12),
+             (-105, 64, 16, 14), (-75, 64, 14, 12), (100, -30, 18, 14), (100, 5, 18, 14),
+             (150, -20, 14, 18), (150, 20, 14, 14), (-155, -20, 14, 18), (-155, 20, 14, 14),
+             (-60, -85, 20, 14), (20, -85, 24, 14), (90, -85, 18, 14)]
+    return obj(None, "OuterBlocks", children=[
+        building("Outer%d" % i, x, z, w, d, 9 + (i * 7) % 14, seed=700 + i) for i, (x, z, w, d) in enumerate(spots)])
+
+
 def level0():
     car_pos = [7.5, 0, -20]
     bay = [44, 0, 52]
-    root = level_root(0, stats(["obj0", "obj1"], ["robot", "car"], 180,
-                               "Get into the police car and park it in the marked bay. / 坐进警车，把它停进标记的车位。",
+    # The patrol loop: up the main road, west along the cross street, round the outer roads
+    # anticlockwise and back along the cross street to the station. A gate stands at each corner.
+    loop = [(5, 28, 0), (-115, 40, -90), (-130, -45, 180), (115, -60, 90), (130, 0, 0)]
+    root = level_root(0, stats(["obj0", "obj1", "obj2"], ["robot", "car", "car"], 240,
+                               "Get into the police car, drive the patrol through every gate and park it in the marked bay. / "
+                               "坐进警车，穿过每一道关卡巡逻一圈，再把它停进标记的车位。",
                                story=STORY0, update=True), [
         props(),
         marker("obj0", car_pos, collider=c("BoxCollider", isTrigger=True, size=[5.5, 3, 7], center=[0, 1.5, 0]),
                comps=[c("EnterCar")], colour="#40ff90"),
-        parking_marker("obj1", bay, size=[4.8, 3, 7]),
+        checkpoint_course("obj1", loop, width=16),
+        parking_marker("obj2", bay, size=[4.8, 3, 7]),
         inst("Police_Robot", id="robot", pos=[0.5, 0.05, -30], rot=[0, 40, 0]),
         inst("Ford_Mustang", id="car", pos=[car_pos[0], 0.05, car_pos[2]]),
         ground("Ground", GRASS, [400, 400]),
         box("PavementW", PAVEMENT, [-2.5, 0.03, 10], [5, 0.06, 110], shadows=False, texture="concrete"),
         box("PavementE", PAVEMENT, [12.5, 0.03, -7.5], [5, 0.06, 75], shadows=False, texture="concrete"),
         road("MainRoad", (5, -55), (5, 75)),
-        road("CrossStreet", (-60, 40), (100, 40)),
-        road("SouthStreet", (-90, -60), (100, -60)),
+        road("CrossStreet", (-135, 40), (135, 40)),
+        road("SouthStreet", (-170, -60), (170, -60)),
+        road("WestRoad", (-130, -55), (-130, 35), dashes=False),
+        road("EastRoad", (130, -55), (130, 35), dashes=False),
         road_end("MainRoadEnd", (5, 75), (5, -55)),
-        road_end("CrossStreetW", (-60, 40), (100, 40)), road_end("CrossStreetE", (100, 40), (-60, 40)),
-        road_end("SouthStreetW", (-90, -60), (100, -60)), road_end("SouthStreetE", (100, -60), (-90, -60)),
+        road_end("CrossStreetW", (-135, 40), (135, 40)), road_end("CrossStreetE", (135, 40), (-135, 40)),
+        road_end("SouthStreetW", (-170, -60), (170, -60)), road_end("SouthStreetE", (170, -60), (-170, -60)),
         city_blocks(),
-        traffic("traffic0", "#3a7bd5", [[-80, 0, -57.5], [0, 0, -57.5], [90, 0, -57.5]]),
-        traffic("traffic1", "#d5a13a", [[95, 0, -62.5], [10, 0, -62.5], [-85, 0, -62.5]], speed=7),
+        patrol_blocks(),
+        traffic("traffic0", "#3a7bd5", [[-160, 0, -57.5], [0, 0, -57.5], [160, 0, -57.5]]),
+        traffic("traffic1", "#d5a13a", [[160, 0, -62.5], [10, 0, -62.5], [-160, 0, -62.5]], speed=7),
         intro([4, 1.2, -25], [-3, 4.5, -38]),
-        routes(None, [[7.5, 0, 30], [14, 0, 38.5], [34, 0, 40], [42, 0, 44]]),
+        routes(None, [[5, 0, 0]], [[110, 0, 40], [60, 0, 39], [49, 0, 38], [45, 0, 43]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
@@ -112,17 +130,26 @@ def level1():
         solid_box("Roof", "#6f7277", [0, 6.5, 50], [14, 1, 22]),
         box("LampRow", "#fff6d0", [0, 5.9, 50], [0.4, 0.1, 20], emissive="#fff0b0", shadows=False),
         trigger("StopZone", [0, 2.5, 50], [10, 5, 18], comps=[c("StopCam")])])
+    # The warehouses leave the side road free; the back lane runs behind them.
     city = [building("Warehouse%d" % i, -22, z, 16, 18, 9 + (i * 5) % 8, seed=300 + i) for i, z in enumerate(range(0, 170, 26))
-            if not 80 < z < 100]
+            if not 70 < z < 100]
     cranes = [obj(None, "Crane%d" % i, pos=[11, 0, z], children=[
         box("Leg", "#e0a020", [0, 9, 0], [1, 18, 1]), box("Boom", "#e0a020", [6, 17.5, 0], [14, 1, 1]),
         box("Counter", "#555555", [-2, 16.5, 0], [2, 2, 2])]) for i, z in enumerate([20, 75, 130])]
-    root = level_root(1, stats(["obj0", "obj1"], ["car1", "car2"], 180,
-                               "Load both cars onto the transporter. Stay off the water. / 把两辆车都开上运输车，别掉进水里。",
+    # Each car first drives a round of the quay through its gates: out of the tunnel, down the
+    # side road and up the back lane (the second car turns south first and comes back), then
+    # round the warehouses' north end and down the lane beside the transporter onto its deck.
+    round1 = [(0, 86, 0), (-40, 90, -90), (-45, 150, 0)]
+    round2 = [(0, 86, 0), (-35, 90, -90), (-40, 10, 180), (-52, 70, 0), (-45, 150, 0)]
+    to_deck = [[-45, 0, 172], [-12, 0, 177], [-7, 0, 152], [-5, 0, 133]]
+    root = level_root(1, stats(["obj0", "obj1", "obj2", "obj3"], ["car1", "car1", "car2", "car2"], 270,
+                               "Drive each car round the quay through its gates, then load it onto the transporter. "
+                               "Stay off the water. / 把每辆车开过码头上的关卡，再开上运输车，别掉进水里。",
                                load=True, update=True), [
         props(truck=obj("truckRoot", "Transporter", active=False, pos=[0, 0, 140],
                         children=transporter()["children"])),
-        slot("obj0", deck_a), slot("obj1", deck_b),
+        checkpoint_course("obj0", round1), slot("obj1", deck_a),
+        checkpoint_course("obj2", round2), slot("obj3", deck_b),
         inst("Ford_Mustang", id="car1", pos=[1.8, 0.05, 0]),
         inst("Nissan_GTR", id="car2", pos=[-2.6, 0.05, -4]),
         obj(None, "Quay", pos=[-26, 0, 80], scale=[6.8, 1, 26], comps=[c("MeshCollider", shape="plane")],
@@ -131,8 +158,11 @@ def level1():
         water("Harbour", [90, -0.6, 80], [160, 300], hazard=True),
         road("HarbourRoad", (0, -30), (0, 160)),
         road("SideRoad", (-60, 90), (-5, 90), dashes=False),
+        road("BackLane", (-45, -5), (-45, 180), dashes=False),
+        road("NorthLane", (-45, 177), (-3, 177), dashes=False),
         road_end("SideRoadEnd", (-60, 90), (-5, 90)),
-        striped_barrier("ClosedCrossing", [-8, 0.5, 90], 9),
+        # The side road is closed past the back lane.
+        obj(None, "ClosedCrossing", pos=[-53, 0.5, 90], rot=[0, 90, 0], children=[striped_barrier("Barrier", [0, 0, 0], 9)]),
         striped_barrier("ClosedRoadSouth", [0, 0.5, -15], 10),
         tunnel,
         obj(None, "Warehouses", children=city + cranes),
@@ -140,7 +170,7 @@ def level1():
             box("Boat%d" % i, col, [30 + i * 22, -0.2, 40 + i * 35], [4, 1.6, 12])
             for i, col in enumerate(["#c23b2e", "#2e6fc2", "#2ec27a"])]),
         intro([0, 1, 0], [8, 5, -10]),
-        routes([[1.8, 0, 35], [0.5, 0, 100]], [[-2.0, 0, 30], [0, 0, 100]]),
+        routes([[1.8, 0, 35]], to_deck, [[-2.0, 0, 30]], to_deck),
     ])
     return root, {"Tunnel/StopZone:StopCam/car_cam": "@carCam"}
 
@@ -165,23 +195,32 @@ def level2():
         yard.append(solid_box("StackTop%d" % i, colours[(i + 3) % 5], [30 + i * 9, 3.9, 25], [8, 2.6, 3.2]))
     yard += [building("Hall%d" % i, x, z, 24, 18, 12, colour="#9aa5ae", seed=400 + i)
              for i, (x, z) in enumerate([(-30, 30), (-30, 60), (95, 40), (95, 75)])]
+    # The island the ring road runs round.
+    for i, (x, z) in enumerate([(18, 46), (36, 46), (54, 46), (18, 6), (36, 6), (54, 6)]):
+        yard.append(solid_box("Island%d" % i, colours[(i + 1) % 5], [x, 1.3, z], [8, 2.6, 3.2]))
     yard += [mesh("Silo%d" % i, "cylinder", "#c9ccd1", pos=[60 + i * 8, 8, 100], scale=[6, 16, 6]) for i in range(3)]
-    root = level_root(2, stats(["obj0", "obj1", "obj2"], ["robot", "car", "robot"], 200,
-                               "Transform into the car, drive to the next zone, transform back and walk into the bay. / "
-                               "变形成汽车，开到下一个区域，再变回机器人走进车位。", update=True), [
+    # Between the two zones the car laps the yard's ring road through its gates: north, east
+    # along the top road, down the east road, back along the south road and up again.
+    lap = [(0, 55, 0), (68, 62, 90), (75, -3, 180), (7, -10, -90), (0, 40, 0)]
+    root = level_root(2, stats(["obj0", "obj1", "obj2", "obj3"], ["robot", "car", "car", "robot"], 240,
+                               "Transform into the car, lap the yard through the gates, transform back at the next zone "
+                               "and walk into the bay. / 变形成汽车，绕堆场一圈穿过关卡，在下一个区域变回机器人，走进车位。",
+                               update=True), [
         props(),
         zone_marker("obj0", [0, 0, 16], "RobToFord", "#f0a020"),
-        zone_marker("obj1", [60, 0, 62], "FordToRob", "#20c0f0"),
-        parking_marker("obj2", [70, 0, 76], size=[4, 3, 4]),
+        checkpoint_course("obj1", lap),
+        zone_marker("obj2", [60, 0, 62], "FordToRob", "#20c0f0"),
+        parking_marker("obj3", [70, 0, 76], size=[4, 3, 4]),
         inst("Police_Robot", id="robot", pos=[0, 0.05, 0]),
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 16], active=False),
         ground("Yard", "#9b9b8f", [300, 300], texture="concrete"),
         road("YardRoad", (0, -10), (0, 66)),
-        road("YardRoadEast", (-5, 62), (75, 62)),
-        road_end("YardRoadEnd", (0, -10), (0, 66)), road_end("YardRoadEastEnd", (75, 62), (-5, 62)),
+        road("YardRoadEast", (-5, 62), (80, 62)),
+        road("YardRoadSide", (75, -10), (75, 62), dashes=False),
+        road("YardRoadSouth", (-5, -10), (80, -10)),
         obj(None, "Yard", children=yard),
         intro([0, 1, 0], [6, 4, -8]),
-        routes([[0, 0, 8]], [[0, 0, 52], [14, 0, 62]], [[66, 0, 70]]),
+        routes([[0, 0, 8]], None, [[20, 0, 62]], [[66, 0, 70]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
@@ -197,7 +236,7 @@ def fuel_station(name, pos):
 
 def level3():
     fuel = [30, 0, 80]
-    station = marker("obj0", fuel, tag="Door", collider=c("BoxCollider", isTrigger=True, size=[14, 6, 18], center=[0, 1, 0]),
+    station = marker("obj1", fuel, tag="Door", collider=c("BoxCollider", isTrigger=True, size=[14, 6, 18], center=[0, 1, 0]),
                      children=[
                          obj("hoseA", "HoseA", comps=[c("Animator", controller="anim/fuel_hose.controller.json"),
                                                       c("RefeulingAnim"),
@@ -207,17 +246,25 @@ def level3():
                                  box("Nozzle", "#222222", [-5, -0.6, 0], [0.3, 1.2, 0.3])])]),
                          obj("hoseB", "HoseB", pos=[6, 0, 5], comps=[c("Animator", controller="anim/door_left.controller.json")],
                              children=[box("Light", "#ff5050", [0, 4.5, 0], [0.5, 0.5, 0.5], emissive="#c02020")])])
-    berth = [-30, 0, 150]
+    # The berth leaves room round the ship (3.4 m by 10) on every side, as it drifts in.
+    berth, berth_size = [-30, 0, 150], (20, 26)
     buoys = [obj(None, "Buoy%d" % i, pos=[x, 0, z], comps=[c("SphereCollider", radius=0.8)], children=[
         mesh("Float", "sphere", "#ff5a1f" if i % 2 else "#f4f4f4", scale=[1.4, 1.4, 1.4]),
         mesh("Pole", "cylinder", "#333333", pos=[0, 1.2, 0], scale=[0.15, 1.6, 0.15])])
         for i, (x, z) in enumerate([(-12, 30), (14, 30), (-12, 60), (14, 55), (-5, 110), (25, 118)])]
-    root = level_root(3, stats(["obj0", "obj1"], ["ship"], 210,
-                               "Refuel the ship at the fuel pier, then dock at the berth. / 在加油码头给船加油，然后停靠泊位。"), [
+    # A sea trial round the harbour before the fuel pier, then the channel past the buoys to the berth.
+    trial = [(1, 30, 0), (-20, 100, 0), (25, 180, 90), (40, 140, 180)]
+    channel = [(14, 100, -45), (-8, 122, -45)]
+    root = level_root(3, stats(["obj0", "obj1", "obj2", "obj3"], ["ship", "ship", "ship", "ship"], 270,
+                               "Take the ship round the harbour through the gates, refuel at the fuel pier, then steer "
+                               "through the channel gates and dock at the berth. / 驾船绕港口穿过关卡，在加油码头加油，"
+                               "再穿过航道关卡停靠泊位。", update=True), [
         props(),
+        checkpoint_course("obj0", trial, width=20),
         station,
-        marker("obj1", berth, collider=c("BoxCollider", isTrigger=True, size=[14, 4, 18], center=[0, 1, 0]),
-               comps=[c("CheckParkingSpot")], children=[bay_lines(10, 14)]),
+        checkpoint_course("obj2", channel, width=20),
+        marker("obj3", berth, collider=c("BoxCollider", isTrigger=True, size=[berth_size[0], 4, berth_size[1]], center=[0, 1, 0]),
+               comps=[c("CheckParkingSpot")], children=[bay_lines(berth_size[0] - 2, berth_size[1] - 2)]),
         inst("ship", id="ship", pos=[0, 0, 0]),
         water("Sea", [0, -0.2, 100], [600, 600]),
         solid_box("FuelPier", "#8a7f70", [fuel[0] + 9, 0.6, fuel[2]], [5, 1.6, 34]),
@@ -225,8 +272,8 @@ def level3():
         fence("FuelPierRail", fuel[0] + 11.3, fuel[2] - 17, fuel[0] + 11.3, fuel[2] + 4, y=1.4),
         obj(None, "FuelTank", pos=[fuel[0] + 13, 0.5, fuel[2] + 8], comps=[c("BoxCollider", size=[5, 5, 5], center=[0, 2.5, 0])],
             children=[mesh("Tank", "models/fuel_tank.glb", "#ffffff")]),
-        solid_box("BerthPier", "#8a7f70", [berth[0] - 10, 0.6, berth[2]], [5, 1.6, 40]),
-        solid_box("BerthShed", "#b55a3a", [berth[0] - 16, 3, berth[2]], [8, 5, 16]),
+        solid_box("BerthPier", "#8a7f70", [berth[0] - berth_size[0] / 2 - 3, 0.6, berth[2]], [5, 1.6, 40]),
+        solid_box("BerthShed", "#b55a3a", [berth[0] - berth_size[0] / 2 - 10, 3, berth[2]], [8, 5, 16]),
         solid_box("Breakwater", "#7d7468", [-60, 1, 60], [6, 3, 180]),
         solid_box("BreakwaterN", "#7d7468", [20, 1, 200], [120, 3, 6]),
         obj(None, "Buoys", children=buoys),
@@ -234,7 +281,7 @@ def level3():
                                      building("Harbourmaster", 95, 60, 14, 12, 10, seed=500),
                                      building("Store", 95, 120, 16, 20, 8, seed=501)]),
         intro([0, 1, 0], [10, 6, -16]),
-        routes([[5, 0, 45]], [[18, 0, 130], [-10, 0, 150]]),
+        routes(),
     ])
     return root, {}
 
@@ -260,37 +307,68 @@ def level4():
     land = [0, 0, 2450]
     hills = [hill("Hill%d" % i, x, z, w, h, d) for i, (x, z, w, h, d) in enumerate(
         [(-40, 1150, 260, 55, 200), (140, 1350, 220, 75, 260), (-170, 1500, 300, 60, 220), (70, 1750, 200, 45, 180)])]
-    root = level_root(4, stats(["obj0"], ["plane"], 240,
-                               "Taxi out of the hangar, fly to the far airfield and land on its runway. / "
-                               "滑出机库，飞到远处的机场，降落在跑道上。"), [
+    # The pilot starts at the crew building: into the crew car, down the service road to the
+    # bay beside the hangar, then the flight.
+    crew_car, bay = [-55, 0, 62], [26, 0, 17]
+    root = level_root(4, stats(["obj0", "obj1", "obj2"], ["robot", "car", "plane"], 300,
+                               "Take the crew car to the hangar, then taxi out, fly to the far airfield and land on "
+                               "its runway. / 开机组车到机库，然后滑出机库，飞到远处的机场，降落在跑道上。",
+                               update=True), [
         props(),
-        marker("obj0", land, collider=c("BoxCollider", isTrigger=True, size=[30, 6, 300], center=[0, 3, 0]),
+        marker("obj0", crew_car, collider=c("BoxCollider", isTrigger=True, size=[5.5, 3, 7], center=[0, 1.5, 0]),
+               comps=[c("EnterCar")], colour="#40ff90"),
+        parking_marker("obj1", bay, size=[4.8, 3, 7], rot=[0, 90, 0]),
+        inst("Police_Robot", id="robot", pos=[-61, 0.05, 70], rot=[0, 140, 0]),
+        inst("Ford_Mustang", id="car", pos=[crew_car[0], 0.05, crew_car[2]], rot=[0, 180, 0]),
+        building("CrewHouse", -72, 72, 12, 10, 6, colour="#c9b79c", seed=602),
+        road("ServiceRoad", (-55, 75), (-55, 17), dashes=False),
+        road("ApronRoad", (-60, 17), (34, 17), dashes=False),
+        road_end("ServiceRoadEnd", (-55, 75), (-55, 17)), road_end("ApronRoadEnd", (34, 17), (-60, 17)),
+        marker("obj2", land, collider=c("BoxCollider", isTrigger=True, size=[30, 6, 300], center=[0, 3, 0]),
                comps=[c("ActivateLanding")], children=[goal([0, 0, 110])], beacon_at=[0, 0, -130]),
-        inst("aeroplane", id="plane", pos=[0, 0.1, 0]),
-        ground("Fields", "#7fb35a", [3000, 3400], pos=[0, 0, 1300]),
+        # Far enough into the hangar that the chase camera behind it stands inside the hangar.
+        inst("aeroplane", id="plane", pos=[0, 0.1, 4]),
+        # The far runway runs on well past the landing zone: a landed plane rolls out on it.
+        ground("Fields", "#7fb35a", [3000, 3800], pos=[0, 0, 1500]),
         hangar(),
         runway("Runway", 0, 20, 700),
-        runway("FarRunway", 0, 2150, 2800),
+        runway("FarRunway", 0, 2150, 3250),
         obj(None, "Apron", children=[box("Pad", "#55585e", [60, 0.03, 70], [70, 0.06, 80], shadows=False),
                                      inst("cargo_plane", id="cargo", pos=[60, 0, 70], rot=[0, -90, 0],
                                           set={"C17Controller/DemoStart": True}),
                                      building("Tower", -40, 60, 8, 8, 18, colour="#d8dde2", seed=600),
                                      building("FarTower", -40, 2300, 8, 8, 16, colour="#d8dde2", seed=601)]),
         obj(None, "Hills", children=hills),
-        intro([0, 2, 4], [10, 5, 30]),
-        routes([[0, 60, 700], [0, 110, 1100], [0, 70, 1650], [0, 28, 1950]]),
+        intro([-58, 1.2, 66], [-48, 5, 56]),
+        routes(None, [[-55, 0, 22], [-45, 0, 17]], [[0, 60, 700], [0, 110, 1100], [0, 70, 1650], [0, 28, 1950]]),
     ])
-    return root, frame.detector_wiring("Aeroplane")
+    wiring = frame.robot_wiring("Police_Robot")
+    wiring.update(frame.detector_wiring("Aeroplane"))
+    return root, wiring
 
 
 # --- mission 5: Gauntlet -------------------------------------------------------------------------
 
-def checkpoint_gate(id):
-    return obj(id, "Checkpoint", tag="Rings", pos=[0, 0, 0],
-               comps=[c("BoxCollider", isTrigger=True, size=[14, 6, 3], center=[0, 3, 0]),
-                      c("AudioSource", clip="audio/ring.wav", playOnAwake=False)],
-               children=[box("PostL", "#f4f4f4", [-7, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [7, 3, 0], [0.6, 6, 0.6]),
-                         box("Banner", "#20c060", [0, 6, 0], [14.6, 1.2, 0.3], emissive="#0a6030"), beacon("#20c060")])
+def checkpoint_gate(id, pos=None, yaw=0, active=True, width=14):
+    """A gate of two posts and a banner across the way, counted like a ring when the avatar
+    drives through; `yaw` is the heading of the vehicle passing it."""
+    h = width / 2.0
+    return obj(id, "Checkpoint", tag="Rings", pos=pos or [0, 0, 0], rot=[0, yaw, 0], active=active,
+               comps=[c("BoxCollider", isTrigger=True, size=[width, 6, 3], center=[0, 3, 0]),
+                      c("AudioSource", clip="audio/ring.wav", playOnAwake=False),
+                      c("MinimapMarker", color=rgb("#20c060"), icon="star")],
+               children=[box("PostL", "#f4f4f4", [-h, 3, 0], [0.6, 6, 0.6]), box("PostR", "#f4f4f4", [h, 3, 0], [0.6, 6, 0.6]),
+                         box("Banner", "#20c060", [0, 6, 0], [width + 0.6, 1.2, 0.3], emissive="#0a6030"),
+                         beacon("#20c060")])
+
+
+def checkpoint_course(id, gates, width=14):
+    """A timed route: one objective whose gates (x, z, heading) are driven through in order, each
+    shown 3 s after the one before it is passed. The marker stands at the first gate."""
+    x0, z0 = gates[0][0], gates[0][1]
+    kids = [checkpoint_gate("%s_g%d" % (id, i), [x - x0, 0, z - z0], yaw, active=i == 0, width=width)
+            for i, (x, z, yaw) in enumerate(gates)]
+    return marker(id, [x0, 0, z0], children=kids, show_beacon=False, colour="#20c060")
 
 
 def level5():
