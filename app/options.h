@@ -25,6 +25,7 @@ struct Options {
     uint64_t seed = 1;
     std::string saveDir;
     std::string language;           // a replay's: the recording's language (no flag)
+    std::vector<std::string> bindings;  // a replay's: the recording's rebound keys (no flag)
     std::vector<std::pair<std::string, int>> setInts;
     std::vector<std::pair<std::string, float>> setFloats;
     bool printPrefs = false;

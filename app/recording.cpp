@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "platform/input/input.h"
+#include "screens/controls.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
 
@@ -57,6 +58,10 @@ RecordingHeader readRecordingHeader(const std::string& text) {
             auto letter = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; };
             good = value.size() <= 8 && std::all_of(value.begin(), value.end(), letter);
             if (good) h.language = value;
+        } else if (key == "bind") {  // its input's name may have a space: "left ctrl"
+            const std::string whole = line.substr(3 + key.size());
+            good = screens::isBindingLine(whole);
+            if (good) h.bindings.push_back(whole);
         } else if (key == "state") {
             h.state = value;
         }
@@ -81,6 +86,7 @@ std::string finalStateHash(World& world, const std::string& sceneName) {
         mix(place);
     });
     for (auto& e : prefs().entries()) {
+        if (e.key.starts_with("settings.")) continue;  // the player's preferences, not the game's state
         mix(e.key);
         mix(e.isFloat ? std::to_string(e.floatValue) : std::to_string(e.intValue));
     }
@@ -97,6 +103,7 @@ Recorder::Recorder(World& world, const std::string& file, const RecordingHeader&
     if (header.level) std::fprintf(m_out, "# level %d\n", *header.level);
     else if (!header.scene.empty()) std::fprintf(m_out, "# scene %s\n", header.scene.c_str());
     if (!header.language.empty()) std::fprintf(m_out, "# language %s\n", header.language.c_str());
+    for (const std::string& b : header.bindings) std::fprintf(m_out, "# bind %s\n", b.c_str());
     input(m_world).setObserver([this](const std::string& action) { line(action); });
     Button::setPressObserver([this](Button& b) { line("click " + b.object().path()); });
     Slider::setChangeObserver([this](Slider& s, float v) {

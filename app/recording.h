@@ -6,6 +6,7 @@
 //   # frame-time 0.0166666667
 //   # level 3            (or: # scene MainMenu)
 //   # language en        (the texts shown: a briefing types as long as its text)
+//   # bind jump key g     (each key or button the player had rebound when it began)
 //   f1 axis Vertical 1
 //   f1 keydown w               (keys, controller and mouse input as the devices gave them)
 //   f2 click /HUD/MissionDialog/MissionOk
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/loop/world.h"
 
@@ -29,6 +31,7 @@ struct RecordingHeader {
     std::optional<int> level;
     std::string scene;
     std::string language;  // translation table code; empty: the replaying player's own
+    std::vector<std::string> bindings;  // "jump key g" (screens/controls.h); a replay uses these alone
     std::optional<int64_t> frames;  // how many frames the recorded run lasted
     std::string state;  // the recorded final state hash, if the recording was finished
     std::string error;  // the first setting that is not a value of its kind, or out of bounds
@@ -38,7 +41,7 @@ struct RecordingHeader {
 RecordingHeader readRecordingHeader(const std::string& text);
 
 // A hash of what a run ended with: the scene, every active object's path and place (to a
-// millimetre) and every saved value.
+// millimetre) and every saved value but the player's settings.
 std::string finalStateHash(ir::World& world, const std::string& sceneName);
 
 // Writes every input and click of the run, at its frame, while alive.

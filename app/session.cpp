@@ -31,6 +31,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/translations.h"
 #include "platform/ui/ui_system.h"
+#include "screens/controls.h"
 #include "screens/settings.h"
 #if IR_HAS_WINDOW
 #include "platform/render/render.h"
@@ -280,6 +281,7 @@ bool applyReplay(Options& o, RecordingHeader& header) {
     }
     if (!o.frames && !o.seconds && header.frames) o.frames = header.frames;
     o.language = header.language;
+    o.bindings = header.bindings;
     if (o.frames && double(*o.frames) * o.frameTime > kMaxRunSeconds)
         return refuse("lasts longer than one day of frames (" + std::to_string(*o.frames) + " frames)");
     o.inputFile = o.replayFile;
@@ -352,6 +354,8 @@ std::optional<int> Session::start(const Options& given) {
     loadTranslations();
     screens::applySettings(world);
     if (!o.language.empty()) translations().setLanguage(o.language);
+    // A replay plays with the keys the recording was made with, whatever this player has.
+    if (!o.replayFile.empty()) screens::useBindingLines(world, o.bindings);
     if (UiSystem* u = ui(world)) u->setSafeInsets(o.safeInsets);
 #if IR_HAS_WINDOW
     if (RenderSystem* r = renderer(world)) r->setNotice(sessionNotice(crashReport));
@@ -365,6 +369,7 @@ std::optional<int> Session::start(const Options& given) {
         header.level = o.level;
         header.scene = o.scene;
         header.language = translations().language();
+        header.bindings = screens::bindingLines(world);
         st.recorder = std::make_unique<Recorder>(world, o.recordFile, header);
         if (!st.recorder->ok()) {
             std::fprintf(stderr, "ironshift: --record: cannot write '%s'\n", o.recordFile.c_str());

@@ -13,6 +13,7 @@
 #include "platform/render/render.h"
 #include "platform/store/store.h"
 #include "platform/ui/translations.h"
+#include "screens/controls.h"
 
 namespace screens {
 using namespace ir;
@@ -145,6 +146,7 @@ void applySettings(World& world) {
         clampStored(Setting(i));
         apply(world, Setting(i));
     }
+    applyBindings(world);
 }
 
 void setDisplayApplier(DisplayApplier applier) { displayApplier() = std::move(applier); }

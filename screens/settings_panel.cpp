@@ -21,7 +21,11 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .field("renderScaleLabel", &SettingsPanel::renderScaleLabel)
         .field("fullscreenToggle", &SettingsPanel::fullscreenToggle)
         .field("invertToggle", &SettingsPanel::invertToggle)
-        .field("vibrationToggle", &SettingsPanel::vibrationToggle);
+        .field("vibrationToggle", &SettingsPanel::vibrationToggle)
+        .field("generalPage", &SettingsPanel::generalPage)
+        .field("controlsPage", &SettingsPanel::controlsPage)
+        .field("bindingLabels", &SettingsPanel::bindingLabels)
+        .field("controlsMessage", &SettingsPanel::controlsMessage);
     r.method("Open", &SettingsPanel::Open)
         .method("Close", &SettingsPanel::Close)
         .method("SetMusicVolume", &SettingsPanel::SetMusicVolume)
@@ -33,15 +37,45 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .method("NextRenderScale", &SettingsPanel::NextRenderScale)
         .method("SetFullscreen", &SettingsPanel::SetFullscreen)
         .method("SetInvertLook", &SettingsPanel::SetInvertLook)
-        .method("SetVibration", &SettingsPanel::SetVibration);
+        .method("SetVibration", &SettingsPanel::SetVibration)
+        .method("OpenControls", &SettingsPanel::OpenControls)
+        .method("Back", &SettingsPanel::Back)
+        .method("ChooseAction", &SettingsPanel::ChooseAction)
+        .method("ResetBindings", &SettingsPanel::ResetBindings);
 }
 
 void SettingsPanel::Open() {
+    generalPage->setActive(true);
+    controlsPage->setActive(false);
     panel->setActive(true);
     showValues();
 }
 
-void SettingsPanel::Close() { panel->setActive(false); }
+void SettingsPanel::Close() {
+    stopWaiting();
+    panel->setActive(false);
+}
+
+void SettingsPanel::OpenControls() {
+    generalPage->setActive(false);
+    controlsPage->setActive(true);
+    say("");
+    showBindings();
+}
+
+void SettingsPanel::Back() {
+    if (m_waiting >= 0) {
+        stopWaiting();
+        say("");
+        showBindings();
+    } else if (controlsPage->activeSelf()) {
+        controlsPage->setActive(false);
+        generalPage->setActive(true);
+        showValues();
+    } else {
+        Close();
+    }
+}
 
 bool SettingsPanel::isOpen() const { return panel && panel->activeSelf(); }
 

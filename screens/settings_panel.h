@@ -1,9 +1,16 @@
 // The settings screen, opened from the main menu and from the pause screen: sliders for the
 // music and effects volumes and the look sensitivity, buttons that step through the language,
-// the shadows and their detail and the render scale, toggles for fullscreen, inverted look and vibration. Every
-// change is saved and applied at once (screens/settings.h). Sits on an always-active object;
-// `panel` is the screen it shows and hides.
+// the shadows and their detail and the render scale, toggles for fullscreen, inverted look and
+// vibration; and a controls page listing the actions with their key and controller button:
+// choosing one waits for the next key or button (Escape or the controller's Back cancels) and
+// binds it, "reset all" puts back the table's own. Every change is saved and applied at once
+// (screens/settings.h, screens/controls.h). Sits on an always-active object; `panel` is the
+// screen it shows and hides.
 #pragma once
+#include <string>
+#include <vector>
+
+#include "platform/input/bindings.h"
 #include "platform/object/reflect.h"
 #include "screens/settings.h"
 
@@ -16,6 +23,9 @@ public:
     ir::Handle<ir::Object> musicSlider, effectsSlider, lookSlider;          // Slider
     ir::Handle<ir::Object> languageLabel, shadowsLabel, shadowDetailLabel, renderScaleLabel;  // Text on the stepping buttons
     ir::Handle<ir::Object> fullscreenToggle, invertToggle, vibrationToggle;  // Toggle
+    ir::Handle<ir::Object> generalPage, controlsPage;
+    std::vector<ir::Handle<ir::Object>> bindingLabels;  // Text on each action's button, in the table's order
+    ir::Handle<ir::Object> controlsMessage;             // Text under the list
 
     static void reflect(ir::Reflector<SettingsPanel>& r);
 
@@ -33,6 +43,14 @@ public:
     void SetFullscreen(bool on) { change(Setting::Fullscreen, on ? 1.0f : 0.0f); }
     void SetInvertLook(bool on) { change(Setting::InvertLook, on ? 1.0f : 0.0f); }
     void SetVibration(bool on) { change(Setting::Vibration, on ? 1.0f : 0.0f); }
+    void OpenControls();
+    // Leaves what is open now: a wait for a key, the controls page, the screen.
+    void Back();
+    void ChooseAction(int index);
+    void ResetBindings();
+    void update() override;
+    // The action waited for (-1: none), for tests.
+    int waitingFor() const { return m_waiting; }
 
 private:
     void change(Setting s, float v);
@@ -40,6 +58,11 @@ private:
     void step(Setting s);
     // Puts every control where the stored settings are, without notifying.
     void showValues();
+    void showBindings();
+    void bindPressed(ir::InputDevice device, const std::string& name);
+    void say(const std::string& key, std::vector<std::string> args = {});
+    void stopWaiting();
+    int m_waiting = -1;
 };
 
 }  // namespace screens

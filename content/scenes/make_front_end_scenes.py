@@ -6,6 +6,8 @@
 import json, math, os, struct, sys, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "content"))
+from lib import focus_frame  # noqa: E402
 CONTENT = os.path.dirname(HERE)
 MENU_ASSETS = os.path.join(HERE, "menu")
 TEMPLATES = os.path.join(CONTENT, "templates", "menu")
@@ -301,16 +303,53 @@ def settings_template():
     box = panel("settingsBox", "#13233bf5", name="Box", size=(1000, 520), children=[
         text("settingsTitle", "", 36, GOLD, name="Title", key="settings.title", anchor=(0.5, 1), size=(900, 60),
              pos=(0, -20), pivot=(0.5, 1))] + rows + [
+        button("settingsControls", "", BLUE, [call("settings", "OpenControls", component="SettingsPanel")],
+               name="ControlsButton", font=26, key="settings.controls", anchor=(0.5, 0), size=(260, 64), pos=(-150, 28),
+               pivot=(0.5, 0)),
         button("settingsClose", "", ORANGE, [call("settings", "Close", component="SettingsPanel")], name="CloseButton",
-               font=26, key="settings.close", anchor=(0.5, 0), size=(260, 64), pos=(0, 28), pivot=(0.5, 0))])
-    screen = obj("settingsScreen", "SettingsScreen", active=False, comps=[rect(stretch=True)], children=[
-        panel("settingsShade", "#000000a0", name="Shade", stretch=True), box])
+               font=26, key="settings.close", anchor=(0.5, 0), size=(260, 64), pos=(150, 28), pivot=(0.5, 0))])
+    actions = binding_actions()
+    screen = obj("settingsScreen", "SettingsScreen", active=False, comps=[
+        rect(stretch=True), c("KeyNavigation", frame="@settingsFocus",
+                              onBack=[call("settings", "Back", component="SettingsPanel")])], children=[
+        panel("settingsShade", "#000000a0", name="Shade", stretch=True), box, controls_page(actions), focus_frame("settingsFocus", GOLD)])
     return {"objects": [obj("settings", "Settings", comps=[
         rect(stretch=True),
         c("SettingsPanel", panel="@settingsScreen", musicSlider="@setMusicSlider", effectsSlider="@setEffectsSlider",
           lookSlider="@setLookSlider", languageLabel="@setLanguageBtn_label", shadowsLabel="@setShadowsBtn_label",
-          shadowDetailLabel="@setShadowDetailBtn_label", renderScaleLabel="@setRenderScaleBtn_label", fullscreenToggle="@setFullscreenToggle",
-          invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle")], children=[screen])]}
+          shadowDetailLabel="@setShadowDetailBtn_label", renderScaleLabel="@setRenderScaleBtn_label",
+          fullscreenToggle="@setFullscreenToggle",
+          invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle", generalPage="@settingsBox",
+          controlsPage="@controlsBox", bindingLabels=["@bind_%s_label" % a for a in actions],
+          controlsMessage="@controlsMessage")], children=[screen])]}
+
+def binding_actions():
+    """The actions the player rebinds, in the binding table's order (content/input/bindings.json)."""
+    with open(os.path.join(CONTENT, "input", "bindings.json"), encoding="utf-8") as f:
+        return [a["name"] for a in json.load(f)["actions"]]
+
+def controls_page(actions):
+    """Every action with its key and controller button, in two columns; a row's button waits for
+    the next press. Under them the page's message, "reset all" and back."""
+    per_column = (len(actions) + 1) // 2
+    rows = []
+    for i, a in enumerate(actions):
+        x, y = (-250 if i < per_column else 250), 196 - 42 * (i % per_column)
+        rows.append(obj("bindRow_" + a, "Row_" + a, comps=[rect(size=(460, 38), pos=(x, y))], children=[
+            text("bindName_" + a, "", 20, "#ffffff", MIDDLE_LEFT, name="Label", key="controls." + a, anchor=(0, 0.5),
+                 size=(236, 38), pivot=(0, 0.5)),
+            button("bind_" + a, "", BLUE, [call("settings", "ChooseAction", i, component="SettingsPanel")],
+                   name="Button", font=20, anchor=(1, 0.5), size=(214, 36), pivot=(1, 0.5))]))
+    return panel("controlsBox", "#13233bf5", name="ControlsBox", active=False, size=(1000, 620), children=[
+        text("controlsTitle", "", 32, GOLD, name="Title", key="settings.controls", anchor=(0.5, 1), size=(900, 50),
+             pos=(0, -14), pivot=(0.5, 1))] + rows + [
+        text("controlsMessage", "", 20, "#ffd23f", name="Message", anchor=(0.5, 0), size=(940, 40), pos=(0, 100),
+             pivot=(0.5, 0)),
+        button("controlsReset", "", BLUE, [call("settings", "ResetBindings", component="SettingsPanel")],
+               name="ResetButton", font=24, key="controls.resetAll", anchor=(0.5, 0), size=(260, 60), pos=(-150, 24),
+               pivot=(0.5, 0)),
+        button("controlsBack", "", ORANGE, [call("settings", "Back", component="SettingsPanel")], name="BackButton",
+               font=24, key="settings.close", anchor=(0.5, 0), size=(260, 60), pos=(150, 24), pivot=(0.5, 0))])
 
 # --- the main menu -------------------------------------------------------------------------------
 GOLD, NAVY, ORANGE, BLUE = "#ffd23f", "#0b1a2e", "#ff8a00", "#2d6cdf"

@@ -156,6 +156,25 @@ DeviceState InputSystem::devices() const {
     return d;
 }
 
+bool InputSystem::held(const Press& p) const {
+    if (p.device == InputDevice::Key) return getKey(p.name);
+    if (auto it = m_padAxes.find(p.name); it != m_padAxes.end()) return it->second > 0.5f;
+    auto* e = find(m_pads, p.name);
+    return e && e->held;
+}
+
+// The first key, controller button or trigger that went down this frame.
+void InputSystem::capture() {
+    for (auto& [name, e] : m_keys)
+        if (e.down && !m_captured) m_captured = Press{InputDevice::Key, name};
+    for (auto& [name, e] : m_pads)
+        if (e.down && !m_captured) m_captured = Press{InputDevice::Controller, name};
+    for (const char* trigger : {"lefttrigger", "righttrigger"})
+        if (!m_captured && m_padAxes[trigger] > 0.5f && m_lastPadAxes[trigger] <= 0.5f)
+            m_captured = Press{InputDevice::Controller, trigger};
+    if (m_captured) m_letGo = m_captured;
+}
+
 // The devices' edges first, then what the bindings derive from them, then the virtual
 // buttons' edges: a key and the button it is bound to go down in the same frame.
 void InputSystem::beginFrame() {
@@ -163,9 +182,12 @@ void InputSystem::beginFrame() {
     advance(m_pads);
     m_mouseDelta = m_mouseDeltaNext;
     m_mouseDeltaNext = {0, 0};
+    if (m_capturing && !m_captured) capture();
+    if (m_letGo && !held(*m_letGo)) m_letGo.reset();
     m_applyingBindings = true;
-    m_bindings.apply(devices(), *this);
+    if (!m_capturing && !m_letGo) m_bindings.apply(devices(), *this);
     m_applyingBindings = false;
+    m_lastPadAxes = m_padAxes;
     advance(m_buttons);
     m_pointerWasDown = m_pointerDown;
     m_pointerDown = m_pointerNext || m_pressLatch;

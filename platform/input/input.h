@@ -4,6 +4,8 @@
 // input names only, never keys; the window backend and scripts feed the devices.
 #pragma once
 #include <functional>
+#include <optional>
+#include <utility>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -53,6 +55,29 @@ public:
     bool loadBindings(const std::filesystem::path& file) { return m_bindings.load(file); }
     InputBindings& bindings() { return m_bindings; }
     const std::vector<Touch>& touches() const { return m_touches; }
+
+    // --- taking the next press, for rebinding ------------------------------------------------
+    // From now until a key or controller button (a trigger pushed past half-way counts) goes
+    // down, and then until it is let go, the binding table feeds no virtual input: the press
+    // that rebinds an action does nothing else. takePress() hands it over once.
+    struct Press {
+        InputDevice device;
+        std::string name;
+    };
+    void capturePress() {
+        m_capturing = true;
+        m_captured.reset();
+    }
+    void cancelCapture() {
+        m_capturing = false;
+        m_captured.reset();
+    }
+    bool capturing() const { return m_capturing; }
+    std::optional<Press> takePress() {
+        if (!m_captured) return std::nullopt;
+        m_capturing = false;
+        return std::exchange(m_captured, std::nullopt);
+    }
 
     // --- the virtual input layer ------------------------------------------------------------
     void setButtonDown(std::string_view name);
@@ -126,6 +151,11 @@ private:
     }
     void notifyValue(const char* action, std::string_view name, float value);
     DeviceState devices() const;
+    bool m_capturing = false;
+    std::optional<Press> m_captured, m_letGo;  // m_letGo: the press taken, until it is released
+    std::unordered_map<std::string, float> m_lastPadAxes;
+    void capture();
+    bool held(const Press& p) const;
 };
 
 // Adds the input system to a world, once; it goes first so that every other subsystem sees

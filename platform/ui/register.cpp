@@ -1,6 +1,7 @@
 // Registers the UI's component classes and installs the UI subsystem.
 #include "platform/ui/register.h"
 
+#include "platform/ui/key_navigation.h"
 #include "platform/ui/ui_system.h"
 
 namespace ir {
@@ -17,6 +18,7 @@ void registerUiClasses() {
     registerClass<Joystick>();
     registerClass<VirtualButton>();
     registerClass<TouchPad>();
+    registerClass<KeyNavigation>();
 }
 
 UiSystem& installUi(World& world) {

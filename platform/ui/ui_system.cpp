@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input/input.h"
+#include "platform/ui/key_navigation.h"
 #include "platform/log/log.h"
 
 namespace ir {
@@ -49,11 +50,20 @@ void UiSystem::track(Component& c, bool on) {
     else if (auto* s = dynamic_cast<Selectable*>(&c)) enlist(m_selectables, s, on);
     else if (auto* a = dynamic_cast<SafeArea*>(&c)) enlist(m_safeAreas, a, on);
     else if (auto* p = dynamic_cast<TouchPad*>(&c)) enlist(m_pads, p, on);
+    else if (auto* n = dynamic_cast<KeyNavigation*>(&c)) {
+        enlist(m_navigations, n, on);
+        return;
+    }
     else if (auto* t = dynamic_cast<Text*>(&c)) {
         if (!t->key.empty() || !on) enlist(m_keyedTexts, t, on);
         return;
     }
     m_hitsValid = false;
+}
+
+bool UiSystem::answersKeys(const KeyNavigation& n) const {
+    const std::vector<KeyNavigation*> on = live(m_navigations);
+    return !on.empty() && on.back() == &n;
 }
 
 UiSystem::~UiSystem() = default;

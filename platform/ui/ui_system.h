@@ -18,6 +18,8 @@
 
 namespace ir {
 
+class KeyNavigation;
+
 class UiSystem : public Subsystem {
 public:
     explicit UiSystem(World& world);
@@ -84,6 +86,9 @@ public:
     // UI components announce themselves when enabled and disabled, so the UI never scans the
     // whole world each frame (canvases, selectables, safe areas, look pads).
     void track(Component& c, bool on);
+    // Whether this navigation is the one that answers the menu keys: enabled last among those
+    // on screen.
+    bool answersKeys(const KeyNavigation& n) const;
 
 private:
     enum class Source { Mouse, Touch, Script };
@@ -135,6 +140,7 @@ private:
     std::vector<Handle<Canvas>> m_canvases;
     std::vector<Handle<Selectable>> m_selectables;
     std::vector<Handle<SafeArea>> m_safeAreas;
+    std::vector<Handle<KeyNavigation>> m_navigations;
     std::vector<Handle<TouchPad>> m_pads;
     std::vector<Handle<Text>> m_keyedTexts;
     std::vector<Laid> m_hits;

@@ -38,6 +38,7 @@ protected:
         prefs().open(dir / "progress.db");
         installInput(world);
         installEngine(world, EngineSetup{true});
+        input(world).loadBindings(contentRoot() / kBindingsFile);  // the actions' keys on the controls page
         ui(world)->setTextMeasurer(std::make_shared<test::GameFont>(renderer(world)->font()));
         ASSERT_TRUE(scenes(world)->loadBuildList(contentRoot() / "build.json"));
     }
@@ -82,8 +83,12 @@ TEST_F(Layouts, EveryScreenFitsTheFourScreenShapesInBothLanguages) {
     const std::vector<Screen> screensShown = {
         {"main menu", [&] { return scenes(world)->loadSceneNow("MainMenu"); }, "MainScreen"},
         {"menu settings", [&] { return tap("/MenuCanvas/MainScreen/SettingsButton"); }, "SettingsScreen"},
+        {"menu controls", [&] { return tap("/MenuCanvas/Settings/SettingsScreen/Box/ControlsButton"); }, "SettingsScreen"},
         {"level selection",
-         [&] { return tap("/MenuCanvas/Settings/SettingsScreen/Box/CloseButton") && tap("/MenuCanvas/MainScreen/PlayButton"); },
+         [&] {
+             return tap("/MenuCanvas/Settings/SettingsScreen/ControlsBox/BackButton") &&
+                    tap("/MenuCanvas/Settings/SettingsScreen/Box/CloseButton") && tap("/MenuCanvas/MainScreen/PlayButton");
+         },
          "LevelScreen"},
         {"mission HUD", [&] { return startMission(0); }, "HUD"},
         {"pause", [&] { return tap("/HUD/PauseButton"); }, "PauseScreen"},

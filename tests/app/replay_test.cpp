@@ -5,9 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/input/bindings.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -46,6 +50,33 @@ TEST(Replay, RecordedMissionsReplayToTheSameEventsAndState) {
     std::string rec = (dir / "run.rec").string();
     Outcome edited = run("--save-dir " + (dir / "c").string() + " --replay " + rec + " --frames 10");
     EXPECT_EQ(edited.status, 4);
+    fs::remove_all(dir);
+}
+
+// A session played with a rebound key replays on a machine with the table's own keys: the
+// recording says which keys the player had, and the replay uses them.
+TEST(Replay, ASessionWithReboundKeysReplaysWithThem) {
+    fs::path dir = fs::temp_directory_path() / ("ironshift-replay-keys-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "walk.txt", rec = dir / "run.rec";
+    {
+        std::ofstream s(script);
+        for (double t : {0.5, 1.5, 2.5, 3.5}) s << t << " keydown return\n" << t + 0.1 << " keyup return\n";
+        s << "4.0 keydown g\n7.0 keyup g\n";  // forward, rebound to G
+    }
+    const std::string forward = "settings.bind.forward.key=" + std::to_string(ir::inputCode(ir::InputDevice::Key, "g"));
+    Outcome recorded = run("--headless --level 0 --seconds 8 --save-dir " + (dir / "a").string() + " --set-int " +
+                           forward + " --input " + script.string() + " --record " + rec.string());
+    Outcome replayed = run("--save-dir " + (dir / "b").string() + " --replay " + rec.string());
+    Outcome unbound = run("--headless --level 0 --seconds 8 --save-dir " + (dir / "c").string() + " --input " +
+                          script.string());
+    std::ifstream in(rec);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n# bind forward key g\n"), std::string::npos);
+    EXPECT_EQ(replayed.status, 0) << replayed.out;
+    EXPECT_EQ(recorded.out, replayed.out);
+    EXPECT_NE(recorded.out, unbound.out) << "G walks only where it is bound";
     fs::remove_all(dir);
 }
 

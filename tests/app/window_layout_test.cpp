@@ -1,4 +1,4 @@
-// The front end and a mission's HUD drawn in a real window at the four screen shapes players
+// The front end (its settings and their controls page too) and a mission's HUD drawn in a real window at the four screen shapes players
 // have (a wide phone, full HD, the 720p reference, a 4:3 tablet): the window really has that
 // size, the picture is drawn (not blank), and every control and text on it stays on screen with
 // no text cut off, measured on the frame that was drawn. Needs a display large enough for
@@ -15,6 +15,7 @@
 #include <stb/stb_image.h>
 
 #include "app/engine_setup.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
@@ -62,6 +63,7 @@ protected:
         wo.vsync = false;
         if (!window.open(wo)) GTEST_SKIP() << "no GL window here";
         installEngine(world, EngineSetup{false});
+        input(world).loadBindings(contentRoot() / kBindingsFile);  // the actions' keys on the controls page
         ui(world)->setTextMeasurer(std::make_shared<test::GameFont>(renderer(world)->font()));
         ASSERT_TRUE(scenes(world)->loadBuildList(contentRoot() / "build.json"));
         const char* keep = std::getenv("IRONSHIFT_SCREENSHOTS");
@@ -119,6 +121,8 @@ TEST_F(WindowLayouts, MenusSettingsAndHudAtTheFourScreenShapes) {
         look("menu", "MainScreen", size);
         ASSERT_TRUE(tap("/MenuCanvas/MainScreen/SettingsButton"));
         look("settings", "SettingsScreen", size);
+        ASSERT_TRUE(tap("/MenuCanvas/Settings/SettingsScreen/Box/ControlsButton"));
+        look("controls", "SettingsScreen", size);
         prefs().setInt("OpenSelectedLevel", 0);
         ASSERT_TRUE(scenes(world)->loadSceneNow("GamePlay"));
         frames(3);

@@ -164,6 +164,112 @@ TEST_F(Bindings, ABrokenTableIsLoggedAndTheOldOneKept) {
     EXPECT_TRUE(input(world).getButton("FireBullets"));
 }
 
+// Actions of a small table: "jump" (robot) and "handbrake" (car) share Space, as the game's
+// do; Return is a fixed key of the menus, P of the pause everywhere.
+const char* kActionTable = R"({
+  "buttons": [ { "name": "Jump", "keys": ["space"], "controller": ["a"], "in": ["robot"] },
+               { "name": "Handbrake", "keys": ["space"], "controller": ["b"], "in": ["car"] },
+               { "name": "FireBullets", "keys": ["j"], "controller": ["rightshoulder"], "in": ["robot"] },
+               { "name": "Accelerate", "keys": ["w", "up"], "controller": ["righttrigger"], "in": ["car"] },
+               { "name": "DialogOk", "keys": ["return"], "controller": ["a"], "in": ["menu"] },
+               { "name": "Pause", "keys": ["escape", "p"], "controller": ["start"] } ],
+  "axes": [ { "name": "Vertical", "negative": ["s"], "positive": ["w", "up"], "controller": "lefty", "in": ["robot"] } ],
+  "actions": [ { "name": "jump", "key": "space", "controller": "a", "controls": ["Jump"] },
+               { "name": "handbrake", "key": "space", "controller": "b", "controls": ["Handbrake"] },
+               { "name": "fire", "key": "j", "controller": "rightshoulder", "controls": ["FireBullets"] },
+               { "name": "forward", "key": "w", "controller": "righttrigger", "controls": ["Accelerate", "Vertical+"] } ]
+})";
+
+// Each case starts from the table as loaded: a key taken by another action where both are used
+// is swapped, one a fixed control keeps there is refused, and Space may do two things in two
+// places as it did before.
+TEST_F(Bindings, RebindingSwapsWithAnotherActionAndRefusesAFixedKey) {
+    using O = Rebinding::Outcome;
+    struct Case {
+        const char* action;
+        InputDevice device;
+        const char* input;
+        O outcome;
+        const char* other;
+        std::vector<std::pair<const char*, const char*>> after;  // action, its key or button now
+    } cases[] = {
+        {"fire", InputDevice::Key, "k", O::Bound, "", {{"fire", "k"}}},
+        {"fire", InputDevice::Key, "space", O::Swapped, "jump", {{"fire", "space"}, {"jump", "j"}, {"handbrake", "space"}}},
+        {"handbrake", InputDevice::Key, "j", O::Bound, "", {{"handbrake", "j"}, {"fire", "j"}}},
+        {"fire", InputDevice::Key, "p", O::Refused, "Pause", {{"fire", "j"}}},
+        {"forward", InputDevice::Key, "return", O::Bound, "", {{"forward", "return"}}},
+        {"forward", InputDevice::Key, "s", O::Refused, "Vertical-", {{"forward", "w"}}},
+        {"fire", InputDevice::Controller, "a", O::Swapped, "jump", {{"fire", "a"}, {"jump", "rightshoulder"}}},
+        {"fire", InputDevice::Key, "no such key", O::Unknown, "", {{"fire", "j"}}},
+        {"nobody", InputDevice::Key, "k", O::Unknown, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.input);
+        ASSERT_TRUE(table.parse(kActionTable, "actions"));
+        const Rebinding r = table.rebind(c.action, c.device, c.input);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.other, c.other);
+        for (auto& [action, now] : c.after) EXPECT_EQ(table.action(action)->input(c.device), now) << action;
+    }
+}
+
+TEST_F(Bindings, PlayAnswersTheReboundKeyAndResetPutsTheTableBack) {
+    ASSERT_TRUE(table.parse(kActionTable, "actions"));
+    auto holds = [&](const char* key, const char* button) {
+        devices = DeviceState{};
+        devices.keys.insert(key);
+        feed();
+        const bool held = input(world).getButton(button);
+        devices = DeviceState{};
+        feed();
+        return held;
+    };
+    ASSERT_EQ(table.rebind("forward", InputDevice::Key, "g").outcome, Rebinding::Outcome::Bound);
+    EXPECT_TRUE(holds("g", "Accelerate"));
+    EXPECT_FALSE(holds("w", "Accelerate"));
+    EXPECT_TRUE(holds("up", "Accelerate")) << "the arrow it also had stays";
+    devices.keys = {"g"};
+    feed();
+    EXPECT_FLOAT_EQ(input(world).getAxis("Vertical"), 1) << "every control of the action follows";
+    ASSERT_EQ(table.rebind("fire", InputDevice::Key, "space").outcome, Rebinding::Outcome::Swapped);
+    EXPECT_TRUE(holds("space", "FireBullets"));
+    EXPECT_TRUE(holds("j", "Jump"));
+    EXPECT_TRUE(holds("space", "Handbrake"));
+
+    table.resetActions();
+    EXPECT_EQ(table.action("forward")->key, "w");
+    EXPECT_EQ(table.action("jump")->key, "space");
+    EXPECT_TRUE(holds("w", "Accelerate"));
+    EXPECT_FALSE(holds("g", "Accelerate"));
+    EXPECT_TRUE(holds("j", "FireBullets"));
+}
+
+// The shipped actions load, and none starts on a key or button that another action used in the
+// same place has: moving it to a free key and back again swaps with nobody. An action that names
+// a key its controls lack, or a control that does not exist, fails the table.
+TEST_F(Bindings, TheShippedActionsStartWithoutSharedKeys) {
+    InputBindings shipped;
+    ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
+    ASSERT_GE(shipped.actions().size(), 10u);
+    std::vector<std::string> names;
+    for (const BindingAction& a : shipped.actions()) names.push_back(a.name);
+    for (const std::string& name : names)
+        for (auto [d, spare] : {std::pair{InputDevice::Key, "f9"}, std::pair{InputDevice::Controller, "paddle1"}}) {
+            const std::string was = shipped.action(name)->input(d);
+            if (was.empty()) continue;
+            SCOPED_TRACE(name + " " + was);
+            EXPECT_EQ(shipped.rebind(name, d, spare).outcome, Rebinding::Outcome::Bound);
+            EXPECT_EQ(shipped.rebind(name, d, was).outcome, Rebinding::Outcome::Bound);
+        }
+    EXPECT_FALSE(table.parse(R"({ "buttons": [ { "name": "Jump", "keys": ["space"] } ],
+                                 "actions": [ { "name": "jump", "key": "k", "controls": ["Jump"] } ] })", "t"));
+    EXPECT_FALSE(table.parse(R"({ "buttons": [ { "name": "Jump", "keys": ["space"] } ],
+                                 "actions": [ { "name": "jump", "key": "space", "controls": ["Jmp"] } ] })", "t"));
+    devices.keys.insert("j");
+    feed();
+    EXPECT_TRUE(input(world).getButton("FireBullets")) << "the table before the bad ones is kept";
+}
+
 TEST_F(Bindings, TheShippedTableBindsEveryVirtualInputOfTheGame) {
     InputBindings shipped;
     ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
@@ -255,16 +361,21 @@ TEST_F(Bindings, NoShippedKeyOrControllerInputMovesBothTheAeroplanesPitchAndThro
 
 // Every on-screen control of the gameplay scene and its templates (virtual buttons, joysticks,
 // UI buttons and sliders a finger moves, through their shortcuts) answers to a key and to a game
-// controller. A UI button without a shortcut is listed by its object name, which no binding has.
-// The settings screen and the pause screen's button that opens it are menus for the pointer and
-// touch only (no key or controller moves through them yet), so they are not listed.
+// controller. A UI button without a shortcut is listed by its object name, which no binding has,
+// unless it sits on a screen that keys move through (a KeyNavigation: the settings screen, the
+// pause screen); then the menu keys it answers to are listed.
 TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
     namespace fs = std::filesystem;
     InputBindings shipped;
     ASSERT_TRUE(shipped.load(contentRoot() / "input" / "bindings.json"));
     std::set<std::string> controls;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
-        if (o.value("name", "") == "PauseSettingsButton" || o.value("template", "") == "ui/settings_panel") return;
+    std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& o, bool navigated) {
+        for (auto& c : o.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "KeyNavigation") {
+                navigated = true;
+                for (const char* b : {"MenuUp", "MenuDown", "MenuLeft", "MenuRight", "MenuConfirm", "MenuBack"})
+                    controls.insert(b);
+            }
         for (auto& c : o.value("components", nlohmann::json::array())) {
             std::string type = c.value("type", "");
             if (type == "VirtualButton") controls.insert(c.value("buttonName", "Fire1"));
@@ -272,22 +383,23 @@ TEST(ShippedBindings, EveryOnScreenControlHasAKeyAndAControllerBinding) {
                 controls.insert(c.value("horizontalAxisName", "Horizontal"));
                 controls.insert(c.value("verticalAxisName", "Vertical"));
             }
-            if (type == "Button") controls.insert(c.value("shortcut", o.value("name", "")));
-            if (type == "Slider" && c.value("interactable", true))
+            if (type == "Button" && (c.contains("shortcut") || !navigated))
+                controls.insert(c.value("shortcut", o.value("name", "")));
+            if (type == "Slider" && c.value("interactable", true) && (c.contains("shortcut") || !navigated))
                 controls.insert(c.value("shortcut", o.value("name", "")));
         }
-        for (auto& child : o.value("children", nlohmann::json::array())) walk(child);
+        for (auto& child : o.value("children", nlohmann::json::array())) walk(child, navigated);
     };
     std::vector<fs::path> files = {contentRoot() / "scenes" / "GamePlay.json"};
     if (fs::exists(contentRoot() / "templates"))
         for (auto& e : fs::recursive_directory_iterator(contentRoot() / "templates"))
-            if (e.path().extension() == ".json" && e.path().parent_path().filename() != "ui") files.push_back(e.path());
+            if (e.path().extension() == ".json") files.push_back(e.path());
     for (auto& f : files) {
         if (!fs::exists(f)) continue;
         std::ifstream in(f);
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_discarded()) continue;
-        for (auto& o : j.value("objects", nlohmann::json::array())) walk(o);
+        for (auto& o : j.value("objects", nlohmann::json::array())) walk(o, false);
     }
     if (controls.empty()) GTEST_SKIP() << "no gameplay content yet";
     for (auto& name : controls) EXPECT_TRUE(shipped.binds(name, true, true)) << name;

@@ -1,6 +1,6 @@
 # Props the levels share: a tree (trunk and a crown of leaning puffs), the flight ring (a torus of
 # radius 1 that the ring object scales, yellow with dark bands), the transporter's cab, what
-# closes a road or a quay (a concrete road barrier, a railing fence panel), the fuel pier's
+# closes a road or a quay (a concrete road barrier, a railing fence panel), the airfield fence, the fuel pier's
 # pumps, canopy and tank, and the hangar's door leaf.
 import math
 from shapes import Model, box, tube, ellipsoid, ring, stations
@@ -101,6 +101,23 @@ def fence_panel():
     return m
 
 
+def airfield_fence():
+    """A 20 m stretch of airfield fence 2 m high: galvanised posts every 4 m (one at its start,
+    x = -10) with a bent-out top carrying three strands of wire, top and bottom rails. The wire
+    mesh between the posts is a see-through sheet the scene lays along the whole line.
+    Origin on the ground at its centre."""
+    m = Model(PALETTE)
+    for k in range(5):
+        x = -10 + 4 * k
+        tube(m, "steel", "y", (x, 0, 0), (x, 2.0, 0), 0.045, segments=6)
+        box(m, "steel", (x - 0.025, 1.95, -0.025), (x + 0.025, 2.0, 0.35))  # the arm that leans out
+    for y in (0.05, 2.0):
+        tube(m, "steel", "x", (-10, y, 0), (10, y, 0), 0.03, segments=5, caps=False)
+    for k, z in enumerate((0.12, 0.22, 0.32)):
+        box(m, "dark", (-10, 2.0 + 0.03 * (k + 1) - 0.006, z - 0.006), (10, 2.0 + 0.03 * (k + 1) + 0.006, z + 0.006))
+    return m
+
+
 def fuel_pump():
     """A fuel dispenser on its island: red cabinet, white head with a lit display, a hose
     hanging in its holster. Origin on the ground at its centre, the display facing +z."""
@@ -167,4 +184,4 @@ def hangar_door():
 
 MODELS = {"tree": tree, "flight_ring": flight_ring, "truck_cab": truck_cab, "road_barrier": road_barrier,
           "fence_panel": fence_panel, "fuel_pump": fuel_pump, "fuel_canopy": fuel_canopy, "fuel_tank": fuel_tank,
-          "hangar_door": hangar_door}
+          "hangar_door": hangar_door, "airfield_fence": airfield_fence}

@@ -1,7 +1,7 @@
 # The "GamePlay" scene: the director object (mission core, screens, timer), the host reporter and
 # reward receiver, the four cameras, the minimap, the transformation models, the level container
 # with one template instance per level, and the HUD with the four control panels and the screens.
-from lib import (c, obj, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
+from lib import (c, obj, focus_frame, inst, mesh, box, rgb, rect, ui, image, text, call, button, vbutton, joystick,
                  write)
 import fold
 import hud_widgets
@@ -111,6 +111,9 @@ def hud():
                    sizeDelta=[-24, 150])
         pause["children"].append(ui("pauseKeys", "Keys", rect_=across, comps=[
             image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys")]))
+        # Up and down move between its buttons, Return or the controller's A presses one.
+        pause["components"].append(c("KeyNavigation", frame="@pauseFocus"))
+        pause["children"].append(focus_frame("pauseFocus"))
         return pause
 
     def transform_btn(id, label, index, y):

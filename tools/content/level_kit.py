@@ -3,7 +3,7 @@
 # route hints for the autopilot, the introduction camera and background traffic. A mission's
 # function returns (root, wiring): wiring is the "set" the gameplay scene puts on the level's
 # instance for scene-wide references.
-from lib import c, obj, mesh, box, trigger
+from lib import c, obj, mesh, box, trigger, dust
 from scenery import horizon
 
 
@@ -130,12 +130,14 @@ def car_shell(colour):
 
 
 def traffic(id, colour, waypoints, speed=9):
-    """A background car on waypoint volumes; it stops for good when the player touches it."""
+    """A background car on waypoint volumes; it stops for good when the player touches it. Its
+    rear wheels raise a little dust as it goes (less than the player's cars)."""
     wps = [trigger("WP%d" % i, p, [6, 4, 6], tag="Waypoints", id="%s_wp%d" % (id, i)) for i, p in enumerate(waypoints)]
     car = obj(id, "TrafficCar", pos=waypoints[0], comps=[
         c("Rigidbody", mass=1200, isKinematic=True, useGravity=False),
         c("BoxCollider", size=[1.8, 1.4, 4.2], center=[0, 0.8, 0]),
         c("WayPoints", wayPoints=["@%s_wp%d" % (id, i) for i in range(1, len(waypoints))], speed=speed,
           rotationSpeed=0.6)],
-        children=car_shell(colour))
+        children=car_shell(colour) + [dust("DustL", [-0.82, 0.1, -1.75], 0.6, 0.9, 0.7),
+                                      dust("DustR", [0.82, 0.1, -1.75], 0.6, 0.9, 0.7)])
     return obj(None, "Traffic_" + id, children=[car] + wps)

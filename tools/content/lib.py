@@ -148,6 +148,20 @@ def text(s, size=24, colour="#ffffff", align=4, raycast=False, key=None):
     return t
 
 
+def focus_frame(id, colour="#ffd23f"):
+    """The outline a KeyNavigation (platform/ui/key_navigation.h) lays around the control the keys
+    have reached: four bars on the edges of an object it sizes. Goes last under a full-screen
+    object, so it is drawn over the controls."""
+    def bar(name, amin, amax, pivot, size):
+        return obj(id + name, name, comps=[
+            c("RectTransform", anchorMin=amin, anchorMax=amax, pivot=pivot, anchoredPosition=[0, 0], sizeDelta=size),
+            c("Image", color=colour, raycastTarget=False)])
+    return obj(id, "Focus", active=False, comps=[
+        c("RectTransform", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0, 0], anchoredPosition=[0, 0], sizeDelta=[10, 10])],
+        children=[bar("Top", [0, 1], [1, 1], [0.5, 1], [0, 4]), bar("Bottom", [0, 0], [1, 0], [0.5, 0], [0, 4]),
+                  bar("Left", [0, 0], [0, 1], [0, 0.5], [4, 0]), bar("Right", [1, 0], [1, 1], [1, 0.5], [4, 0])])
+
+
 def call(method, target="@director", component=None, arg=None):
     d = {"target": target, "method": method}
     if component:
@@ -194,3 +208,14 @@ def write(relative, data):
 
 def write_template(name, root):
     write(os.path.join("templates", name + ".json"), {"objects": [root]})
+
+
+def dust(name, pos, per_metre, size, life, colour="#b8ab92"):
+    """Dust kicked up where a wheel or a foot meets the ground: puffs per metre travelled (none
+    while standing), left behind in the world to swell and fade."""
+    return obj(None, name, pos=pos, comps=[c(
+        "ParticleSystem", loop=True, duration=1, startLifetime=life, startSpeed=0.5, startSize=size,
+        startColor=rgb(colour, 0.4), simulationSpace=1, maxParticles=20, gravityModifier=-0.02,
+        emission={"rateOverTime": 0, "rateOverDistance": per_metre}, shape={"shape": 0, "angle": 35, "radius": 0.1},
+        colorOverLifetime=[{"time": 0, "color": rgb(colour, 0.4)}, {"time": 1, "color": rgb(colour, 0)}],
+        sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2.5}])], rot=[-60, 180, 0])

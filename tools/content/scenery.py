@@ -101,7 +101,10 @@ def hill(name, x, z, w, h, d, colour="#6f9a55"):
         mesh("Cap", "sphere", "#e8eef2", pos=[0, 0.42, 0], scale=[0.3, 0.17, 0.3])])
 
 
-def runway(name, x, z0, z1, width=30):
+def runway(name, x, z0, z1, width=30, fence_from=120, fence_off=45):
+    """A runway along z from z0 to z1 at x. Fences run along both sides `fence_off` metres from
+    its centre line, from `fence_from` metres past its start (the apron and the taxi out stay
+    open) to its end; the ends stay open for the climb-out and the roll-out."""
     length = z1 - z0
     kids = [box("Tarmac", "#45484e", [0, 0.03, 0], [width, 0.06, length], shadows=False, texture="asphalt", tile=8),
             box("EdgeL", LINE, [-width / 2 + 0.6, 0.07, 0], [0.4, 0.02, length], shadows=False),
@@ -111,7 +114,24 @@ def runway(name, x, z0, z1, width=30):
     for i in range(8):
         kids.append(box("Threshold%d" % i, LINE, [-width / 2 + 3 + i * (width - 6) / 7.0, 0.07, -length / 2 + 6],
                         [1.2, 0.02, 8], shadows=False))
+    if fence_from is not None and fence_from < length:
+        for side in (-1, 1):
+            kids.append(airfield_fence("Fence%s" % ("L" if side < 0 else "R"), side * fence_off,
+                                       -length / 2 + fence_from, length / 2, side))
     return obj(None, name, pos=[x, 0, (z0 + z1) / 2.0], children=kids)
+
+
+def airfield_fence(name, x, z0, z1, outwards=1):
+    """An airfield fence along z (in its parent's space): posts in 20 m stretches (tools/art),
+    one see-through wire sheet and one collider over the whole line; the posts' tops lean
+    towards `outwards` on x (+1 or -1), away from the runway."""
+    length = z1 - z0
+    n = max(1, int(round(length / 20.0)))
+    posts = [mesh("Posts%d" % i, "models/airfield_fence.glb", "#ffffff", pos=[-length / 2 + (i + 0.5) * length / n, 0, 0],
+                  scale=[length / n / 20.0, 1, 1], shadows=False) for i in range(n)]
+    net = mesh("Wire", "box", rgb("#8c979c", 0.28), pos=[0, 1.0, 0], scale=[length, 1.9, 0.02], shadows=False)
+    return obj(None, name, pos=[x, 0, (z0 + z1) / 2.0], rot=[0, 90 * outwards, 0],
+               comps=[c("BoxCollider", size=[length, 2.2, 0.3], center=[0, 1.1, 0])], children=posts + [net])
 
 
 def horizon(name, z=0, spread=1.0):
@@ -148,11 +168,16 @@ def barriers(name, x0, z0, x1, z1):
     return _line(name, x0, z0, x1, z1, "road_barrier", 2.0, 0.8, 0.6)
 
 
-def road_end(name, end, start, width=10):
-    """Barriers across a road's dead end at `end` (x, z), 1 m past the asphalt, facing `start`."""
+def road_end(name, end, start, width=10, gap=0):
+    """Barriers across a road's dead end at `end` (x, z), 1 m past the asphalt, facing `start`;
+    `gap` metres in the middle stay open (a way off the road that a player can still take)."""
     (x, z), (sx, sz) = end, start
-    if abs(z - sz) >= abs(x - sx):
-        zz = z + (1 if z > sz else -1)
-        return barriers(name, x - width / 2, zz, x + width / 2, zz)
+    along_x = abs(z - sz) >= abs(x - sx)  # the road runs along z: the barriers along x
+    zz = z + (1 if z > sz else -1)
     xx = x + (1 if x > sx else -1)
-    return barriers(name, xx, z - width / 2, xx, z + width / 2)
+
+    def row(label, a, b):
+        return barriers(label, x + a, zz, x + b, zz) if along_x else barriers(label, xx, z + a, xx, z + b)
+    if gap <= 0:
+        return row(name, -width / 2, width / 2)
+    return obj(None, name, children=[row(name + "L", -width / 2, -gap / 2), row(name + "R", gap / 2, width / 2)])

@@ -3,7 +3,7 @@
 # (HUD buttons, the robot camera) are not set here: the gameplay scene sets them on each instance,
 # so every template file stays valid on its own.
 import fold
-from lib import c, obj, mesh, box, rgb, write_template, write
+from lib import c, obj, mesh, box, rgb, write_template, write, dust
 
 EXPLOSION = "template:explosion"
 SCORCH = "textures/scorch.png"
@@ -308,17 +308,6 @@ def robot():
 
 def wheel(name, pos):
     return obj(None, name, pos=pos, children=[model("Wheel", "car_wheel", shadows=False)])
-
-
-def dust(name, pos, per_metre, size, life, colour="#b8ab92"):
-    """Dust kicked up where a wheel or a foot meets the ground: puffs per metre travelled (none
-    while standing), left behind in the world to swell and fade."""
-    return obj(None, name, pos=pos, comps=[c(
-        "ParticleSystem", loop=True, duration=1, startLifetime=life, startSpeed=0.5, startSize=size,
-        startColor=rgb(colour, 0.4), simulationSpace=1, maxParticles=20, gravityModifier=-0.02,
-        emission={"rateOverTime": 0, "rateOverDistance": per_metre}, shape={"shape": 0, "angle": 35, "radius": 0.1},
-        colorOverLifetime=[{"time": 0, "color": rgb(colour, 0.4)}, {"time": 1, "color": rgb(colour, 0)}],
-        sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2.5}])], rot=[-60, 180, 0])
 
 
 def exhaust(pos, colour="#6a6a6a", size=0.3, rate=6):

@@ -396,6 +396,10 @@ def level5():
         inst("Nissan_GTR", id="car", pos=[0, 0.05, 0]),
         ground("ValleyFloor", SAND, [120, end + 200], pos=[0, 0, end / 2.0]),
         road("ValleyRoad", (0, -20), (0, end + 40), width=12),
+        # Past the bay the road is closed; behind the start its barrier leaves a lane open, off
+        # the end of the valley floor (a way to leave the mission area that stays reachable).
+        road_end("ValleyRoadEnd", (0, end + 40), (0, -20), width=12),
+        road_end("ValleyRoadStart", (0, -20), (0, end + 40), width=12, gap=5),
         obj(None, "Walls", children=walls),
         obj(None, "Turrets", children=turrets),
         obj(None, "Scrub", children=[tree("Scrub%d" % i, (-1) ** i * (18 + (i * 7) % 5), 40 + i * 37, 0.6) for i in range(30)]),
