@@ -6,6 +6,10 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/store/store.h"
+#include "platform/ui/translations.h"
+#include "platform/ui/widgets.h"
+
+#include <cctype>
 
 namespace screens {
 using namespace ir;
@@ -19,6 +23,28 @@ void save(const BindingAction& a, InputDevice d) {
 }
 
 }  // namespace
+
+std::string inputText(InputDevice device, const std::string& name) {
+    if (name.empty()) return "-";
+    const std::string key = (device == InputDevice::Key ? "key." : "pad.") + name;
+    if (translations().has(key)) return translations().text(key);
+    std::string out = name;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (i == 0 || out[i - 1] == ' ') out[i] = char(std::toupper(static_cast<unsigned char>(out[i])));
+    return out;
+}
+
+void KeysHelp::reflect(Reflector<KeysHelp>&) {}
+
+void KeysHelp::update() {
+    auto* text = getComponent<Text>();
+    if (!text || text->key.empty()) return;
+    const auto& actions = ir::input(world()).bindings().actions();
+    std::vector<std::string> args;
+    for (InputDevice d : kDevices)
+        for (const BindingAction& a : actions) args.push_back(inputText(d, a.input(d)));
+    if (args != text->keyArgs) text->setKey(text->key, std::move(args));
+}
 
 std::string bindingKey(std::string_view action, InputDevice device) {
     return "settings.bind." + std::string(action) + (device == InputDevice::Key ? ".key" : ".pad");

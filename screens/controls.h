@@ -10,12 +10,26 @@
 #include <vector>
 
 #include "platform/input/bindings.h"
+#include "platform/object/reflect.h"
 
 namespace ir {
 class World;
 }
 
 namespace screens {
+
+// How an input is shown: "Space", "Left Ctrl", "J", a controller's "RT" (the translation
+// table's "key.*" and "pad.*" where it has them); "-" for none.
+std::string inputText(ir::InputDevice device, const std::string& name);
+
+// On a Text whose key names the player's keys (the pause screen's help): its arguments are the
+// actions' keys, then their controller buttons, in the table's order, kept up to date.
+class KeysHelp : public ir::Behaviour {
+    IR_COMPONENT(KeysHelp)
+public:
+    static void reflect(ir::Reflector<KeysHelp>& r);
+    void update() override;
+};
 
 // "settings.bind.jump.key", "settings.bind.jump.pad"
 std::string bindingKey(std::string_view action, ir::InputDevice device);

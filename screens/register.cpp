@@ -1,6 +1,7 @@
 // Scene-nameable classes of the mission screens and the settings screen.
 #include "screens/register.h"
 
+#include "screens/controls.h"
 #include "screens/hit_feedback.h"
 #include "screens/hud_shape.h"
 #include "screens/instruments.h"
@@ -19,4 +20,5 @@ void registerScreensClasses() {
     ir::registerClass<screens::Instruments>();
     ir::registerClass<screens::HitFeedback>();
     ir::registerClass<screens::SettingsPanel>();
+    ir::registerClass<screens::KeysHelp>();
 }

@@ -14,17 +14,6 @@ namespace screens {
 
 namespace {
 
-// "Space", "Left Ctrl", "J"; a controller's "RT". The table's texts where it has them.
-std::string inputText(InputDevice device, const std::string& name) {
-    if (name.empty()) return "-";
-    const std::string key = (device == InputDevice::Key ? "key." : "pad.") + name;
-    if (translations().has(key)) return translations().text(key);
-    std::string out = name;
-    for (size_t i = 0; i < out.size(); ++i)
-        if (i == 0 || out[i - 1] == ' ') out[i] = char(std::toupper(static_cast<unsigned char>(out[i])));
-    return out;
-}
-
 std::string actionText(const std::string& action) { return translations().text("controls." + action); }
 
 const std::vector<BindingAction>& actionsOf(World& world) { return ir::input(world).bindings().actions(); }

@@ -208,8 +208,9 @@ TEST_F(Controls, TheSettingsScreenIsDrivenByKeysAndItsControlsPageRebinds) {
     EXPECT_FALSE(ui(*w)->screenCenterOf(screen + "/Box")) << "Escape leaves the page, then the screen";
 }
 
-// The pause screen is moved through with keys too; the settings screen opened over it answers
-// the keys alone, and Escape there goes back to the pause screen, not on into the game.
+// The pause screen names the player's keys and is moved through with keys too; the settings
+// screen opened over it answers the keys alone, and Escape there goes back to the pause screen,
+// not on into the game.
 TEST_F(Controls, ThePauseScreenLeadsToTheSettingsByKeys) {
     auto w = freshWorld();
     screens::changeSetting(*w, Setting::Language, 1);
@@ -217,8 +218,12 @@ TEST_F(Controls, ThePauseScreenLeadsToTheSettingsByKeys) {
     prefs().setInt("OpenSelectedLevel", 0);
     ASSERT_TRUE(scenes(*w)->loadSceneNow("GamePlay"));
     w->runFrames(3, kFrame);
+    ASSERT_EQ(screens::rebindAction(*w, "jump", InputDevice::Key, "g").outcome, Rebinding::Outcome::Bound);
     pauseGame(*w);
     w->runFrames(2, kFrame);
+    const std::string help = w->find("PauseScreen")->transform().find("Keys")->object().getComponent<Text>()->text;
+    EXPECT_NE(help.find("jump G ·"), std::string::npos) << "the pause help names the player's keys:\n" << help;
+    EXPECT_NE(help.find("A jump"), std::string::npos) << help;
     auto* pause = w->find("PauseScreen")->getComponent<KeyNavigation>();
     ASSERT_NE(pause, nullptr);
     press(*w, "down");

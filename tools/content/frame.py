@@ -105,12 +105,13 @@ def hud():
                + buttons + (extra or []))])
 
     def pause_screen_with_keys(pause):
-        # The keyboard and controller bindings (content/input/bindings.json), under the pause box,
+        # The keyboard and controller bindings (content/input/bindings.json, with the player's own
+        # keys for the actions), under the pause box,
         # as wide as the screen less a margin, so a 4:3 screen shows all of it.
         across = c("RectTransform", anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0], anchoredPosition=[0, 8],
                    sizeDelta=[-24, 150])
         pause["children"].append(ui("pauseKeys", "Keys", rect_=across, comps=[
-            image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys")]))
+            image(rgb("#000000", 0.6), raycast=False), text("", 15, align=4, key="pause.keys"), c("KeysHelp")]))
         # Up and down move between its buttons, Return or the controller's A presses one.
         pause["components"].append(c("KeyNavigation", frame="@pauseFocus"))
         pause["children"].append(focus_frame("pauseFocus"))

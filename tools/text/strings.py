@@ -1,9 +1,29 @@
 # The translation table of every text the player reads: key -> (中文, English).
 # Written to content/text/strings.json by make_strings.py.
+import json as _json
+import os as _os
+import re as _re
+
+_ACTIONS = [a["name"] for a in _json.load(open(_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "..", "..",
+                                                                "content", "input", "bindings.json"),
+                                                   encoding="utf-8"))["actions"]]
+
+
+def keys_help(zh, en):
+    """A text naming the player's keys: <action> becomes {i}, the i-th action's key, and
+    <pad:action> {n + i}, its controller button (n actions), as screens/controls.h fills them."""
+    def fill(text):
+        def one(m):
+            pad, name = m.group(1) is not None, m.group(2)
+            return "{%d}" % (_ACTIONS.index(name) + (len(_ACTIONS) if pad else 0))
+        return _re.sub(r"<(pad:)?([A-Za-z]+)>", one, text)
+    return (fill(zh), fill(en))
+
+
 TEXTS = {
     # Main menu and level selection
     "menu.subtitle": ("钢铁变形  ·  十二个任务", "Twelve missions of steel"),
-    "menu.subtitleShort": ("钢铁变形", "Robots in disguise"),
+    "menu.subtitleShort": ("钢铁变形", "Steel that changes shape"),
     "menu.tagline": ("机器人 · 汽车 · 轮船 · 飞机", "Robot. Car. Ship. Plane."),
     "menu.play": ("开始游戏", "PLAY"),
     "menu.moreGames": ("更多游戏", "MORE GAMES"),
@@ -63,21 +83,31 @@ TEXTS = {
     # Pause, win, fail, loading
     "pause.title": ("暂停", "Paused"),
     "pause.resume": ("继续", "Resume"),
-    "pause.keys": (
-        "键盘：走 W A S D / 方向键 · 跳 空格 · 开火 J / 左 Ctrl · 导弹 K · 射击模式 M · 视角 Z C F V · 变形 T · 放弃 R\n"
-        "汽车 W/S 油门/刹车，A/D 转向，空格 手刹 · 船 W/S 油门滑块，上 前进，A/D 转向\n"
-        "飞机 上/下 俯仰，左/右 横滚，A/D 横滚+方向舵，Q/E 方向舵，W/S 油门，S / 空格 刹车\n"
-        "暂停 Esc / P · 继续 Backspace · 确定 Return · 下一关 N · 重来 F5 · 主页 H · 全屏 F11\n"
-        "手柄：左摇杆 移动/转向/横滚/俯仰 · 右摇杆 视角/方向舵 · A 跳/确定 · B 手刹 · X 变形 · Y 射击模式 · "
-        "RB 开火 · LB 导弹 · RT/LT 油门（飞机、船），LT 刹车 · Start 暂停 · Back 继续",
-        "Keyboard: walk W A S D / arrows · jump Space · fire J / left Ctrl · missile K · shooting mode M · "
-        "look Z C F V · transform T · give up R\n"
-        "car W/S accelerate/brake, A/D steer, Space handbrake · ship W/S throttle slider, Up forward, A/D steer\n"
-        "plane Up/Down pitch, Left/Right roll, A/D roll + rudder, Q/E rudder, W/S throttle, S / Space brake\n"
-        "pause Esc / P · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
-        "Controller: left stick move/steer/roll/pitch · right stick look/rudder · A jump/OK · B handbrake · "
-        "X transform · Y shooting mode · RB fire · LB missile · RT/LT throttle (plane, ship), LT brake · "
-        "Start pause · Back resume"),
+    # The player's keys and buttons come from the binding table's actions: <jump> is the jump
+    # action's key, <pad:jump> its controller button (see keys_help below).
+    "pause.keys": keys_help(
+        "键盘：走 <forward> <left> <back> <right> / 方向键 · 跳 <jump> · 开火 <fire> / 左 Ctrl · 导弹 <missile> · "
+        "射击模式 <shootingMode> · 视角 <lookLeft> <lookRight> <lookUp> <lookDown> · 变形 <transform> · 放弃 <giveUp>\n"
+        "汽车 <forward>/<back> 油门/刹车，<left>/<right> 转向，<handbrake> 手刹 · 船 <forward>/<back> 油门滑块，上 前进，"
+        "<left>/<right> 转向\n"
+        "飞机 上/下 俯仰，左/右 横滚，<left>/<right> 横滚+方向舵，<rudderLeft>/<rudderRight> 方向舵，<forward>/<back> 油门，"
+        "<back> / <handbrake> 刹车\n"
+        "暂停 Esc / <pause> · 继续 Backspace · 确定 Return · 下一关 N · 重来 F5 · 主页 H · 全屏 F11\n"
+        "手柄：左摇杆 移动/转向/横滚/俯仰 · 右摇杆 视角/方向舵 · <pad:jump> 跳 · A 确定 · <pad:handbrake> 手刹 · "
+        "<pad:transform> 变形 · <pad:shootingMode> 射击模式 · <pad:fire> 开火 · <pad:missile> 导弹 · "
+        "<pad:forward>/<pad:back> 油门（飞机、船），<pad:back> 刹车 · <pad:pause> 暂停 · Back 继续",
+        "Keyboard: walk <forward> <left> <back> <right> / arrows · jump <jump> · fire <fire> / left Ctrl · "
+        "missile <missile> · shooting mode <shootingMode> · look <lookLeft> <lookRight> <lookUp> <lookDown> · "
+        "transform <transform> · give up <giveUp>\n"
+        "car <forward>/<back> accelerate/brake, <left>/<right> steer, <handbrake> handbrake · ship <forward>/<back> "
+        "throttle slider, Up forward, <left>/<right> steer\n"
+        "plane Up/Down pitch, Left/Right roll, <left>/<right> roll + rudder, <rudderLeft>/<rudderRight> rudder, "
+        "<forward>/<back> throttle, <back> / <handbrake> brake\n"
+        "pause Esc / <pause> · resume Backspace · OK Return · next N · restart F5 · home H · fullscreen F11\n"
+        "Controller: left stick move/steer/roll/pitch · right stick look/rudder · <pad:jump> jump · A OK · "
+        "<pad:handbrake> handbrake · <pad:transform> transform · <pad:shootingMode> shooting mode · <pad:fire> fire · "
+        "<pad:missile> missile · <pad:forward>/<pad:back> throttle (plane, ship), <pad:back> brake · "
+        "<pad:pause> pause · Back resume"),
     "screens.restart": ("重来", "Restart"),
     "screens.home": ("主页", "Home"),
     "screens.loading": ("加载中…", "Loading…"),
