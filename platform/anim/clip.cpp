@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/log/read_file.h"
 #include "platform/anim/asset_io.h"
 #include "platform/scene/scene.h"
 
@@ -24,13 +25,11 @@ std::filesystem::path resolveContentPath(const std::string& path) {
 }
 
 Json readJsonFile(const std::string& path) {
-    std::ifstream in(resolveContentPath(path), std::ios::binary);
-    if (!in) fail(path, "", "cannot open file");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!readFile(resolveContentPath(path), text)) fail(path, "", "cannot open file");
     Json j;
     std::string error;  // also numbers out of range
-    if (!parseJsonText(ss.str(), j, error)) fail(path, "", "not valid JSON (" + error + ")");
+    if (!parseJsonText(text, j, error)) fail(path, "", "not valid JSON (" + error + ")");
     return j;
 }
 

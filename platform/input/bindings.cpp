@@ -9,6 +9,7 @@
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/log/read_file.h"
 #include "platform/object/json_text.h"
 
 namespace ir {
@@ -80,14 +81,12 @@ std::string_view inputName(InputDevice device, int code) {
 bool isInputName(InputDevice device, std::string_view name) { return inputCode(device, name) != 0; }
 
 bool InputBindings::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!readFile(file, text)) {
         logWarning("input bindings " + file.string() + " cannot be read; keys and controllers feed no virtual input");
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parse(s.str(), file.string());
+    return parse(text, file.string());
 }
 
 bool InputBindings::parse(std::string_view text, std::string_view label) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/log/log.h"
+#include "platform/log/read_file.h"
 #include "platform/log/utf.h"
 #include "platform/scene/scene.h"
 
@@ -72,15 +73,11 @@ bool FontAtlas::load(const std::filesystem::path& file, int faceIndex) {
         path = bundledFont();
         faceIndex = 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
+    if (path.empty() || !readFile(path, m_data)) {
         logWarning("no font for Chinese text (none through fontconfig, none at " + bundledFont().string() +
                    "); UI text is not drawn");
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    m_data = s.str();
     auto* bytes = reinterpret_cast<const unsigned char*>(m_data.data());
     int offset = stbtt_GetFontOffsetForIndex(bytes, faceIndex);
     auto font = std::make_unique<FontInfo>();

@@ -25,6 +25,7 @@ namespace {
 constexpr int kShadowSize = 1024;  // until a plan asks for another size
 constexpr int kWaterGrid = 64;
 constexpr int kSkyGrid = 24;
+constexpr uint64_t kErrorCheckFrames = 256;  // frames between checks for OpenGL errors
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -817,6 +818,10 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
     if (scaled) stretchScene(plan, stats);
     drawOverlay(plan, scaled, stats);
     glBindVertexArray(0);
+    // Asking for errors waits for the GPU to finish the frame (in a browser, a round trip to
+    // its GPU process), so it is asked on the first frame and then once every few seconds.
+    static uint64_t frames = 0;
+    if (frames++ % kErrorCheckFrames != 0) return;
     GLenum err = glGetError();
     static bool reported = false;
     if (err != GL_NO_ERROR && !reported) {

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
+#include "platform/log/read_file.h"
 #include "platform/object/json_text.h"
 #include <sstream>
 #include <stdexcept>
@@ -91,11 +92,9 @@ std::string decodeBase64(std::string_view in) {
 }
 
 std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail("cannot read " + file.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (!ir::readFile(file, text)) fail("cannot read " + file.string());
+    return text;
 }
 
 struct Document {

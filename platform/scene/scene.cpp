@@ -11,6 +11,7 @@
 #include "platform/loop/background.h"
 #include "platform/log/events.h"
 #include "platform/log/log.h"
+#include "platform/log/read_file.h"
 #include "platform/scene/content_root.h"
 #include "platform/scene/scene_builder.h"
 
@@ -42,14 +43,10 @@ bool readText(const fs::path& file, std::string& out, std::string& error) {
         error = file.string() + ": not found";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    if (!readFile(file, out)) {
         error = file.string() + ": cannot be read";
         return false;
     }
-    out = ss.str();
     return true;
 }
 

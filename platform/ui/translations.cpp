@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/log/log.h"
+#include "platform/log/read_file.h"
 
 namespace ir {
 
@@ -16,14 +17,12 @@ Translations& translations() {
 }
 
 bool Translations::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readFile(file, text)) {
         error = "cannot read " + file.string();
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (loadText(ss.str(), error)) return true;
+    if (loadText(text, error)) return true;
     error = file.string() + ": " + error;
     return false;
 }
