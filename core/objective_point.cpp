@@ -25,6 +25,8 @@ bool objectivePoint(const Object& marker, bool group, glm::vec3& out) {
     }
     if (!group) {
         out = t.position();
+        for (Transform* child : t.children())
+            if (child->object().compareTag(tags::ShootTarget)) out = child->position();
         return true;
     }
     const Transform* waiting = nullptr;

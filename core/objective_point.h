@@ -1,8 +1,8 @@
 // Where the current objective is, for everything that leads the player (or the autopilot) to
 // it: an explicit "AutopilotGoal" child of the marker (a bay set apart from its marker); for a
 // ring course or an enemy group the first active member, else the next one to be shown, and
-// nothing once all are gone (the director closes the objective shortly); otherwise the marker
-// itself.
+// nothing once all are gone (the director closes the objective shortly); for a shooting target
+// the target, which may drive away from its marker (a chase); otherwise the marker itself.
 #pragma once
 #include <glm/glm.hpp>
 

@@ -784,16 +784,23 @@ void GlBackend::execute(const FramePlan& plan, MeshLibrary& lib, RenderStats& st
         // A one-texel border stays at the far depth, so lookups clamped to the edge read lit.
         glEnable(GL_SCISSOR_TEST);
         glScissor(1, 1, m_shadowSize - 2, m_shadowSize - 2);
-        // Both sides: single-sided shapes (planes, open models) cast shadows too.
-        glDisable(GL_CULL_FACE);
+        // Closed meshes draw only the faces turned towards the light: the map keeps the nearest
+        // depth, which is always on one of those, so the map is the same for half the fill.
+        // Open ones (planes, open models) draw both sides, so they cast shadows from behind too.
+        glCullFace(GL_BACK);
+        glFrontFace(glm::determinant(glm::mat3(plan.shadow.viewProjection)) < 0 ? GL_CCW : GL_CW);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(m_depth.id);
         m_depth.set("uViewProj", plan.shadow.viewProjection);
         for (size_t i = 0; i < plan.shadow.casters.size(); ++i) {
+            const MeshData* d = lib.get(plan.shadow.casters[i].mesh);
+            if (d && d->closed) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
             drawBatch(plan.shadow.casters[i], m_offsets[i], lib, false, stats);
             stats.shadowCasters += int(plan.shadow.casters[i].instances.size());
         }
+        glDisable(GL_CULL_FACE);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);

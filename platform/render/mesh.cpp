@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <unordered_map>
 
 #include "platform/log/log.h"
 #include "platform/render/gltf.h"
@@ -168,6 +169,30 @@ void buildWedge(MeshData& m) {
 
 }  // namespace
 
+bool isClosedSurface(const MeshData& m) {
+    // Welded positions (to a tenth of a millimetre), then a count per edge: +1 one way, -1 the other.
+    std::unordered_map<uint64_t, uint32_t> welded;
+    auto weld = [&](uint32_t i) {
+        const glm::vec3 p = glm::round(m.vertices[i].position * 1e4f);
+        const uint64_t key = (uint64_t(uint32_t(int32_t(p.x))) & 0x1fffff) | ((uint64_t(uint32_t(int32_t(p.y))) & 0x1fffff) << 21) |
+                             ((uint64_t(uint32_t(int32_t(p.z))) & 0x1fffff) << 42);
+        return welded.try_emplace(key, uint32_t(welded.size())).first->second;
+    };
+    std::unordered_map<uint64_t, int> edges;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const uint32_t k[3] = {weld(m.indices[t]), weld(m.indices[t + 1]), weld(m.indices[t + 2])};
+        if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;  // no area: no side to see
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t a = k[e], b = k[(e + 1) % 3];
+            edges[a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a)] += a < b ? 1 : -1;
+        }
+    }
+    if (edges.empty()) return false;
+    for (const auto& [edge, turns] : edges)
+        if (turns != 0) return false;
+    return true;
+}
+
 bool buildProceduralMesh(std::string_view name, MeshData& out) {
     out = MeshData{};
     if (name == "box") buildBox(out);
@@ -199,6 +224,7 @@ int MeshLibrary::find(const std::string& name) {
     int id = -1;
     if (ok && !mesh->indices.empty()) {
         id = int(m_meshes.size());
+        mesh->closed = isClosedSurface(*mesh);
         // The model names its texture from its own folder; the library keeps content paths.
         std::string texture = mesh->texture.empty() ? std::string()
             : (std::filesystem::path(name).parent_path() / mesh->texture).lexically_normal().generic_string();

@@ -25,11 +25,19 @@ struct MeshData {
     glm::vec3 boundsMin{0}, boundsMax{0};
     // A model's base colour texture, relative to the model's folder; empty for none.
     std::string texture;
+    // The surface is closed (isClosedSurface): the library sets it when it builds or loads a mesh.
+    bool closed = false;
     void computeBounds();
     // Radius of the sphere around the bounds' centre that holds the mesh.
     float boundingRadius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }
     glm::vec3 boundsCentre() const { return (boundsMin + boundsMax) * 0.5f; }
 };
+
+// Whether every edge of the surface has a triangle on each side, the two turning opposite ways
+// (positions welded, since a flat-shaded mesh gives each face its own vertices). Seen from any
+// direction, a ray into such a mesh meets a face turned towards it first, so where only the
+// nearest surface counts (the shadow map) the faces turned away can be skipped.
+bool isClosedSurface(const MeshData& m);
 
 // The procedural shapes by name: "box", "cylinder", "sphere", "capsule", "plane", "wedge".
 // Returns false for an unknown name.

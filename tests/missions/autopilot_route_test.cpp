@@ -1,7 +1,7 @@
 // The autopilot's way to the current objective: the level's route hints for that objective in
 // order, each passed once within the skill's radius, then the objective's aim point (an explicit
-// "AutopilotGoal", the first active ring or enemy, or the marker itself); an emptied ring course
-// gives no goal while the director closes it.
+// "AutopilotGoal", the first active ring or enemy, a shooting target wherever it has driven, or
+// the marker itself); an emptied ring course gives no goal while the director closes it.
 #include <gtest/gtest.h>
 
 #include "app/autopilot/route.h"
@@ -88,6 +88,17 @@ TEST_F(AutopilotRoute, AimsAtTheGoalChildOrTheFirstActiveRingAndWaitsOnAnEmptyCo
     EXPECT_FALSE(next({0, 0, 0}).valid) << "the director closes the course 3 s after its last ring";
     at(world.createObject("AutopilotGoal", &marker1->transform()), {-30, 0, 12});
     EXPECT_EQ(next({0, 0, 0}).point, glm::vec3(-30, 0, 12));
+}
+
+// A chase: the target drives away from its marker, and the way (the HUD's arrow too) follows it.
+TEST_F(AutopilotRoute, FollowsAShootingTargetThatDrivesAwayFromItsMarker) {
+    gm->objCount = 1;
+    gm->activeObjective = marker1;
+    Object& truck = at(world.createObject("Truck", &marker1->transform()), {-30, 0, 0});
+    truck.setTag("ShootTarget");
+    EXPECT_EQ(next({0, 0, 0}).point, glm::vec3(-30, 0, 0));
+    at(truck, {-60, 0, 45});
+    EXPECT_EQ(next({0, 0, 0}).point, glm::vec3(-60, 0, 45));
 }
 
 }  // namespace

@@ -21,23 +21,27 @@ namespace fs = std::filesystem;
 struct ShapeCase {
     const char* name;
     glm::vec3 min, max;
+    bool closed;
 };
 
 TEST(ProceduralMeshes, EveryShapeIsClosedOutwardAndSized) {
     const ShapeCase cases[] = {
-        {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"cylinder", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-        {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
-        {"ground", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
-        {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"cylinder", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, true},
+        {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
+        {"ground", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
+        {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
     };
+    MeshLibrary library;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MeshData m;
         ASSERT_TRUE(buildProceduralMesh(c.name, m));
         ASSERT_FALSE(m.indices.empty());
+        EXPECT_EQ(isClosedSurface(m), c.closed);
+        EXPECT_EQ(library.get(library.find(c.name))->closed, c.closed) << "set by the library";
         ASSERT_EQ(m.indices.size() % 3, 0u);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(m.boundsMin[k], c.min[k], 1e-4f);
@@ -60,6 +64,19 @@ TEST(ProceduralMeshes, EveryShapeIsClosedOutwardAndSized) {
     }
     MeshData m;
     EXPECT_FALSE(buildProceduralMesh("teapot", m));
+}
+
+// A closed surface loses that when a face is missing or turned the wrong way.
+TEST(ProceduralMeshes, ABoxWithAHoleOrAFlippedFaceIsNotClosed) {
+    MeshData box;
+    ASSERT_TRUE(buildProceduralMesh("box", box));
+    MeshData holed = box, flipped = box;
+    holed.indices.resize(holed.indices.size() - 3);
+    std::swap(flipped.indices[1], flipped.indices[2]);
+    EXPECT_TRUE(isClosedSurface(box));
+    EXPECT_FALSE(isClosedSurface(holed));
+    EXPECT_FALSE(isClosedSurface(flipped));
+    EXPECT_FALSE(isClosedSurface(MeshData{}));
 }
 
 void expectTriangle(const MeshData& m) {

@@ -61,6 +61,21 @@ def enemy_vehicle():
                  [health_bar("jeepBar", 2.4, 30)])
 
 
+def supply_truck(id, waypoints, speed, rot):
+    """The enemy supply truck of a chase: a shooting target that drives away along waypoint
+    volumes (a kinematic body, like the town traffic) and stops at their end; one hit ends it."""
+    return obj(id, "SupplyTruck", tag="ShootTarget", rot=[0, rot, 0], comps=[
+        c("Rigidbody", mass=3000, isKinematic=True, useGravity=False),
+        c("WayPoints", wayPoints=["@" + w for w in waypoints], speed=speed, rotationSpeed=0.5),
+        c("BoxCollider", size=[2.4, 2.6, 6.0], center=[0, 1.3, 0]),
+        c("MinimapMarker", color=rgb("#ff3030"))],
+        children=[box("Cab", "#4b5320", [0, 1.2, 2.1], [2.3, 1.8, 1.6]),
+                  box("Cargo", "#5d6b2a", [0, 1.5, -0.8], [2.4, 2.2, 4.0]),
+                  box("Tarp", "#3c4419", [0, 2.7, -0.8], [2.3, 0.2, 3.8])] +
+                 [mesh("Wheel%d" % i, "cylinder", "#1b1b1b", pos=[x, 0.45, z], rot=[0, 0, 90], scale=[0.9, 0.3, 0.9])
+                  for i, (x, z) in enumerate([(-1.1, 2.0), (1.1, 2.0), (-1.1, -1.8), (1.1, -1.8)])])
+
+
 def crate():
     """A prop a missile removes; bullets only spark on it."""
     return obj("crate", "Crate", tag="DummyDestroy", comps=[c("BoxCollider", size=[1.4, 1.4, 1.4], center=[0, 0.7, 0])],
@@ -178,6 +193,16 @@ def transform_zone(id, pos, tag, size=(6, 3, 6), rot=None, colour="#f0a020"):
         bay_lines(size[0], size[2], colour=colour)])
 
 
+def chase_marker(id, pos, route, speed, rot=0):
+    """A chase: the marker stands where the supply truck waits; once its objective is current the
+    truck flees through the route (points in the marker's space) and stops at the last one. Hitting
+    it completes the objective, wherever it has got to."""
+    ids = ["%s_wp%d" % (id, i) for i in range(len(route))]
+    wps = [trigger("WP%d" % i, p, [5, 4, 5], tag="Waypoints", id=w) for i, (p, w) in enumerate(zip(route, ids))]
+    truck = supply_truck(id + "_truck", ids, speed, rot)
+    return marker(id, pos, colour="#ff5040", children=[truck] + wps)
+
+
 # --- mission 6: Armed ---------------------------------------------------------------------------
 
 
@@ -267,19 +292,29 @@ def level7():
 
 
 def level8():
-    bay = [0, 0, -175]
-    root = L.level_root(8, L.stats(["obj0", "obj1", "obj2"], ["robot", "robot", "gtr"], 240,
-                                   "Destroy the radar, transform into the sports car and escape to the bay. / "
-                                   "摧毁雷达，变形成跑车，逃到车位。", update=True, health=True), [
+    bay = [0, 0, -385]
+    guards = [("Guard1", [-8, 0.05, -4], 40), ("Guard2", [9, 0.05, -10], 45), ("Guard3", [-3, 0.05, -18], 50)]
+    root = L.level_root(8, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"], ["robot", "robot", "robot", "robot", "gtr"],
+                                   300,
+                                   "Destroy the radar, beat the guards, stop the supply truck, then transform and escape "
+                                   "to the bay. / 摧毁雷达，击败守卫，拦下补给卡车，再变形成跑车逃到车位。",
+                                   update=True, health=True), [
         L.props(),
         target_marker("obj0", [0, 0, 60], template="armed_missions/radar"),
-        transform_zone("obj1", [0, 0, -6], "RobToGTR"),
-        parking_marker("obj2", bay, size=(5, 3, 7.5)),
+        # The guards come out one after another on the escape road south of the base.
+        marker("obj1", [0, 0, -40], colour="#ff3030", show_beacon=False, children=[
+            walker_at(name, pos, rot=0, hp=hp, rate=1.1, active=i == 0, patrol=False)
+            for i, (name, pos, hp) in enumerate(guards)]),
+        # Then the supply truck makes a run for it down the road; it stops 80 m on.
+        chase_marker("obj2", [0, 0, -70], [[0, 0, -30], [0, 0, -60], [0, 0, -80]], speed=5, rot=180),
+        transform_zone("obj3", [0, 0, -165], "RobToGTR"),
+        parking_marker("obj4", bay, size=(5, 3, 7.5)),
         robot_at([0, 0, 8]),
-        inst("Nissan_GTR", id="gtr", pos=[0, 0.05, -6], active=False),
-        ground("Ground", "#6f8a55", [500, 500]),
+        inst("Nissan_GTR", id="gtr", pos=[0, 0.05, -165], active=False),
+        ground("Ground", "#6f8a55", [500, 700], pos=(0, 0, -100)),
         box("Base", "#8a8f96", [0, 0.03, 38], [60, 0.06, 66], shadows=False),
-        road("EscapeRoad", (0, -10), (0, -190)),
+        road("EscapeRoad", (0, -10), (0, -400)),
+        road_end("EscapeRoadEnd", (0, -400), (0, -10)),
         inst("turret", name="TurretW", pos=[-12, 0, 40]),
         inst("turret", name="TurretE", pos=[12, 0, 48]),
         inst("helicopter", set=HELI, name="HeliW", pos=[-22, 11, 62]),
@@ -287,9 +322,13 @@ def level8():
         building("Hangar", -26, 24, 14, 12, 8, colour="#6b7078", seed=41),
         building("Barracks", 26, 18, 12, 10, 6, colour="#7a6f5e", seed=42),
         berm("Sandbags1", -6, 22, 4, 1, 1.1, "#b39b6b"), berm("Sandbags2", 7, 24, 4, 1, 1.1, "#b39b6b"),
+        berm("Roadblock1", -9, -30, 4, 1, 1.1, "#b39b6b"), berm("Roadblock2", 9, -34, 4, 1, 1.1, "#b39b6b"),
         hill("HillW", -90, -60, 40, 14, 60), hill("HillE", 80, -90, 50, 18, 70),
-        L.routes(None, None, [[0, 0, -60], [0, 0, -140]]),
+        hill("HillSW", -80, -260, 45, 16, 60), hill("HillSE", 85, -320, 50, 20, 70),
+        L.routes(None, None, None, None, [[0, 0, -220], [0, 0, -340]]),
         L.intro([0, 1, 8], [6, 5, 0]),
+        # The road where the guards come out, and the robot's start beside it.
+        nav_bounds([0, 0, -30], [50, 20, 90]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
@@ -357,12 +396,12 @@ def level9():
 
 def level10():
     berth = [0, 0, 120]
-    zone = [0, 0, 1150]
-    root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 300,
+    zone = [0, 0, 2350]
+    root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 330,
                                     "Dock the ship, then fly the cargo plane in and land it. / 停好船，然后驾驶运输机进场降落。",
                                     update=True), [
         L.props(),
-        parking_marker("obj0", berth, size=(7, 4, 13)),
+        parking_marker("obj0", berth, size=(9, 4, 17)),
         marker("obj1", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
                                                          center=[0, 4, 0]), comps=[c("ActivateLanding")]),
         inst("ship", id="ship", name="Ship", pos=[0, 0.2, 0]),
@@ -370,16 +409,23 @@ def level10():
         water("Harbour", [0, 0, 60], [120, 200]),
         ground("QuayW", PAVEMENT, [240, 200], pos=(-180, 0, 60), texture="concrete"),
         ground("QuayE", PAVEMENT, [240, 200], pos=(180, 0, 60), texture="concrete"),
-        ground("Land", GRASS, [600, 1340], pos=(0, 0, 830)),
+        ground("Land", GRASS, [600, 2640], pos=(0, 0, 1480)),
         solid_box("HarbourWallS", "#7a6f5e", [0, 0.5, -40], [120, 1.4, 2]),
+        # A mole across the harbour: the ship goes round its east end on the way to the berth.
+        solid_box("Mole", "#7a6f5e", [-22, 0.5, 22], [76, 1.4, 3]),
         solid_box("PierW", "#7a6f5e", [-12, 0.5, 118], [4, 1.4, 22]),
         solid_box("PierE", "#7a6f5e", [12, 0.5, 118], [4, 1.4, 22]),
         runway("HarbourRunway", 60, 170, 570),
-        runway("FarRunway", 0, 1050, 1450),
+        runway("FarRunway", 0, 2250, 2650),
         building("Warehouse", -40, 200, 30, 16, 10, colour="#a8b0bc", seed=51),
         building("Tower", 90, 300, 6, 6, 18, colour="#e6dcc8", seed=52),
+        building("FarTower", 40, 2300, 6, 6, 18, colour="#e6dcc8", seed=53),
+        # A long flight inland over two ridges of hills.
         hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
-        L.routes(None, [[60, 60, 700], [0, 45, 880]]),
+        hill("Hill3", -90, 1350, 90, 55, 100), hill("Hill4", 110, 1500, 80, 60, 90),
+        hill("Hill5", -160, 1900, 100, 45, 110), hill("Hill6", 150, 2050, 90, 40, 100),
+        L.routes([[38, 0, 16], [32, 0, 42], [4, 0, 66]],
+                 [[60, 60, 700], [40, 75, 1300], [10, 55, 1650], [0, 40, 1950]]),
         L.intro([0, 1, 0], [10, 8, -16]),
     ])
     wiring = frame.detector_wiring("CargoPlane")
@@ -391,19 +437,28 @@ def level10():
 
 def level11():
     bay = [60, 0, 80]
-    root = L.level_root(11, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"],
-                                    ["robot", "robot", "car", "car", "robot2"], 360,
-                                    "Final mission: clear the robots, transform, park, transform back and destroy the "
-                                    "command target. / 最终任务：消灭机器人，变形，停车，再变回来，摧毁指挥目标。",
+    root = L.level_root(11, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4", "obj5", "obj6"],
+                                    ["robot", "robot", "robot", "robot", "car", "car", "robot2"], 420,
+                                    "Final mission: clear both waves of robots, stop the fleeing truck, transform, park, "
+                                    "transform back and destroy the command target. / 最终任务：消灭两波机器人，拦下逃跑的"
+                                    "卡车，变形，停车，再变回来，摧毁指挥目标。",
                                     update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 30], colour="#ff3030", show_beacon=False, children=[
             walker_at("Guard1", [-6, 0.05, 30], rot=180, hp=50, rate=0.8, patrol=False),
             walker_at("Guard2", [8, 0.05, 40], rot=200, hp=60, rate=0.7, active=False, patrol=False)]),
-        transform_zone("obj1", [0, 0, 56], "RobToFord"),
-        parking_marker("obj2", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
-        transform_zone("obj3", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
-        marker("obj4", [60, 0, 120], colour="#ff5040", children=[inst("armed_missions/shoot_target", name="Target")]),
+        # The second wave comes out once the guards have fallen, further back on the plaza.
+        marker("obj1", [0, 0, 30], colour="#ff3030", show_beacon=False, children=[
+            walker_at("Reinforcement%d" % (i + 1), pos, rot=rot, hp=hp, rate=1.4, active=i == 0, patrol=False)
+            for i, (pos, rot, hp) in enumerate([([-12, 0.05, 44], 170, 35), ([12, 0.05, 46], 190, 40),
+                                                ([0, 0.05, 50], 180, 45)])]),
+        # Then a supply truck south of the plaza makes a run east across the grass, out of the
+        # turrets' and the helicopter's reach; it stops 70 m on.
+        chase_marker("obj2", [22, 0, 14], [[20, 0, -4], [45, 0, -8], [70, 0, -10]], speed=5, rot=100),
+        transform_zone("obj3", [0, 0, 56], "RobToFord"),
+        parking_marker("obj4", bay, size=(5, 3, 7.5), rot=[0, 90, 0]),
+        transform_zone("obj5", bay, "FordToRob", size=(7, 3, 9), rot=[0, 90, 0]),
+        marker("obj6", [60, 0, 120], colour="#ff5040", children=[inst("armed_missions/shoot_target", name="Target")]),
         robot_at([0, 0, 0], rot=-90),  # facing the canal; the plaza is to the right
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 56], active=False),
         # The robot the car turns back into: the first one's weapons stay switched off by its own
@@ -423,7 +478,7 @@ def level11():
         road("SouthRoad", (-100, -30), (110, -30)),
         road_end("SouthRoadW", (-100, -30), (110, -30)), road_end("SouthRoadE", (110, -30), (-100, -30)),
         L.traffic("traffic11", "#3a7bd5", [[100, 0, -27.5], [0, 0, -27.5], [-90, 0, -27.5]], speed=7),
-        L.routes(None, None, [[0, 0, 80], [40, 0, 80]]),
+        L.routes(None, None, None, None, [[0, 0, 80], [40, 0, 80]]),
         L.intro([0, 1, 0], [6, 4, -8]),
         # The plaza the guards hold and the robot's start beside it.
         nav_bounds([0, 0, 30], [60, 20, 70]),

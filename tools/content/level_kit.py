@@ -37,7 +37,7 @@ def stats(objectives, vehicles, time, instruction, story="", load=False, update=
 
 # Where each level's horizon land is centred (z) and how far it is spread, so its hills rise
 # only past the level's far edge (the airfields of missions 4, 9 and 10 run for kilometres).
-HORIZONS = {3: (100, 1.2), 4: (1400, 2.3), 5: (600, 1.5), 9: (1100, 2.6), 10: (700, 1.6)}
+HORIZONS = {3: (100, 1.2), 4: (1400, 2.3), 5: (600, 1.5), 9: (1100, 2.6), 10: (1450, 2.6)}
 
 
 # How far past its walkable surfaces a level's bounds reach, how deep its floor lies (below the
