@@ -77,37 +77,52 @@ Game& game() {
     return g;
 }
 
+// What the level buttons do: store the level, reload the gameplay scene at full speed; then its
+// first frame. False (the benchmark told) when the scene does not load.
+bool startLevel(Game& g, int level, benchmark::State& state) {
+    prefs().setInt("OpenSelectedLevel", level);
+    g.world.setTimeScale(1);
+    g.result.clear();
+    if (!g.mgr->loadSceneNow("GamePlay")) {
+        state.SkipWithError("GamePlay did not load");
+        return false;
+    }
+    g.world.step(kFrame);
+    return true;
+}
+
+// Plays until the mission ends or `limit` more game seconds have passed, timing each frame.
+void play(Game& g, double limit, ironshift::FrameSamples& frames) {
+    const double end = g.world.time().time + limit;
+    while (g.result.empty() && g.world.time().time < end) {
+        auto t = Clock::now();
+        g.world.step(kFrame);
+        frames.add(msSince(t));
+    }
+}
+
+void reportFrames(benchmark::State& state, const Game& g, const ironshift::FrameSamples& frames) {
+    state.counters["median_ms"] = frames.median();
+    state.counters["p99_ms"] = frames.percentile(0.99);
+    state.counters["max_ms"] = frames.max();
+    state.counters["frames"] = double(frames.count());
+    state.SetLabel(g.result.empty() ? "unfinished" : g.result);
+}
+
 void Mission(benchmark::State& state) {
     Game& g = game();
     const int level = int(state.range(0));
     ironshift::FrameSamples frames;
     double loadMs = 0;
     for (auto _ : state) {
-        // What the level buttons do: store the level, reload the gameplay scene at full speed.
-        prefs().setInt("OpenSelectedLevel", level);
-        g.world.setTimeScale(1);
-        g.result.clear();
         auto t0 = Clock::now();
-        if (!g.mgr->loadSceneNow("GamePlay")) {
-            state.SkipWithError("GamePlay did not load");
-            return;
-        }
-        g.world.step(kFrame);
+        if (!startLevel(g, level, state)) return;
         loadMs = msSince(t0);
-        const double end = g.world.time().time + kMissionLimit;
-        while (g.result.empty() && g.world.time().time < end) {
-            auto t = Clock::now();
-            g.world.step(kFrame);
-            frames.add(msSince(t));
-        }
+        play(g, kMissionLimit, frames);
     }
-    state.counters["median_ms"] = frames.median();
-    state.counters["p99_ms"] = frames.percentile(0.99);
-    state.counters["max_ms"] = frames.max();
-    state.counters["frames"] = double(frames.count());
+    reportFrames(state, g, frames);
     state.counters["load_ms"] = loadMs;
     state.counters["won"] = g.result == "win";
-    state.SetLabel(g.result.empty() ? "unfinished" : g.result);
 }
 BENCHMARK(Mission)->DenseRange(0, 11)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -170,14 +185,7 @@ void CrowdedFinale(benchmark::State& state) {
     ironshift::FrameSamples frames;
     int copies = 0;
     for (auto _ : state) {
-        prefs().setInt("OpenSelectedLevel", kFinale);
-        g.world.setTimeScale(1);
-        g.result.clear();
-        if (!g.mgr->loadSceneNow("GamePlay")) {
-            state.SkipWithError("GamePlay did not load");
-            return;
-        }
-        g.world.step(kFrame);
+        if (!startLevel(g, kFinale, state)) return;
         Object* level = g.world.find("Level" + std::to_string(kFinale));
         if (!level) {
             state.SkipWithError("the finale's level root is missing");
@@ -186,19 +194,10 @@ void CrowdedFinale(benchmark::State& state) {
         Object* avatar = g.world.find("Police_Robot");
         copies = crowdLevel(g.world, *level, factor, avatar ? avatar->transform().position() : glm::vec3(0), 30);
         g.world.step(kFrame);  // the copies start
-        const double end = g.world.time().time + kPlayLimit;
-        while (g.result.empty() && g.world.time().time < end) {
-            auto t = Clock::now();
-            g.world.step(kFrame);
-            frames.add(msSince(t));
-        }
+        play(g, kPlayLimit, frames);
     }
-    state.counters["median_ms"] = frames.median();
-    state.counters["p99_ms"] = frames.percentile(0.99);
-    state.counters["max_ms"] = frames.max();
-    state.counters["frames"] = double(frames.count());
+    reportFrames(state, g, frames);
     state.counters["copies"] = copies;
-    state.SetLabel(g.result.empty() ? "unfinished" : g.result);
 }
 
 // After the missions above (registration order is run order): the whole run's peak.

@@ -291,6 +291,7 @@ void World::destroyNow(Object& o) {
         while (!x->m_components.empty()) {
             std::unique_ptr<Component> c = std::move(x->m_components.back());
             x->m_components.pop_back();
+            Object::s_componentLists.fetch_add(1, std::memory_order_relaxed);
             componentRemoved(*c);
         }
         x->m_transform.m_children.clear();

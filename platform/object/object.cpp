@@ -314,11 +314,14 @@ void Object::refreshActive(bool parentActive) {
             if (o->parentObject() == this) o->refreshActive(m_activeInHierarchy);
 }
 
+std::atomic<uint64_t> Object::s_componentLists{1};
+
 Component& Object::addComponent(const ClassInfo& cls) {
     std::unique_ptr<Component> c = cls.create();
     Component& ref = *c;
     ref.m_object = this;
     m_components.push_back(std::move(c));
+    s_componentLists.fetch_add(1, std::memory_order_relaxed);
     m_lifecycle->componentAdded(ref);
     return ref;
 }
@@ -329,6 +332,7 @@ void Object::removeComponent(Component* c) {
     if (it == m_components.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     m_components.erase(it);
+    s_componentLists.fetch_add(1, std::memory_order_relaxed);
     m_lifecycle->componentRemoved(*owned);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -177,6 +178,9 @@ public:
     }
     Component& addComponent(const ClassInfo& cls);
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    // Counts every component added to or removed from any object in the process: what was
+    // worked out from component lists holds while this stays the same.
+    static uint64_t componentListsVersion() { return s_componentLists.load(std::memory_order_relaxed); }
 
     // Calls a method declared under `name` on every component that declares it, now.
     // Returns how many components had it.
@@ -209,6 +213,7 @@ private:
     size_t m_rootSlot = SIZE_MAX;  // slot in the world's root list while this is a root
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
+    static std::atomic<uint64_t> s_componentLists;
 };
 
 class Component : public Referable {

@@ -31,7 +31,20 @@ bool finite(const glm::quat& q);
 struct ObjectTag {
     BodyRecord* body = nullptr;
     ShapeRecord* shape = nullptr;
+    // The collider every contact on this object belongs to: `shape`, or a body's one solid
+    // collider when it has no compound; nullptr for a compound (contacts name their child) and
+    // a body without solids. Read per touching pair each step, so it spares the body's lists.
+    ShapeRecord* single = nullptr;
 };
+
+// Broadphase group bits beside Bullet's default bit 1 (which rays and sweeps test), so the pair
+// filter decides most pairs from the two proxies alone, without reading the objects.
+constexpr int kGroupBody = 1 << 8;   // a body, or a collider riding one
+constexpr int kGroupPlain = 1 << 9;  // no two plain proxies belong to one body
+inline int groupOf(const ObjectTag& t) {
+    if (!t.body) return 1 | kGroupPlain;
+    return t.shape ? 1 | kGroupBody : 1 | kGroupBody | kGroupPlain;
+}
 
 struct ShapeRecord {
     PhysicsSystem::Impl* sys = nullptr;
@@ -40,6 +53,7 @@ struct ShapeRecord {
     size_t index = 0;              // slot in Impl::shapes
     BodyRecord* body = nullptr;    // the attached body; nullptr when static
     bool trigger = false;
+    Handle<Collider> handle;       // the collider, kept beside the fields each touching pair reads
     int childIndex = -1;           // index in the body's compound, or -1
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> inner;      // a mesh's unscaled shape under `shape`
@@ -55,6 +69,7 @@ struct ShapeRecord {
     // these sizes and last members (slot and generation: never reused).
     bool quietKnown = false;
     std::pair<size_t, uint64_t> quietOwn{0, 0}, quietBody{0, 0};
+    uint64_t quietLists = 0;  // Object::componentListsVersion() when last found quiet
 };
 
 struct BodyRecord {

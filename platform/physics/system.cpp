@@ -29,6 +29,10 @@ struct PairFilter : btOverlapFilterCallback {
     PhysicsSystem::Impl* impl;
     explicit PairFilter(PhysicsSystem::Impl* i) : impl(i) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Called for every overlap the broadphase sees, old pairs included: two plain proxies
+        // are decided by their group bits alone.
+        const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
+        if ((g0 & g1 & kGroupPlain) && !impl->anyIgnoredLayers) return ((g0 | g1) & kGroupBody) != 0;
         auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
         auto* t0 = static_cast<ObjectTag*>(o0->getUserPointer());
@@ -175,15 +179,15 @@ void* const kTouching = reinterpret_cast<void*>(uintptr_t(1));
 void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    // A parked body's leftover pairs wait for the broadphase to drop them; its old collision
-    // algorithms must not run on its placeholder shape.
-    if (!o0->getUserPointer() || !o1->getUserPointer()) return;
-    // Trigger volumes are the objects without a contact response: two solid sides go straight
-    // to Bullet without looking up their records.
+    // Trigger volumes and parked bodies are the objects without a contact response: two solid
+    // sides go straight to Bullet without looking any further.
     if (o0->hasContactResponse() && o1->hasContactResponse()) {
         pair.m_internalInfo1 = nullptr;
         return defaultNearCallback(pair, d, info);
     }
+    // A parked body's leftover pairs wait for the broadphase to drop them; its old collision
+    // algorithms must not run on its placeholder shape.
+    if (!o0->getUserPointer() || !o1->getUserPointer()) return;
     ShapeRecord* s0 = convexSide(o0);
     ShapeRecord* s1 = s0 ? convexSide(o1) : nullptr;
     if (!s0 || !s1 || !(s0->trigger || s1->trigger)) {
@@ -375,6 +379,7 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
     rec->trigger = c.isTrigger;
     rec->tag.shape = rec.get();
     rec->tag.body = body;
+    rec->handle = &c;
     rec->scale = c.transform().lossyScale();
     rec->key = c.shapeKey();
     rec->stamp = c.transform().changeStamp();
@@ -409,7 +414,8 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
             // A trigger riding a body stays awake with it; static ones sleep like the rest of
             // the level, and a body asleep inside keeps its last contacts (so it stays "in").
             rec->object->forceActivationState(rec->trigger && body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-            dynamics->addCollisionObject(rec->object.get(), 1, -1);
+            rec->tag.single = rec.get();
+            dynamics->addCollisionObject(rec->object.get(), groupOf(rec->tag), -1);
             if (rec->trigger && !body) wakeBodiesIn(*rec->object);
             if (body) body->triggers.push_back(rec.get());
             if (!body) ++staticVersion;
@@ -500,6 +506,7 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
         shape = rec.compound.get();
     }
     rec.body->setCollisionShape(shape);
+    rec.tag.single = rec.compound || rec.solids.empty() ? nullptr : rec.solids[0];
     if (!rec.solids.empty()) {
         rec.body->setFriction(rec.solids[0]->collider->friction);
         rec.body->setRestitution(rec.solids[0]->collider->bounciness);
@@ -513,12 +520,12 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     oldCompound.reset();
     applySettings(rec, true);
     if (!inPlace) {
-        dynamics->addRigidBody(rec.body.get(), 1, -1);
+        dynamics->addRigidBody(rec.body.get(), groupOf(rec.tag), -1);
         return;
     }
     // A parked body is in the world already, as a dynamic body without pairs: it only needs
     // to collide again, from where it now stands.
-    rec.body->getBroadphaseHandle()->m_collisionFilterGroup = 1;
+    rec.body->getBroadphaseHandle()->m_collisionFilterGroup = groupOf(rec.tag);
     rec.body->getBroadphaseHandle()->m_collisionFilterMask = -1;
     dynamics->updateSingleAabb(rec.body.get());
 }
@@ -561,7 +568,7 @@ void PhysicsSystem::Impl::applySettings(BodyRecord& rec, bool force) {
         rec.gravity = !rb.useGravity;  // forces the gravity update below
         rec.hasTarget = false;
         if (inWorld && kinematicChanged) {
-            dynamics->addRigidBody(&b, 1, -1);
+            dynamics->addRigidBody(&b, groupOf(rec.tag), -1);
             // Mesh colliders only ride kinematic bodies: take them in or out again.
             if (wasKinematic != rec.kinematic)
                 for (auto* c : rb.object().getComponentsInChildren<MeshCollider>()) {
@@ -909,6 +916,7 @@ void PhysicsSystem::Impl::step(float dt) {
 ShapeRecord* PhysicsSystem::Impl::shapeOf(const btCollisionObject* obj, int index) const {
     auto* tag = static_cast<ObjectTag*>(obj->getUserPointer());
     if (!tag) return nullptr;
+    if (tag->single) return tag->single;
     if (tag->shape) return tag->shape;
     BodyRecord* b = tag->body;
     if (!b || b->solids.empty()) return nullptr;
@@ -940,6 +948,16 @@ void PhysicsSystem::Impl::collectPairs() {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         int np = std::min(m->getNumContacts(), 8);
         if (np == 0) continue;
+        const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
+        const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
+        if (!t0 || !t1) continue;
+        // Most pairs are two single colliders: one pair for all points.
+        if (t0->single && t1->single) {
+            ShapeRecord* s0 = t0->single;
+            ShapeRecord* s1 = t1->single;
+            if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, m, uint8_t((1u << np) - 1));
+            continue;
+        }
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool perPoint = isCompound(o0) || isCompound(o1);
@@ -1024,6 +1042,9 @@ bool isPhysicsComponent(const ClassInfo* ci) {
 // Most colliders have nobody listening: that answer is kept per collider until the component
 // list of its object (or its body's object) changes size or last member.
 void listeners(Collider& self, ShapeRecord* rec, std::vector<Handle<Behaviour>>& out) {
+    // No component list anywhere changed since this collider was found quiet.
+    const uint64_t lists = Object::componentListsVersion();
+    if (rec && rec->quietKnown && rec->quietLists == lists) return;
     Object& own = self.object();
     Rigidbody* rb = self.attachedRigidbody();
     Object* body = rb && &rb->object() != &own ? &rb->object() : nullptr;
@@ -1033,7 +1054,10 @@ void listeners(Collider& self, ShapeRecord* rec, std::vector<Handle<Behaviour>>&
         return {o->components().size(), (uint64_t(last.refSlot()) << 32) | last.refGen()};
     };
     auto k0 = keyOf(&own), k1 = keyOf(body);
-    if (rec && rec->quietKnown && rec->quietOwn == k0 && rec->quietBody == k1) return;
+    if (rec && rec->quietKnown && rec->quietOwn == k0 && rec->quietBody == k1) {
+        rec->quietLists = lists;
+        return;
+    }
     size_t before = out.size();
     auto add = [&](Object& o) {
         for (auto& comp : o.components()) {
@@ -1047,6 +1071,7 @@ void listeners(Collider& self, ShapeRecord* rec, std::vector<Handle<Behaviour>>&
         rec->quietKnown = out.size() == before;
         rec->quietOwn = k0;
         rec->quietBody = k1;
+        rec->quietLists = lists;
     }
 }
 
@@ -1091,7 +1116,7 @@ void PhysicsSystem::Impl::deliver() {
         bool stay = prev != pairs.end() && !(key < prev->key);
         if (stay) ++prev;
         events.push_back({stay ? Phase::Stay : Phase::Enter, int(i), {}});
-        nextPairs.push_back({key, pd.sa->collider, pd.sb->collider, pd.trigger});
+        nextPairs.push_back({key, pd.sa->handle, pd.sb->handle, pd.trigger});
     }
     while (prev != pairs.end()) events.push_back({Phase::Exit, -1, *prev++});
     std::swap(pairs, nextPairs);
@@ -1102,10 +1127,15 @@ void PhysicsSystem::Impl::deliver() {
         PairData* d = e.now >= 0 ? &touching[size_t(e.now)] : nullptr;
         Collider* a = d ? d->sa->collider : e.gone.a.get();
         Collider* b = d ? d->sb->collider : e.gone.b.get();
+        // A touching pair's records stand for colliders still in the simulation (a record
+        // loses its collider when the collider leaves), so only a pair gone is looked up.
+        ShapeRecord* ra = d ? d->sa : a ? a->m_rec : nullptr;
+        ShapeRecord* rb = d ? d->sb : b ? b->m_rec : nullptr;
+        const bool live = a && b && ra && rb;
         e.rx0 = uint32_t(receivers.size());
-        if (a && b && a->m_rec && b->m_rec) listeners(*a, a->m_rec, receivers);
+        if (live) listeners(*a, ra, receivers);
         e.rx1 = uint32_t(receivers.size());
-        if (a && b && a->m_rec && b->m_rec) listeners(*b, b->m_rec, receivers);
+        if (live) listeners(*b, rb, receivers);
         e.rx2 = uint32_t(receivers.size());
         if (d && !d->trigger && e.rx2 > e.rx0) readContacts(*d);
         if (d && e.rx2 > e.rx0) e.gone = {d->key, a, b, d->trigger};
@@ -1202,11 +1232,11 @@ void PhysicsSystem::ignoreLayerCollision(int a, int b, bool ignore) {
     for (auto& s : impl.shapes)
         if (s->object) {
             impl.dynamics->removeCollisionObject(s->object.get());
-            impl.dynamics->addCollisionObject(s->object.get(), 1, -1);
+            impl.dynamics->addCollisionObject(s->object.get(), groupOf(s->tag), -1);
         }
     for (auto& bd : impl.bodies) {
         impl.dynamics->removeRigidBody(bd->body.get());
-        impl.dynamics->addRigidBody(bd->body.get(), 1, -1);
+        impl.dynamics->addRigidBody(bd->body.get(), groupOf(bd->tag), -1);
     }
 }
 bool PhysicsSystem::layersCollide(int a, int b) const { return m_impl->layersCollide(a, b); }

@@ -396,7 +396,7 @@ def level9():
 
 def level10():
     berth = [0, 0, 120]
-    zone = [0, 0, 2350]
+    zone = [60, 0, 2350]  # straight ahead of the harbour runway, over the ridges
     root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 330,
                                     "Dock the ship, then fly the cargo plane in and land it. / 停好船，然后驾驶运输机进场降落。",
                                     update=True), [
@@ -416,16 +416,16 @@ def level10():
         solid_box("PierW", "#7a6f5e", [-12, 0.5, 118], [4, 1.4, 22]),
         solid_box("PierE", "#7a6f5e", [12, 0.5, 118], [4, 1.4, 22]),
         runway("HarbourRunway", 60, 170, 570),
-        runway("FarRunway", 0, 2250, 2650),
+        runway("FarRunway", 60, 2250, 2650),
         building("Warehouse", -40, 200, 30, 16, 10, colour="#a8b0bc", seed=51),
         building("Tower", 90, 300, 6, 6, 18, colour="#e6dcc8", seed=52),
-        building("FarTower", 40, 2300, 6, 6, 18, colour="#e6dcc8", seed=53),
+        building("FarTower", 100, 2300, 6, 6, 18, colour="#e6dcc8", seed=53),
         # A long flight inland over two ridges of hills.
         hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
         hill("Hill3", -90, 1350, 90, 55, 100), hill("Hill4", 110, 1500, 80, 60, 90),
         hill("Hill5", -160, 1900, 100, 45, 110), hill("Hill6", 150, 2050, 90, 40, 100),
         L.routes([[38, 0, 16], [32, 0, 42], [4, 0, 66]],
-                 [[60, 60, 700], [40, 75, 1300], [10, 55, 1650], [0, 40, 1950]]),
+                 [[60, 60, 700], [60, 75, 1300], [60, 55, 1650], [60, 40, 1950]]),
         L.intro([0, 1, 0], [10, 8, -16]),
     ])
     wiring = frame.detector_wiring("CargoPlane")
