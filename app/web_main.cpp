@@ -20,6 +20,7 @@
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
 #include "platform/store/store_db.h"
+#include "platform/ui/ui_system.h"
 
 // clang-format off
 EM_JS(void, ir_page_event, (const char* kind, const char* text), {
@@ -146,6 +147,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ironshift_object_position(const char
         glm::vec3 p = o->transform().position();
         char buffer[96];
         std::snprintf(buffer, sizeof buffer, "%.3f %.3f %.3f", double(p.x), double(p.y), double(p.z));
+        text = buffer;
+    }
+    return text.c_str();
+}
+
+// Diagnostics for the page (the browser tests): the UI's safe area in drawable pixels, "left
+// bottom right top" (origin bottom-left), or "" before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ironshift_safe_area() {
+    static std::string text;
+    text.clear();
+    ir::World* world = g_session ? g_session->world() : nullptr;
+    if (ir::UiSystem* u = world ? ir::ui(*world) : nullptr) {
+        ir::UiRect r = u->safeArea();
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.0f %.0f %.0f %.0f", double(r.min.x), double(r.min.y), double(r.max.x),
+                      double(r.max.y));
         text = buffer;
     }
     return text.c_str();

@@ -12,19 +12,7 @@ cmd="${1:-serve}"
 export NODE_PATH=/usr/share/nodejs
 
 install_packages() {
-  ./scripts/setup.sh
-  missing=""
-  for p in emscripten chromium node-ws dpkg-dev tcl ccache; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  if [ -n "$missing" ]; then
-    echo "web: installing$missing" >&2
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq || true
-    $SUDO apt-get install -y --no-install-recommends $missing
-  fi
+  ./scripts/setup.sh emscripten chromium node-ws tcl ccache
 }
 
 build() {

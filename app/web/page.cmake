@@ -10,7 +10,7 @@ target_link_options(ironshift PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sTOTAL_STACK=5242880 -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   # htons and ntohs: the socket library's JavaScript needs them from the C library.
-  "-sEXPORTED_FUNCTIONS=['_main','_ironshift_host_message','_ironshift_sync_now','_ironshift_object_position','_malloc','_free','_htons','_ntohs']"
+  "-sEXPORTED_FUNCTIONS=['_main','_ironshift_host_message','_ironshift_sync_now','_ironshift_object_position','_ironshift_safe_area','_malloc','_free','_htons','_ntohs']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','ccall','UTF8ToString','allocateUTF8','addRunDependency','removeRunDependency','ENV']"
   "SHELL:--preload-file ${_content}@/content" "SHELL:--exclude-file ${_content}/test"
   "SHELL:--exclude-file ${_content}/test-assets")

@@ -48,6 +48,13 @@
     return text ? text.split(' ').map(Number) : null;
   };
 
+  // The game's UI safe area in drawable pixels, [left, bottom, right, top], or null (diagnostics).
+  page.safeArea = function () {
+    if (!page.running) return null;
+    const text = Module.ccall('ironshift_safe_area', 'string', [], []);
+    return text ? text.split(' ').map(Number) : null;
+  };
+
   // Web Audio starts suspended until the first user gesture: every context the game makes is
   // kept here and resumed then.
   const audioContexts = [];

@@ -11,7 +11,9 @@
 //
 // "ratio" runs the falling workload and Bullet alone side by side in one process, a step of each
 // in turn, and prints the ratio of their summed step times (ours over Bullet's) with the bodies
-// asleep on each side at the end: the physics layer's cost over Bullet's for the same work.
+// asleep on each side at the end: the physics layer's cost over Bullet's for the same work. It
+// also prints the ratio of the thread's CPU time in each (cpu_ratio), which leaves out the time
+// the process waited for the core, the larger error on a shared machine.
 //
 //   bench_peer callbacks|timers|falling|triggers|movers|bullet|ratio [measured frames] [warm-up frames] [count]
 #include <algorithm>
@@ -25,6 +27,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "platform/log/log.h"
 #include "platform/loop/world.h"
@@ -147,6 +150,12 @@ struct RawFalling {
         return n;
     }
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double peakResidentMb() {
     rusage u{};
@@ -278,21 +287,27 @@ int main(int argc, char** argv) {
     if (name == "ratio") {
         falling(w, count(300));
         RawFalling alone(count(300));
-        double ours = 0, theirs = 0;
+        double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
         using Clock = std::chrono::steady_clock;
         for (int i = 0; i < warm + frames; ++i) {
             auto a = Clock::now();
+            double ca = threadCpuMs();
             w.world.step(kFrame);
             auto b = Clock::now();
+            double cb = threadCpuMs();
             alone.step();
             auto c = Clock::now();
+            double cc = threadCpuMs();
             if (i < warm) continue;
             ours += std::chrono::duration<double, std::milli>(b - a).count();
             theirs += std::chrono::duration<double, std::milli>(c - b).count();
+            oursCpu += cb - ca;
+            theirsCpu += cc - cb;
         }
-        std::printf("ratio bodies %d frames %d ours_ms %.4f bullet_ms %.4f ratio %.3f asleep %lld bullet_asleep %lld\n",
-                    count(300), frames, ours / frames, theirs / frames, theirs > 0 ? ours / theirs : 0, w.check(),
-                    alone.sleeping());
+        std::printf("ratio bodies %d frames %d ours_ms %.4f bullet_ms %.4f ratio %.3f cpu_ratio %.3f asleep %lld "
+                    "bullet_asleep %lld\n",
+                    count(300), frames, ours / frames, theirs / frames, theirs > 0 ? ours / theirs : 0,
+                    theirsCpu > 0 ? oursCpu / theirsCpu : 0, w.check(), alone.sleeping());
         return 0;
     }
     if (name == "bullet") raw = std::make_unique<RawFalling>(count(300));

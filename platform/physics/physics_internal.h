@@ -54,6 +54,7 @@ struct ShapeRecord {
     BodyRecord* body = nullptr;    // the attached body; nullptr when static
     bool trigger = false;
     Handle<Collider> handle;       // the collider, kept beside the fields each touching pair reads
+    bool onBodyObject = false;     // rides its body on the body's own object: the same transform
     int childIndex = -1;           // index in the body's compound, or -1
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> inner;      // a mesh's unscaled shape under `shape`
@@ -293,6 +294,8 @@ struct PhysicsSystem::Impl {
     // Scratch of collectPairs and deliver, kept between steps to spare allocations.
     std::vector<detail::PairData> touching;
     std::vector<std::pair<detail::PairKey, uint32_t>> order;  // touching, sorted by key
+    std::vector<std::pair<uint64_t, uint32_t>> packedOrder;   // the same, sorted on one word
+    void sortOrder();
     void readContacts(detail::PairData& pd);
     // Trigger pairs the dispatcher found touching in this step's distance tests.
     std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> triggerTouches;

@@ -380,6 +380,7 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
     rec->tag.shape = rec.get();
     rec->tag.body = body;
     rec->handle = &c;
+    rec->onBodyObject = body && &c.object() == &rb->object();
     rec->scale = c.transform().lossyScale();
     rec->key = c.shapeKey();
     rec->stamp = c.transform().changeStamp();
@@ -767,7 +768,7 @@ void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
     for (auto* s : rec.solids)
-        if (s->collider) s->stamp = s->collider->transform().changeStamp();
+        if (s->collider) s->stamp = s->onBodyObject ? rec.stamp : s->collider->transform().changeStamp();
     for (auto* s : rec.triggers)
         if (s->collider) {
             Collider& c = *s->collider;
@@ -797,13 +798,17 @@ void PhysicsSystem::Impl::settlePoses(BodyRecord& rec) {
 void PhysicsSystem::Impl::placeUnnoticed(BodyRecord& rec, const glm::vec3& p, const glm::quat& q) {
     std::vector<ShapeRecord*>& inStep = placeScratch;
     inStep.clear();
+    Transform& tr = rec.rb->transform();
+    const uint64_t was = tr.changeStamp();
+    auto stampOf = [&](const ShapeRecord& s, uint64_t own) {
+        return s.onBodyObject ? own : s.collider->transform().changeStamp();
+    };
     for (auto* list : {&rec.solids, &rec.triggers})
         for (auto* s : *list)
-            if (s->collider && s->collider->transform().changeStamp() == s->stamp) inStep.push_back(s);
-    Transform& tr = rec.rb->transform();
+            if (s->collider && stampOf(*s, was) == s->stamp) inStep.push_back(s);
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
-    for (auto* s : inStep) s->stamp = s->collider->transform().changeStamp();
+    for (auto* s : inStep) s->stamp = stampOf(*s, rec.stamp);
 }
 
 void PhysicsSystem::Impl::showInBetweenPoses() {
@@ -990,7 +995,22 @@ void PhysicsSystem::Impl::collectPairs() {
     for (auto [s0, s1] : triggerTouches)
         if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, nullptr, 0);
     triggerTouches.clear();
-    std::sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    sortOrder();
+}
+
+// While serials fit in 32 bits a key packs into one word that compares as the pair does, so the
+// sort makes the same comparisons with the same outcomes (the same order, ties included), on
+// half the bytes.
+void PhysicsSystem::Impl::sortOrder() {
+    if (nextSerial >= (uint64_t(1) << 32)) {
+        std::sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        return;
+    }
+    packedOrder.clear();
+    for (auto& [k, i] : order) packedOrder.emplace_back((k.a << 32) | k.b, i);
+    std::sort(packedOrder.begin(), packedOrder.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (size_t j = 0; j < order.size(); ++j)
+        order[j] = {PairKey{packedOrder[j].first >> 32, packedOrder[j].first & 0xffffffffu}, packedOrder[j].second};
 }
 
 void PhysicsSystem::Impl::addTouching(ShapeRecord* s0, ShapeRecord* s1, const btPersistentManifold* m,

@@ -6,7 +6,8 @@
 // The callbacks are templates on the window's private state so the window can hand them out.
 // A lost WebGL context is logged and the game keeps running undrawn until it is restored. A
 // hidden page is the app in the background (the lifecycle handler); fullscreen entered or left
-// goes to the display handler.
+// goes to the display handler. The canvas covers the whole screen, notches included; the page's
+// safe-area insets go to the UI, which keeps its safe-area panels inside them.
 #include <GLES3/gl3.h>
 #include <emscripten/em_js.h>
 #include <emscripten/html5.h>
@@ -39,6 +40,14 @@ EM_JS(void, ir_page_rumble, (float strength, int ms), {
     } catch (e) {
         // No rumble here.
     }
+});
+// The screen's safe area as the page's CSS sees it (env(safe-area-inset-*), on the page's
+// #safe-area probe): left, top, right, bottom in CSS pixels; zeros without the probe.
+EM_JS(void, ir_page_safe_insets, (float* out), {
+    const probe = document.getElementById('safe-area');
+    const style = probe ? getComputedStyle(probe) : null;
+    const sides = ['paddingLeft', 'paddingTop', 'paddingRight', 'paddingBottom'];
+    for (let i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = style ? (parseFloat(style[sides[i]]) || 0) : 0;
 });
 // clang-format on
 
@@ -75,6 +84,20 @@ struct Window::Impl {
     std::vector<bool> focusEvents;
     std::vector<bool> lifecycleEvents;  // the page shown (true) or hidden
     bool displayChanged = false;        // fullscreen entered or left
+    glm::vec4 safeInsets{0};            // drawable pixels, as last handed to the UI
+
+    // The device's safe-area insets in drawable pixels, handed to the UI when they change
+    // (until the page reports any, insets from the command line stay).
+    void readSafeInsets(UiSystem& ui) {
+        float css[4];
+        ir_page_safe_insets(css);
+        float sx = float(drawable.x) / float(std::max(cssWidth, 1.0));
+        float sy = float(drawable.y) / float(std::max(cssHeight, 1.0));
+        glm::vec4 insets{std::round(css[0] * sx), std::round(css[1] * sy), std::round(css[2] * sx), std::round(css[3] * sy)};
+        if (insets == safeInsets) return;
+        safeInsets = insets;
+        ui.setSafeInsets(insets);
+    }
 
     // CSS pixels (origin top-left) to drawable pixels with the origin bottom-left.
     glm::vec2 toPixels(double x, double y) const {
@@ -346,7 +369,10 @@ bool Window::pumpEvents(World& world) {
     for (auto& [id, t] : m.touches) touches.push_back(t);
     input.setTouches(std::move(touches));
     if (RenderSystem* r = renderer(world)) r->setTargetSize(m.drawable);
-    if (UiSystem* u = ui(world)) u->setScreenSize(glm::vec2(m.drawable));
+    if (UiSystem* u = ui(world)) {
+        u->setScreenSize(glm::vec2(m.drawable));
+        m.readSafeInsets(*u);
+    }
     return true;
 }
 

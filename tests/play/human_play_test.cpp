@@ -24,7 +24,7 @@ TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
     const std::vector<HumanRun> runs = {
         {"win_mission_0", 0, 240, 3},  // walk to the car, drive the patrol loop through its gates, park
         {"win_mission_1", 1, 270, 4},  // two rounds of the quay, each ending on the transporter's deck
-        {"win_mission_2", 2, 240, 4},  // transform, lap the yard, transform back, walk into the bay
+        {"win_mission_2", 2, 300, 5},  // transform, lap the yard, transform back, run the gates on foot, the bay
         {"win_mission_3", 3, 270, 4},  // the ship's harbour trial, the fuel pier, the channel, the berth
         {"win_mission_5", 5, 180, 3},  // race the valley past the turrets and two gates, brake into the bay
         {"win_mission_4", 4, 300, 3},  // crew car to the hangar, take off, climb over the hills, land far away

@@ -244,6 +244,58 @@ async function main() {
     await page.waitFor('window.ironshiftHost.reports.includes("PauseGame")', 5000, 'the pause');
   });
 
+  await check('entering and leaving fullscreen is saved as the fullscreen setting, the window size with it', async (open) => {
+    // A fresh origin: the setting starts unsaved.
+    const fresh = await serve(root);
+    const origin = `http://127.0.0.1:${fresh.address().port}/index.html`;
+    const saved = async (page) => {
+      await page.waitFor('window.ironshift.storage === "synced"', 10000, 'the setting written to storage');
+      await page.goto(origin + '?print-prefs');
+      await page.waitFor('window.ironshift.exitStatus !== null', 60000, 'the listing');
+      return page.console.filter((l) => /^settings\.(fullscreen|windowWidth|windowHeight) /.test(l)).join(', ');
+    };
+    // As a tap would: the browser grants fullscreen only inside a user gesture.
+    const fullscreen = (page, on) => page.send('Runtime.evaluate', { userGesture: true, awaitPromise: true,
+      expression: on ? 'document.documentElement.requestFullscreen()' : 'document.exitFullscreen()' });
+    try {
+      const page = await open();
+      await page.goto(origin + '?events&scene=MainMenu');
+      await page.waitFor(sceneReached('MainMenu'), 60000, 'the main menu');
+      await fullscreen(page, true);
+      await page.waitFor('document.fullscreenElement !== null', 5000, 'fullscreen');
+      await sleep(500);
+      const entered = await saved(page);
+      if (!/settings\.fullscreen \S+ 1\b/.test(entered)) throw new Error('after entering fullscreen: ' + entered);
+      await page.goto(origin + '?events&scene=MainMenu');
+      await page.waitFor(sceneReached('MainMenu'), 60000, 'the main menu again');
+      await fullscreen(page, true);
+      await page.waitFor('document.fullscreenElement !== null', 5000, 'fullscreen again');
+      await sleep(500);
+      await fullscreen(page, false);
+      await page.waitFor('document.fullscreenElement === null', 5000, 'leaving fullscreen');
+      await sleep(500);
+      const left = await saved(page);
+      if (!/settings\.fullscreen \S+ 0\b/.test(left) || !/settings\.windowWidth \S+ 1280\b/.test(left) ||
+          !/settings\.windowHeight \S+ 720\b/.test(left))
+        throw new Error('after leaving fullscreen: ' + left);
+    } finally {
+      fresh.close();
+    }
+  });
+
+  await check('the screen\'s safe-area insets become the game\'s UI safe area and follow when they change', async (open) => {
+    const page = await open({ touch: true });
+    await page.goto(base + '?events&scene=MainMenu');
+    await page.waitFor(sceneReached('MainMenu'), 60000, 'the main menu');
+    const area = (want) => `JSON.stringify(window.ironshift.safeArea()) === '${JSON.stringify(want)}'`;
+    await page.waitFor(area([0, 0, 1280, 720]), 5000, 'the whole screen while there are no insets');
+    // A phone on its side: the notch on the left, the home bar at the bottom.
+    await page.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 44, top: 0, right: 30, bottom: 21 } });
+    await page.waitFor(area([44, 21, 1250, 720]), 5000, 'the insets in the UI');
+    await page.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+    await page.waitFor(area([0, 0, 1280, 720]), 5000, 'the whole screen again');
+  });
+
   await check('a phone held upright is asked to turn; held sideways it is not', async (open) => {
     const page = await open({ touch: true, width: 390, height: 844 });
     await page.goto(base + '?scene=MainMenu');

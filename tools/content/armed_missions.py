@@ -200,7 +200,8 @@ def chase_marker(id, pos, route, speed, rot=0):
     ids = ["%s_wp%d" % (id, i) for i in range(len(route))]
     wps = [trigger("WP%d" % i, p, [5, 4, 5], tag="Waypoints", id=w) for i, (p, w) in enumerate(zip(route, ids))]
     truck = supply_truck(id + "_truck", ids, speed, rot)
-    return marker(id, pos, colour="#ff5040", children=[truck] + wps)
+    # No beacon: it would stay behind at the start while the objective's marker rides the truck.
+    return marker(id, pos, colour="#ff5040", show_beacon=False, children=[truck] + wps)
 
 
 # --- mission 6: Armed ---------------------------------------------------------------------------

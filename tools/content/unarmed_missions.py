@@ -202,15 +202,19 @@ def level2():
     # Between the two zones the car laps the yard's ring road through its gates: north, east
     # along the top road, down the east road, back along the south road and up again.
     lap = [(0, 55, 0), (68, 62, 90), (75, -3, 180), (7, -10, -90), (0, 40, 0)]
-    root = level_root(2, stats(["obj0", "obj1", "obj2", "obj3"], ["robot", "car", "car", "robot"], 240,
-                               "Transform into the car, lap the yard through the gates, transform back at the next zone "
-                               "and walk into the bay. / 变形成汽车，绕堆场一圈穿过关卡，在下一个区域变回机器人，走进车位。",
+    # On foot the robot then runs a line of narrow gates north-west past the silos to the bay.
+    on_foot = [(54, 80, -20), (44, 108, -20)]
+    root = level_root(2, stats(["obj0", "obj1", "obj2", "obj3", "obj4"], ["robot", "car", "car", "robot", "robot"], 300,
+                               "Transform into the car, lap the yard through the gates, transform back at the next zone, "
+                               "run the gates on foot and walk into the bay. / 变形成汽车，绕堆场一圈穿过关卡，在下一个区域"
+                               "变回机器人，步行穿过关卡，再走进车位。",
                                update=True), [
         props(),
         zone_marker("obj0", [0, 0, 16], "RobToFord", "#f0a020"),
         checkpoint_course("obj1", lap),
         zone_marker("obj2", [60, 0, 62], "FordToRob", "#20c0f0"),
-        parking_marker("obj3", [70, 0, 76], size=[4, 3, 4]),
+        checkpoint_course("obj3", on_foot, width=6),
+        parking_marker("obj4", [38, 0, 125], size=[4, 3, 4]),
         inst("Police_Robot", id="robot", pos=[0, 0.05, 0]),
         inst("Ford_Mustang", id="car", pos=[0, 0.05, 16], active=False),
         ground("Yard", "#9b9b8f", [300, 300], texture="concrete"),
@@ -220,7 +224,7 @@ def level2():
         road("YardRoadSouth", (-5, -10), (80, -10)),
         obj(None, "Yard", children=yard),
         intro([0, 1, 0], [6, 4, -8]),
-        routes([[0, 0, 8]], None, [[20, 0, 62]], [[66, 0, 70]]),
+        routes([[0, 0, 8]], None, [[20, 0, 62]]),
     ])
     return root, frame.robot_wiring("Police_Robot")
 
