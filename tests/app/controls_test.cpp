@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/engine_setup.h"
+#include "tests/app/progress_folder.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
@@ -28,20 +29,13 @@ using screens::Setting;
 
 constexpr double kFrame = 1.0 / 60;
 
-class Controls : public ::testing::Test {
+class Controls : public test::ProgressFolderTest {
 protected:
+    Controls() : ProgressFolderTest("controls") {}
     void SetUp() override {
-        setLogToStderr(false);
-        registerAllClasses();
+        ProgressFolderTest::SetUp();
         std::string error;
         ASSERT_TRUE(translations().load(contentRoot() / "text" / "strings.json", error)) << error;
-        fs::remove_all(dir);
-        prefs().open(dir / "progress.db");
-    }
-    void TearDown() override {
-        prefs().close();
-        fs::remove_all(dir);
-        setLogToStderr(true);
     }
     // A world as the executable builds it: the binding table, then the settings.
     std::unique_ptr<World> freshWorld() {
@@ -68,7 +62,6 @@ protected:
     static const std::string& keyOf(World& w, const char* action) {
         return input(w).bindings().action(action)->key;
     }
-    const fs::path dir = fs::temp_directory_path() / ("ironshift-controls-" + std::to_string(::getpid()));
 };
 
 TEST_F(Controls, ARebindingIsSavedAtOncePlayedAtOnceAndBackAfterARestart) {

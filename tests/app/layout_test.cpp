@@ -21,31 +21,25 @@
 #include "platform/ui/widgets.h"
 #include "screens/settings.h"
 #include "tests/app/layout_check.h"
+#include "tests/app/progress_folder.h"
 
 namespace ironshift {
 namespace {
 namespace fs = std::filesystem;
 using namespace ir;
 
-class Layouts : public ::testing::Test {
+class Layouts : public test::ProgressFolderTest {
 protected:
+    Layouts() : ProgressFolderTest("layout") {}
     void SetUp() override {
-        setLogToStderr(false);
-        registerAllClasses();
+        ProgressFolderTest::SetUp();
         std::string error;
         ASSERT_TRUE(translations().load(contentRoot() / "text" / "strings.json", error)) << error;
-        fs::remove_all(dir);
-        prefs().open(dir / "progress.db");
         installInput(world);
         installEngine(world, EngineSetup{true});
         input(world).loadBindings(contentRoot() / kBindingsFile);  // the actions' keys on the controls page
         ui(world)->setTextMeasurer(std::make_shared<test::GameFont>(renderer(world)->font()));
         ASSERT_TRUE(scenes(world)->loadBuildList(contentRoot() / "build.json"));
-    }
-    void TearDown() override {
-        prefs().close();
-        fs::remove_all(dir);
-        setLogToStderr(true);
     }
     void frames(int n = 2) { world.runFrames(n, 1.0 / 60); }
     bool tap(const std::string& path) {
@@ -64,7 +58,6 @@ protected:
     }
     std::vector<std::string> faultsOf(const std::string& root) { return test::layoutFaults(world, root); }
 
-    const fs::path dir = fs::temp_directory_path() / ("ironshift-layout-" + std::to_string(::getpid()));
     World world;
 };
 

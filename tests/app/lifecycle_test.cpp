@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/engine_setup.h"
+#include "tests/app/progress_folder.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -20,23 +21,15 @@ namespace fs = std::filesystem;
 using namespace ir;
 
 // A world with the whole engine and the game's scenes, its progress in a folder of its own.
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public test::ProgressFolderTest {
 protected:
+    Lifecycle() : ProgressFolderTest("lifecycle") {}
     void SetUp() override {
-        setLogToStderr(false);
-        fs::remove_all(dir);
-        prefs().open(dir / "progress.db");
-        registerAllClasses();
+        ProgressFolderTest::SetUp();
         installInput(w);
         installEngine(w, EngineSetup{true});
         ASSERT_TRUE(scenes(w)->loadBuildList(contentRoot() / "build.json"));
     }
-    void TearDown() override {
-        prefs().close();
-        fs::remove_all(dir);
-        setLogToStderr(true);
-    }
-    const fs::path dir = fs::temp_directory_path() / ("ironshift-lifecycle-" + std::to_string(::getpid()));
     World w;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/ui/translations.h"
 #include "platform/window/window.h"
 #include "tests/app/layout_check.h"
+#include "tests/app/progress_folder.h"
 
 namespace ironshift {
 namespace {
@@ -50,15 +51,13 @@ Picture read(const fs::path& png) {
     return p;
 }
 
-class WindowLayouts : public ::testing::Test {
+class WindowLayouts : public test::ProgressFolderTest {
 protected:
+    WindowLayouts() : ProgressFolderTest("window-layout") {}
     void SetUp() override {
+        ProgressFolderTest::SetUp();
         if (!std::getenv("DISPLAY") || !Window::displayAvailable()) GTEST_SKIP() << "no display";
-        setLogToStderr(false);
-        registerAllClasses();
         loadTranslations();
-        fs::remove_all(dir);
-        prefs().open(dir / "progress.db");
         WindowOptions wo;
         wo.vsync = false;
         if (!window.open(wo)) GTEST_SKIP() << "no GL window here";
@@ -69,11 +68,6 @@ protected:
         const char* keep = std::getenv("IRONSHIFT_SCREENSHOTS");
         shots = keep && *keep ? fs::path(keep) : dir / "shots";
         fs::create_directories(shots);
-    }
-    void TearDown() override {
-        prefs().close();
-        fs::remove_all(dir);
-        setLogToStderr(true);
     }
     void frames(int n = 2) {
         for (int i = 0; i < n; ++i) {
@@ -100,7 +94,6 @@ protected:
         EXPECT_EQ(test::layoutFaults(world, root), std::vector<std::string>{});
     }
 
-    const fs::path dir = fs::temp_directory_path() / ("ironshift-window-layout-" + std::to_string(::getpid()));
     fs::path shots;
     Window window;
     World world;
