@@ -13,10 +13,6 @@ namespace core {
 
 namespace {
 
-DecalStyle styleOf(const std::string& texture, const Color& colour, int capacity, float life, float fade) {
-    return {texture, colour, capacity, life, fade};
-}
-
 // A turn for each mark worked out from where it lies, so marks differ without drawing on the
 // game's random numbers (which would change how a recorded run plays).
 glm::vec3 turnAt(const glm::vec3& p) {
@@ -27,8 +23,12 @@ glm::vec3 turnAt(const glm::vec3& p) {
 }  // namespace
 
 void GroundMark::reflect(Reflector<GroundMark>& r) {
-    r.field("texture", &GroundMark::texture).field("colour", &GroundMark::colour).field("size", &GroundMark::size)
-        .field("reach", &GroundMark::reach).field("capacity", &GroundMark::capacity).field("life", &GroundMark::life)
+    r.field("texture", &GroundMark::texture)
+        .field("colour", &GroundMark::colour)
+        .field("size", &GroundMark::size)
+        .field("reach", &GroundMark::reach)
+        .field("capacity", &GroundMark::capacity)
+        .field("life", &GroundMark::life)
         .field("fade", &GroundMark::fade);
 }
 
@@ -39,15 +39,21 @@ void GroundMark::start() {
     RaycastHit hit;
     if (!Physics::raycast(world(), from, glm::vec3(0, -1, 0), hit, reach + 0.5f)) return;
     if (hit.rigidbody()) return;
-    pools->place(styleOf(texture, colour, capacity, life, fade), hit.point, hit.normal, turnAt(hit.point),
-                 glm::vec2(size, size));
+    pools->place(DecalStyle{texture, colour, capacity, life, fade}, hit.point, hit.normal,
+                 turnAt(hit.point), glm::vec2(size, size));
 }
 
 void TyreMarks::reflect(Reflector<TyreMarks>& r) {
-    r.field("texture", &TyreMarks::texture).field("colour", &TyreMarks::colour).field("width", &TyreMarks::width)
-        .field("segment", &TyreMarks::segment).field("minSpeed", &TyreMarks::minSpeed)
-        .field("skidBelow", &TyreMarks::skidBelow).field("hardBrake", &TyreMarks::hardBrake)
-        .field("capacity", &TyreMarks::capacity).field("life", &TyreMarks::life).field("fade", &TyreMarks::fade);
+    r.field("texture", &TyreMarks::texture)
+        .field("colour", &TyreMarks::colour)
+        .field("width", &TyreMarks::width)
+        .field("segment", &TyreMarks::segment)
+        .field("minSpeed", &TyreMarks::minSpeed)
+        .field("skidBelow", &TyreMarks::skidBelow)
+        .field("hardBrake", &TyreMarks::hardBrake)
+        .field("capacity", &TyreMarks::capacity)
+        .field("life", &TyreMarks::life)
+        .field("fade", &TyreMarks::fade);
 }
 
 void TyreMarks::update() {
@@ -56,11 +62,13 @@ void TyreMarks::update() {
     Decals* pools = decals(world());
     if (!v || !pools || v->wheelCount() < 4) return;
     const bool fast = car->currentSpeed() >= minSpeed;
-    const bool braking = fast && (car->brakeInput() >= hardBrake || car->handbrakeInput()) && car->forwardSpeed() > 0;
+    const bool braking = fast && (car->brakeInput() >= hardBrake || car->handbrakeInput()) &&
+                         car->forwardSpeed() > 0;
     for (int i = 0; i < 2; ++i) {
         const int wheel = 2 + i;  // the rear wheels
         Trail& t = m_trail[size_t(i)];
-        const bool sliding = fast && v->isGrounded(wheel) && (braking || v->skid(wheel) < skidBelow);
+        const bool sliding =
+            fast && v->isGrounded(wheel) && (braking || v->skid(wheel) < skidBelow);
         if (!sliding) {
             t.on = false;
             continue;
@@ -77,8 +85,8 @@ void TyreMarks::update() {
             t.last = p;
             continue;
         }
-        pools->place(styleOf(texture, colour, capacity, life, fade), (t.last + p) * 0.5f, v->groundNormal(wheel), step,
-                     glm::vec2(width, length));
+        pools->place(DecalStyle{texture, colour, capacity, life, fade}, (t.last + p) * 0.5f,
+                     v->groundNormal(wheel), step, glm::vec2(width, length));
         t.last = p;
     }
 }
