@@ -20,16 +20,31 @@ void loadBuildIndex(World& world, int index, const char* who) {
 }
 }  // namespace
 
-void StartNextScene::start() { startSequence(PlayScene()); }
+void StartNextScene::start() {
+    startSequence(PlayScene());
+    if (mPrepareScene >= 0) startSequence(PrepareScene());
+}
 
 Sequence StartNextScene::PlayScene() {
     co_await waitSeconds(mPlaySceneInSeconds);
     loadBuildIndex(world(), mNextScene, "StartNextScene");
 }
 
+// A broken scene file is not told here: its own load tells it, and keeps the current scene.
+Sequence StartNextScene::PrepareScene() {
+    co_await nextFrame();
+    SceneManager* sm = scenes(world());
+    if (!sm || mPrepareScene >= int(sm->buildList().size())) {
+        logError("StartNextScene: no scene with build index " + std::to_string(mPrepareScene) + " to prepare");
+        co_return;
+    }
+    sm->check(contentRoot() / sm->buildList()[size_t(mPrepareScene)].file);
+}
+
 void StartNextScene::reflect(Reflector<StartNextScene>& r) {
     r.field("mNextScene", &StartNextScene::mNextScene)
-        .field("mPlaySceneInSeconds", &StartNextScene::mPlaySceneInSeconds);
+        .field("mPlaySceneInSeconds", &StartNextScene::mPlaySceneInSeconds)
+        .field("mPrepareScene", &StartNextScene::mPrepareScene);
 }
 
 // The dialog is on screen only until this load completes.

@@ -8,15 +8,20 @@
 
 namespace frontend {
 
-// Shows its scene for a fixed time, then loads the next scene by build index.
+// Shows its scene for a fixed time, then loads the next scene by build index. While it shows,
+// it can read ahead a scene that comes later (mPrepareScene, a build index; -1: none): once its
+// own scene's first frame is drawn, that scene is built dormant and thrown away, which leaves
+// its models, sounds, animations and templates in their caches, so its load later is quick.
 class StartNextScene : public ir::Behaviour {
     IR_COMPONENT(StartNextScene)
 public:
     int mNextScene = 1;
     float mPlaySceneInSeconds = 6;
+    int mPrepareScene = -1;
 
     void start() override;
     ir::Sequence PlayScene();
+    ir::Sequence PrepareScene();
 
     static void reflect(ir::Reflector<StartNextScene>& r);
 };

@@ -466,7 +466,9 @@ def main_menu_scene():
 def splash_scene():
     return {"objects": [
         camera("camera"),
-        obj("startup", "StartUp", comps=[c("StartNextScene", mNextScene=1, mPlaySceneInSeconds=3)]),
+        # A short logo moment, while the menu is read ahead (its models, sounds and animations).
+        obj("startup", "StartUp", comps=[c("StartNextScene", mNextScene=1, mPlaySceneInSeconds=1.2,
+                                           mPrepareScene=MENU_INDEX)]),
         canvas("SplashCanvas", [
             panel("splashBackdrop", "#0b1424", name="Backdrop", stretch=True),
             text("splashTitle", "IRONSHIFT", 110, GOLD, name="Title", anchor=(0.5, 0.5), size=(1000, 140), pos=(0, 60)),
@@ -523,7 +525,7 @@ def notification_scene():
     return {"objects": [
         camera("camera"),
         obj("reminder", "Reminder", comps=[c("NotificationScript", Notifications=REMINDERS),
-                                           c("StartNextScene", mNextScene=MENU_INDEX, mPlaySceneInSeconds=1.5)]),
+                                           c("StartNextScene", mNextScene=MENU_INDEX, mPlaySceneInSeconds=0.2)]),
         canvas("ReminderCanvas", [
             panel("reminderBackdrop", "#0b1424", name="Backdrop", stretch=True),
             text("reminderTitle", "IRONSHIFT", 80, GOLD, name="Title", anchor=(0.5, 0.5), size=(900, 110), pos=(0, 40)),

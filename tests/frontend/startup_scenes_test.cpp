@@ -20,6 +20,16 @@ public:
     static void reflect(Reflector<DisableProbe>&) {}
 };
 
+// Counts how often it was built and how often it came to life (a scene read ahead is only built).
+class BuiltProbe : public Behaviour {
+    IR_COMPONENT(BuiltProbe)
+public:
+    static inline int built = 0, enabled = 0;
+    BuiltProbe() { ++built; }
+    void onEnable() override { ++enabled; }
+    static void reflect(Reflector<BuiltProbe>&) {}
+};
+
 class StartupTest : public FrontendTest {
 protected:
     StartupTest() {
@@ -60,6 +70,37 @@ TEST_F(StartupTest, StartNextSceneFollowsTheSceneValuesAndTheTimeScale) {
     world.setTimeScale(1);
     runFor(1.1);
     EXPECT_EQ(sm->activeSceneName(), "Third");
+}
+
+TEST_F(StartupTest, StartNextSceneReadsALaterSceneAheadAfterItsFirstFrameWithoutStartingIt) {
+    registerClass<BuiltProbe>();
+    addScene("Menu", R"({"objects": [{"name": "MenuRoot", "components": [{"type": "BuiltProbe"}]}]})");
+    ASSERT_TRUE(sm->loadSceneNow("Splash"));
+    auto& hand = world.createObject("Splash").addComponent<StartNextScene>();
+    hand.mNextScene = 3;
+    hand.mPlaySceneInSeconds = 1;
+    hand.mPrepareScene = 3;
+    BuiltProbe::built = BuiltProbe::enabled = 0;
+    step();
+    EXPECT_EQ(BuiltProbe::built, 0) << "not before the scene's own first frame";
+    step();
+    EXPECT_EQ(BuiltProbe::built, 1);
+    EXPECT_EQ(BuiltProbe::enabled, 0);
+    EXPECT_EQ(world.find("MenuRoot"), nullptr) << "what was read ahead is not kept in the world";
+    EXPECT_EQ(sm->activeSceneName(), "Splash");
+    runFor(1.1);
+    EXPECT_EQ(sm->activeSceneName(), "Menu");
+    EXPECT_EQ(BuiltProbe::enabled, 1);
+}
+
+TEST_F(StartupTest, ABuildIndexToPrepareOutsideTheListIsToldAndTheHandOffStillHappens) {
+    ASSERT_TRUE(sm->loadSceneNow("Splash"));
+    auto& hand = world.createObject("Splash").addComponent<StartNextScene>();
+    hand.mPlaySceneInSeconds = 0.5f;
+    hand.mPrepareScene = 9;
+    runFor(0.6);
+    EXPECT_EQ(logs.count(LogLevel::Error, "no scene with build index 9"), 1);
+    EXPECT_EQ(sm->activeSceneName(), "Next");
 }
 
 TEST_F(StartupTest, TheConsentSceneMovesOnWithoutAnyButton) {
