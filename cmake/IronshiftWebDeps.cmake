@@ -44,3 +44,18 @@ target_include_directories(ir_web_stb PUBLIC "${_sysinc}")
 target_compile_options(ir_web_stb PRIVATE -w)
 set(STB_LIB ir_web_stb)
 set(STB_INCLUDE_DIR "${_sysinc}")
+
+# Recast and Detour, when scripts/web_deps.sh could build them: the browser then navigates with
+# the desktop's backend (platform/nav), else on its walkable grid.
+set(IRONSHIFT_WEB_DETOUR OFF)
+if(EXISTS "${IRONSHIFT_WEB_PREFIX}/lib/libDetourCrowd.a" AND EXISTS "${IRONSHIFT_WEB_PREFIX}/include/recastnavigation/DetourCrowd.h")
+  set(IRONSHIFT_WEB_DETOUR ON)
+  set(RECAST_INCLUDE_DIR "${IRONSHIFT_WEB_PREFIX}/include")
+  foreach(_lib Recast Detour DetourCrowd)
+    string(TOUPPER ${_lib} _var)
+    set(${_var}_LIB "${IRONSHIFT_WEB_PREFIX}/lib/lib${_lib}.a")
+  endforeach()
+  message(STATUS "browser navigation: Recast and Detour")
+else()
+  message(STATUS "browser navigation: the walkable grid (no wasm Recast/Detour under ${IRONSHIFT_WEB_PREFIX})")
+endif()
