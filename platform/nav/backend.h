@@ -1,7 +1,7 @@
 // Private to platform/nav: what a navigation backend provides to the shared half (system.cpp),
 // which owns the bake cache, re-bake timing, agent records, warps and the transforms. The
-// desktop's backend is Recast and Detour (detour.cpp); the browser's is the walkable grid
-// (web_nav.cpp), because it has no WebAssembly build of Recast and Detour. Exactly one backend
+// desktop's backend is Recast and Detour (detour.cpp), and so is the browser's when a WebAssembly
+// build of them was made (scripts/web_deps.sh); else the browser's is the walkable grid (web_nav.cpp). Exactly one backend
 // is linked; makeNavBackend() makes it.
 #pragma once
 #include <memory>

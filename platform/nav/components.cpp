@@ -1,6 +1,6 @@
 // The navigation components' fields and their registration by name, the scene's bake
-// settings and an agent's turn: shared by the desktop's navigation (detour.cpp) and the browser's
-// (web_nav.cpp).
+// settings and an agent's turn: shared by both backends (detour.cpp, and web_nav.cpp in a browser build
+// without Detour).
 #include <algorithm>
 #include <cmath>
 #include <limits>

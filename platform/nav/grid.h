@@ -1,5 +1,5 @@
 // Private to platform/nav: a walkable grid baked from world triangles, and paths on it. The
-// browser build walks its agents on this (it has no WebAssembly build of Recast and Detour);
+// browser build walks its agents on this where it has no WebAssembly build of Recast and Detour;
 // the desktop compiles it too, for its tests.
 //
 // The ground is cut into square cells; a cell holds one node per walkable surface in it with

@@ -1,5 +1,5 @@
-// The browser's navigation backend, as the browser build has no WebAssembly build of Recast
-// and Detour: agents walk on a walkable grid (grid.h) baked from the same static geometry and
+// The browser's navigation backend where no WebAssembly build of Recast and Detour was made
+// (scripts/web_deps.sh): agents walk on a walkable grid (grid.h) baked from the same static geometry and
 // settings as the desktop's mesh. Differences from the desktop: agents steer along their path
 // one by one and do not avoid each other; heights follow the grid's cells.
 #include <algorithm>
