@@ -25,6 +25,10 @@ const FAKE_GAMEPAD = `window.fakePad = { id: 'test pad', index: 0, connected: tr
   axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
   navigator.getGamepads = () => [window.fakePad];`;
 
+// The fake gamepad's rumble motor: every effect it is asked to play, as [type, ms, strength].
+const FAKE_RUMBLE = `window.fakePad.vibrationActuator = { type: 'dual-rumble', effects: [],
+  playEffect(type, p) { this.effects.push([type, p.duration, Math.round(100 * p.strongMagnitude) / 100]); return Promise.resolve('complete'); } };`;
+
 // Notes a fullscreen request (a headless browser may refuse it) and still makes it.
 const RECORD_FULLSCREEN = `window.fullscreenAsked = false;
   const ask = Element.prototype.requestFullscreen;
@@ -53,8 +57,9 @@ async function openFirstMission(page, base) {
   await sleep(1000);
 }
 
-// Missions the autopilot plays in both builds: the first, a car mission, a combat mission.
-const MISSIONS = [0, 1, 5];
+// Missions the autopilot plays in both builds: the first, a car mission, a combat mission, and a
+// combat mission whose patrol robots walk on the navigation mesh (Detour in both builds).
+const MISSIONS = [0, 1, 5, 7];
 
 // Runs the native build once per argument list, all on one fresh save folder; the last output.
 function nativeRun(...runs) {
@@ -214,6 +219,16 @@ async function main() {
     await page.eval('window.fakePad.axes[1] = 0; window.fakePad.timestamp++');
     const moved = Math.hypot(held[0] - before[0], held[2] - before[2]);
     if (!(moved > 1)) throw new Error(`the robot moved ${moved.toFixed(2)} m (${before} -> ${held})`);
+  });
+
+  // Mission 11 starts the robot in a turret's line of fire: left alone, it takes its first hit
+  // (10 damage) within seconds (6.8 s of game time in the native headless run).
+  await check('a hit on the player rumbles the gamepad with the hit\'s strength', async (open) => {
+    const page = await open({ beforeLoad: FAKE_GAMEPAD + FAKE_RUMBLE });
+    await page.goto(base + '?level=11&seed=1&events');
+    await page.waitFor('window.fakePad.vibrationActuator.effects.length > 0', 90000, 'a rumble');
+    const first = JSON.stringify(await page.eval('window.fakePad.vibrationActuator.effects[0]'));
+    if (first !== JSON.stringify(['dual-rumble', 200, 0.5])) throw new Error('the first rumble: ' + first);
   });
 
   await check('host messages from the page reach the mission\'s receiver under the desktop bridge\'s rules', async (open) => {
