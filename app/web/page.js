@@ -55,6 +55,20 @@
     return text ? text.split(' ').map(Number) : null;
   };
 
+  // The game reads the GL renderer's name (its log; a software rasteriser gets the cheaper
+  // graphics level). Browsers report "WebKit WebGL" unless asked through the renderer-info
+  // extension, which names the real one (SwiftShader in the tests).
+  if (window.WebGL2RenderingContext) {
+    const getParameter = WebGL2RenderingContext.prototype.getParameter;
+    WebGL2RenderingContext.prototype.getParameter = function (name) {
+      if (name === this.RENDERER) {
+        const info = this.getExtension('WEBGL_debug_renderer_info');
+        if (info) return getParameter.call(this, info.UNMASKED_RENDERER_WEBGL);
+      }
+      return getParameter.call(this, name);
+    };
+  }
+
   // Web Audio starts suspended until the first user gesture: every context the game makes is
   // kept here and resumed then.
   const audioContexts = [];

@@ -271,7 +271,8 @@ bool Window::open(const WindowOptions&) {
     }
     emscripten_webgl_make_context_current(m.context);
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    m.version = v ? v : "";
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m.version = std::string(v ? v : "") + (r ? std::string(" on ") + r : "");
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onKey<Impl>);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onKey<Impl>);
     emscripten_set_mousedown_callback(kCanvas, &m, EM_TRUE, onMouse<Impl>);
