@@ -184,6 +184,9 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl);
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // A manifold going away may take the last trace of a quiet pair that touched at the last
+    // step (see PhysicsSystem::Impl::quietMark): that pair is kept aside first.
+    void releaseManifold(btPersistentManifold* manifold) override;
 
 private:
     PhysicsSystem::Impl& m_impl;
@@ -231,7 +234,22 @@ struct PhysicsSystem::Impl {
         Handle<Collider> a, b;
         bool trigger;
     };
-    std::vector<Touching> pairs;  // touching at the last step, sorted by key
+    // Touching at the last step: `pairs` (sorted by key) holds every pair but those of single
+    // colliders on both sides that nobody listened to. Such a quiet pair is only marked on its
+    // Bullet manifold (the step's number in m_companionIdA, a field the sequential solver
+    // leaves alone), so the pairs nobody hears cost one write a step; `quietGone` keeps the
+    // marked pairs whose manifold was released since. A listener added later still hears the
+    // pair as it would have with every pair listed: stay, then leave.
+    std::vector<Touching> pairs;
+    std::vector<Touching> quietGone;
+    std::vector<Touching> quietPrev;  // scratch: marked pairs heard in this step
+    uint32_t quietMark(uint64_t step) const { return uint32_t(step); }  // 0 never marks a step
+    // Nobody listens on the collider (behaviours on its object or its body's object).
+    bool quiet(detail::ShapeRecord& s);
+    std::vector<Handle<Behaviour>> quietScratch;
+    Touching touchingOf(detail::ShapeRecord* s0, detail::ShapeRecord* s1) const;
+    void keepQuietGone(const btPersistentManifold& m);
+    void takeInQuietPairs();
     // Serials of colliders and bodies that left since the last step: their entries in `pairs`
     // are skipped when the next step's pairs are merged (serials are never reused).
     std::unordered_set<uint64_t> leftSincePairs;

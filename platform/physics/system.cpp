@@ -204,6 +204,11 @@ void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, 
     if (pair.m_internalInfo1 == kTouching) static_cast<Dispatcher&>(d).m_impl.triggerTouches.emplace_back(s0, s1);
 }
 
+void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
+    m_impl.keepQuietGone(*manifold);
+    btCollisionDispatcher::releaseManifold(manifold);
+}
+
 }  // namespace detail
 
 // --- construction -----------------------------------------------------------------------------
@@ -948,11 +953,15 @@ void PhysicsSystem::Impl::collectPairs() {
     touching.clear();
     contacts.clear();
     order.clear();
+    quietPrev.clear();
+    const uint32_t mark = quietMark(steps), lastMark = quietMark(steps - 1);
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         int np = std::min(m->getNumContacts(), 8);
-        if (np == 0) continue;
+        const uint32_t was = uint32_t(m->m_companionIdA);
+        const bool marked = was != 0 && was == lastMark;  // a fresh manifold holds 0
+        if (np == 0 && !marked) continue;
         const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
         const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
         if (!t0 || !t1) continue;
@@ -960,9 +969,16 @@ void PhysicsSystem::Impl::collectPairs() {
         if (t0->single && t1->single) {
             ShapeRecord* s0 = t0->single;
             ShapeRecord* s1 = t1->single;
-            if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, m, uint8_t((1u << np) - 1));
+            if (s0 == s1 || !s0->collider || !s1->collider) continue;
+            const bool heard = !(quiet(*s0) && quiet(*s1));
+            // Marked at the last step: the pair is among the last step's, unlisted.
+            if (marked && heard) quietPrev.push_back(touchingOf(s0, s1));
+            if (np == 0) continue;
+            m->m_companionIdA = int(heard ? 0 : mark);
+            if (heard) addTouching(s0, s1, m, uint8_t((1u << np) - 1));
             continue;
         }
+        if (np == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool perPoint = isCompound(o0) || isCompound(o1);
@@ -996,6 +1012,25 @@ void PhysicsSystem::Impl::collectPairs() {
         if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, nullptr, 0);
     triggerTouches.clear();
     sortOrder();
+}
+
+PhysicsSystem::Impl::Touching PhysicsSystem::Impl::touchingOf(ShapeRecord* s0, ShapeRecord* s1) const {
+    if (s0->serial > s1->serial) std::swap(s0, s1);
+    return {PairKey{s0->serial, s1->serial}, s0->handle, s1->handle, s0->trigger || s1->trigger};
+}
+
+// Called by Bullet whenever a manifold goes (pairs drifting apart inside the step, bodies
+// leaving or rebuilt outside it): a quiet pair marked at the last step is kept as one of the
+// last step's pairs. Colliders that left are not kept; they hear nothing more.
+void PhysicsSystem::Impl::keepQuietGone(const btPersistentManifold& m) {
+    const uint32_t was = uint32_t(m.m_companionIdA);
+    if (was == 0 || was != quietMark(steps)) return;
+    const auto* t0 = static_cast<const ObjectTag*>(m.getBody0()->getUserPointer());
+    const auto* t1 = static_cast<const ObjectTag*>(m.getBody1()->getUserPointer());
+    if (!t0 || !t1 || !t0->single || !t1->single) return;
+    ShapeRecord* s0 = t0->single;
+    ShapeRecord* s1 = t1->single;
+    if (s0 != s1 && s0->collider && s1->collider) quietGone.push_back(touchingOf(s0, s1));
 }
 
 // While serials fit in 32 bits a key packs into one word that compares as the pair does, so the
@@ -1120,9 +1155,35 @@ Collision makeCollision(const PairData& pd, const std::vector<RawContact>& conta
 }
 }  // namespace
 
+bool PhysicsSystem::Impl::quiet(ShapeRecord& s) {
+    if (s.quietKnown && s.quietLists == Object::componentListsVersion()) return true;
+    quietScratch.clear();
+    listeners(*s.collider, &s, quietScratch);
+    return quietScratch.empty();
+}
+
+// The last step's quiet pairs somebody now hears join the last step's pairs: those marked on a
+// manifold that still touches or just stopped touching, and those whose manifold went. A pair
+// nobody hears would get no message whatever it did, so it is left out.
+void PhysicsSystem::Impl::takeInQuietPairs() {
+    if (quietGone.empty() && quietPrev.empty()) return;
+    const size_t mid = pairs.size();
+    for (auto& t : quietGone) {
+        Collider* a = t.a.get();
+        Collider* b = t.b.get();
+        if (a && b && a->m_rec && b->m_rec && !(quiet(*a->m_rec) && quiet(*b->m_rec))) pairs.push_back(t);
+    }
+    quietGone.clear();
+    pairs.insert(pairs.end(), quietPrev.begin(), quietPrev.end());
+    auto byKey = [](const Touching& x, const Touching& y) { return x.key < y.key; };
+    std::sort(pairs.begin() + std::ptrdiff_t(mid), pairs.end(), byKey);
+    std::inplace_merge(pairs.begin(), pairs.begin() + std::ptrdiff_t(mid), pairs.end(), byKey);
+}
+
 void PhysicsSystem::Impl::deliver() {
     events.clear();
     nextPairs.clear();
+    takeInQuietPairs();
     if (!leftSincePairs.empty()) {
         std::erase_if(pairs, [&](const Touching& t) {
             return leftSincePairs.contains(t.key.a) || leftSincePairs.contains(t.key.b);
