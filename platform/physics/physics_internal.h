@@ -84,6 +84,9 @@ struct BodyRecord {
     std::vector<ShapeRecord*> solids;     // compound children in order (or the one shape)
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
     std::vector<ShapeRecord*> attached;   // every live collider record on this body
+    // Every solid and trigger sits on the body's own object: their transform is the body's, so
+    // they stay in step with it without stamps of their own (see Impl::inStepWithBody).
+    bool allOnObject = false;
     ObjectTag tag;
     bool shapeDirty = true;
     bool fresh = true;     // velocities and pushes given before it entered are still to apply
@@ -294,6 +297,12 @@ struct PhysicsSystem::Impl {
     // Moves the body's object where the simulation does not notice it as a move by game code:
     // the body and the colliders that were in step with their transforms stay so.
     void placeUnnoticed(detail::BodyRecord& rec, const glm::vec3& p, const glm::quat& q);
+    // A collider on its body's own object is in step with the simulation when its transform
+    // is as the collider or the body last saw it: writing the body's pose moves both at once.
+    static bool inStepWithBody(const detail::ShapeRecord& s, uint64_t stamp) {
+        return s.onBodyObject && s.body && stamp == s.body->stamp;
+    }
+    static void refreshOnObject(detail::BodyRecord& rec);
     std::vector<detail::ShapeRecord*> placeScratch;
 
     // Drawn in-between poses: shown after the frame's steps, taken back at the next frame's

@@ -423,7 +423,10 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
             rec->tag.single = rec.get();
             dynamics->addCollisionObject(rec->object.get(), groupOf(rec->tag), -1);
             if (rec->trigger && !body) wakeBodiesIn(*rec->object);
-            if (body) body->triggers.push_back(rec.get());
+            if (body) {
+                body->triggers.push_back(rec.get());
+                refreshOnObject(*body);
+            }
             if (!body) ++staticVersion;
         } else {
             body->shapeDirty = true;
@@ -450,7 +453,10 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
     owned->collider = nullptr;
     if (owned->object) {
         dynamics->removeCollisionObject(owned->object.get());
-        if (owned->body) std::erase(owned->body->triggers, owned.get());
+        if (owned->body) {
+            std::erase(owned->body->triggers, owned.get());
+            refreshOnObject(*owned->body);
+        }
         if (!owned->body && !owned->trigger) ++staticVersion;
     } else if (owned->body && owned->shape) {
         // Still a child of the body's compound until the next rebuild.
@@ -481,6 +487,7 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     for (auto* s : rec.attached)
         if (!s->trigger && s->shape) rec.solids.push_back(s);
     std::sort(rec.solids.begin(), rec.solids.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+    refreshOnObject(rec);
     // Centre of mass: pinned, or the volume-weighted centre of the solid shapes.
     glm::vec3 com{0};
     if (rb.m_comPinned) {
@@ -677,7 +684,7 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
             continue;
         }
         uint64_t stamp = c.transform().changeStamp();
-        if (stamp == s->stamp) continue;
+        if (stamp == s->stamp || inStepWithBody(*s, stamp)) continue;
         Rigidbody* rb = resolveBody(c);
         if ((rb ? rb->m_rec : nullptr) != s->body || c.transform().lossyScale() != s->scale) {
             readd.push_back(&c);
@@ -756,9 +763,16 @@ void PhysicsSystem::Impl::syncBodyFromTransform(BodyRecord& rec) {
         if (s->collider) syncShapeFromTransform(*s);
 }
 
+void PhysicsSystem::Impl::refreshOnObject(BodyRecord& rec) {
+    auto on = [](const std::vector<ShapeRecord*>& list) {
+        return std::all_of(list.begin(), list.end(), [](const ShapeRecord* s) { return s->onBodyObject; });
+    };
+    rec.allOnObject = on(rec.solids) && on(rec.triggers);
+}
+
 void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
-    btTransform t = rec.body->getWorldTransform() *
-                    btTransform(btQuaternion::getIdentity(), toBt(-rec.com));
+    const btTransform& w = rec.body->getWorldTransform();
+    const btTransform t = rec.com == glm::vec3(0) ? w : w * btTransform(btQuaternion::getIdentity(), toBt(-rec.com));
     glm::vec3 p = toGlm(t.getOrigin());
     glm::quat q = toGlm(t.getRotation());
     if (!finite(p) || !finite(q)) {
@@ -772,8 +786,9 @@ void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
     Transform& tr = rec.rb->transform();
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
-    for (auto* s : rec.solids)
-        if (s->collider) s->stamp = s->onBodyObject ? rec.stamp : s->collider->transform().changeStamp();
+    if (!rec.allOnObject)
+        for (auto* s : rec.solids)
+            if (s->collider && !s->onBodyObject) s->stamp = s->collider->transform().changeStamp();
     for (auto* s : rec.triggers)
         if (s->collider) {
             Collider& c = *s->collider;
@@ -800,20 +815,24 @@ void PhysicsSystem::Impl::settlePoses(BodyRecord& rec) {
     rec.prevRot = rec.curRot = t.rotation();
 }
 
+// Colliders on the body's own object follow the body's stamp (inStepWithBody); only those on
+// other objects below it need their stamps carried over.
 void PhysicsSystem::Impl::placeUnnoticed(BodyRecord& rec, const glm::vec3& p, const glm::quat& q) {
+    Transform& tr = rec.rb->transform();
+    if (rec.allOnObject) {
+        tr.setPositionAndRotation(p, q);
+        rec.stamp = tr.changeStamp();
+        return;
+    }
     std::vector<ShapeRecord*>& inStep = placeScratch;
     inStep.clear();
-    Transform& tr = rec.rb->transform();
-    const uint64_t was = tr.changeStamp();
-    auto stampOf = [&](const ShapeRecord& s, uint64_t own) {
-        return s.onBodyObject ? own : s.collider->transform().changeStamp();
-    };
     for (auto* list : {&rec.solids, &rec.triggers})
         for (auto* s : *list)
-            if (s->collider && stampOf(*s, was) == s->stamp) inStep.push_back(s);
+            if (s->collider && !s->onBodyObject && s->collider->transform().changeStamp() == s->stamp)
+                inStep.push_back(s);
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
-    for (auto* s : inStep) s->stamp = stampOf(*s, rec.stamp);
+    for (auto* s : inStep) s->stamp = s->collider->transform().changeStamp();
 }
 
 void PhysicsSystem::Impl::showInBetweenPoses() {
@@ -837,8 +856,10 @@ void PhysicsSystem::Impl::showInBetweenPoses() {
         glm::vec3 p = glm::mix(rec.prevPos, rec.curPos, share);
         glm::quat q = glm::slerp(rec.prevRot, rec.curRot, share);
         if (!finite(p) || !finite(q)) continue;
-        rec.simPos = rb.transform().position();
-        rec.simRot = rb.transform().rotation();
+        // What position() and rotation() give, without building the world matrix for it.
+        const Transform& tr = rb.transform();
+        rec.simPos = tr.parent() ? tr.position() : tr.localPosition() + glm::vec3(0);
+        rec.simRot = tr.parent() ? tr.rotation() : glm::normalize(tr.localRotation());
         placeUnnoticed(rec, p, q);
         rec.shown = anyShown = true;
     }
