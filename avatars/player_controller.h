@@ -50,6 +50,7 @@ public:
     void start() override;
     void update() override;
     void lateUpdate() override;
+    void onDisable() override;
     void ActivateShootingMode();
     void DeActiveShootingMode();
     void HandSwipe();
@@ -68,6 +69,7 @@ private:
     void findParts();
     void CheckShootingStatus();
     void TouchSwipes();
+    void aimShots();
     void fireWeapons();
     void shake(float power, float duration);
 
