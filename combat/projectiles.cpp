@@ -25,6 +25,16 @@ void hurtPlayerBy(const Behaviour& shot, float damage) {
     constexpr float kBack = 20;  // metres back along the path
     core::director().HurtPlayer(damage, shot.transform().position() - shot.transform().forward() * kBack);
 }
+
+// An enemy shot that hits a vehicle the player escorts wears it down (its escort takes the hit).
+void hurtEscort(Object& hit, float damage) {
+    if (hit.compareTag(tags::Escort)) hit.sendMessage("TakeHit", Value(damage));
+}
+// The same for a shot whose trigger volume touched one of the vehicle's colliders.
+void hurtEscort(Collider& touched, float damage) {
+    Rigidbody* body = touched.attachedRigidbody();
+    hurtEscort(body ? body->object() : touched.object(), damage);
+}
 }  // namespace
 
 bool damageEnemyByTag(Object& hit, float damage, bool missileOrder) {
@@ -118,13 +128,16 @@ void EnemyBulletMover::start() {
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
     // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
-    if (core::hitObject(collision).compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    Object& hit = core::hitObject(collision);
+    if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    hurtEscort(hit, damage);
     Destroy(object());
 }
 
 void EnemyBulletMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
         hurtPlayerBy(*this, damage);
+    hurtEscort(other, damage);
     Destroy(object());
 }
 
@@ -145,6 +158,7 @@ void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
     Object& hit = core::hitObject(collision);
     if (hit.compareTag(tags::Player)) hurtPlayerBy(*this, damage);
     if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    hurtEscort(hit, damage);
     if (collisionEffect && !collision.contacts.empty())
         core::spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
     Destroy(object());
@@ -153,6 +167,7 @@ void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
 void EnemyMissileMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
         hurtPlayerBy(*this, damage);
+    hurtEscort(other, damage);
     if (collisionEffect) core::spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
     Destroy(object());
 }
