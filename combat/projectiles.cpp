@@ -4,6 +4,7 @@
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
 #include "combat/walking_robot.h"
+#include "core/ground_marks.h"
 #include "core/kit.h"
 #include "core/vocabulary.h"
 
@@ -77,10 +78,13 @@ void BulletScript::onParticleCollision(Object& other) {
     if (other.compareTag(tags::ShootTarget)) completeShootTarget(other);
     // Once per callback, however many particles of the burst hit this body.
     damageEnemyByTag(other, damage, false);
-    if (hitEffect && !collisionEvents.empty()) {
-        hitEffect->transform().setPosition(collisionEvents.front().intersection);
+    if (collisionEvents.empty()) return;
+    const ParticleCollisionEvent& first = collisionEvents.front();
+    if (hitEffect) {
+        hitEffect->transform().setPosition(first.intersection);
         core::need<ParticleSystem>(*hitEffect).play();
     }
+    if (auto* dents = getComponent<core::Dents>()) dents->strike(other, first.intersection, first.velocity);
 }
 
 void BulletScript::reflect(Reflector<BulletScript>& r) {
@@ -127,10 +131,11 @@ void EnemyBulletMover::start() {
 }
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
-    // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
     Object& hit = core::hitObject(collision);
+    // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
     if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
     hurtEscort(hit, damage);
+    strike(hit, collision.contacts.empty() ? transform().position() : collision.contacts.front().point);
     Destroy(object());
 }
 
@@ -138,13 +143,20 @@ void EnemyBulletMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
         hurtPlayerBy(*this, damage);
     hurtEscort(other, damage);
+    strike(other.object(), transform().position());
     Destroy(object());
+}
+
+void EnemyBulletMover::strike(Object& hit, const glm::vec3& point) {
+    if (hitEffect) core::spawnEffect(hitEffect, point, transform().rotation(), 1);
+    if (auto* dents = getComponent<core::Dents>()) dents->strike(hit, point, transform().forward());
 }
 
 void EnemyBulletMover::reflect(Reflector<EnemyBulletMover>& r) {
     r.field("Lifetime", &EnemyBulletMover::Lifetime)
         .field("Speed", &EnemyBulletMover::Speed)
-        .field("damage", &EnemyBulletMover::damage);
+        .field("damage", &EnemyBulletMover::damage)
+        .field("hitEffect", &EnemyBulletMover::hitEffect);
 }
 
 // --- EnemyMissileMover ---------------------------------------------------------------------

@@ -10,7 +10,7 @@ from scenery import (road, building, tree, lamp, bay_lines, marker, parking_mark
                      beacon, road_end, GRASS, PAVEMENT, SAND, ROCK)
 import frame
 import level_kit as L
-from unarmed_missions import checkpoint_course
+from unarmed_missions import checkpoint_course, fuel_stop, fuel_pier
 
 EXPLOSION = "template:explosion"
 FIRST = 6
@@ -463,13 +463,16 @@ def level9():
 
 def level10():
     berth = [0, 0, 120]
+    fuel = [34, 0, 46]  # the fuel pier on the east side of the harbour, past the mole
     zone = [60, 0, 2350]  # straight ahead of the harbour runway, over the ridges
-    root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 330,
-                                    "Dock the ship, then fly the cargo plane in and land it. / 停好船，然后驾驶运输机进场降落。",
+    root = L.level_root(10, L.stats(["obj0", "obj1", "obj2"], ["ship", "ship", "cargo"], 360,
+                                    "Refuel the ship at the fuel pier, dock it, then fly the cargo plane in and land "
+                                    "it. / 在加油码头给船加油，停好船，然后驾驶运输机进场降落。",
                                     update=True), [
         L.props(),
-        parking_marker("obj0", berth, size=(9, 4, 17)),
-        marker("obj1", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
+        fuel_stop("obj0", fuel),
+        parking_marker("obj1", berth, size=(9, 4, 17)),
+        marker("obj2", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
                                                          center=[0, 4, 0]), comps=[c("ActivateLanding")]),
         inst("ship", id="ship", name="Ship", pos=[0, 0.2, 0]),
         inst("armed_missions/cargo_plane_flyable", id="cargo", name="CargoPlane", pos=[60, 0.05, 185], active=False),
@@ -491,7 +494,9 @@ def level10():
         hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
         hill("Hill3", -90, 1350, 90, 55, 100), hill("Hill4", 110, 1500, 80, 60, 90),
         hill("Hill5", -160, 1900, 100, 45, 110), hill("Hill6", 150, 2050, 90, 40, 100),
-        L.routes([[38, 0, 16], [32, 0, 42], [4, 0, 66]],
+    ] + fuel_pier(fuel) + [
+        # Round the mole's east end to the fuel pier, then back across the harbour to the berth.
+        L.routes([[22, 0, 10], [30, 0, 24]], [[20, 0, 62], [8, 0, 74], [4, 0, 92]],
                  [[60, 60, 700], [60, 75, 1300], [60, 55, 1650], [60, 40, 1950]]),
         L.intro([0, 1, 0], [10, 8, -16]),
     ])
