@@ -57,9 +57,8 @@ async function openFirstMission(page, base) {
   await sleep(1000);
 }
 
-// Missions the autopilot plays in both builds: the first, a car mission, a combat mission, and a
-// combat mission whose patrol robots walk on the navigation mesh (Detour in both builds).
-const MISSIONS = [0, 1, 5, 7];
+// Missions the autopilot plays in both builds: the first, a car mission, a combat mission.
+const MISSIONS = [0, 1, 5];
 
 // Runs the native build once per argument list, all on one fresh save folder; the last output.
 function nativeRun(...runs) {
@@ -152,6 +151,23 @@ async function main() {
         throw new Error('event lines differ\n  native:  ' + expected.join('\n           ') + '\n  browser: ' + got.join('\n           '));
     });
   }
+
+  // Mission 7's patrol robots walk on Detour in both builds. Its event lines are the desktop's,
+  // event for event, within a few frames: here the two builds' floating-point results are not
+  // bit-identical (the robot reaches its first objective one frame apart). On the browser's old
+  // walkable grid the mission took 7 s less.
+  await check('the autopilot wins mission 7, its robots on Detour, with the native build\'s events within 0.1 s', async (open) => {
+    const split = (l) => { const at = l.indexOf(' '); return [Number(l.slice(0, at)), l.slice(at + 1)]; };
+    const expected = nativeRun(['--headless', '--level', '7', '--autopilot', '--events', '--seed', '1']).trim().split('\n').map(split);
+    const page = await open({ beforeLoad: 'window.ironshiftHost = null;' });
+    await page.goto(`${base}?headless&level=7&autopilot&events&seed=1`);
+    await page.waitFor('window.ironshift.exitStatus !== null', 240000, 'the end of the run');
+    const got = eventLines(page).map(split);
+    const apart = got.length === expected.length ? got.map(([t, e], i) => (e === expected[i][1] ? Math.abs(t - expected[i][0]) : Infinity)) : [Infinity];
+    if (!(Math.max(...apart) <= 0.1))
+      throw new Error('events differ\n  native:  ' + expected.map((x) => x.join(' ')).join('\n           ') +
+                      '\n  browser: ' + got.map((x) => x.join(' ')).join('\n           '));
+  });
 
   await check('saved progress survives a reload: the same progress as the native build after the same win', async (open) => {
     const win = ['--headless', '--level', '0', '--autopilot', '--seed', '1'];
