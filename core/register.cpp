@@ -7,6 +7,8 @@
 #include "core/level_stats.h"
 #include "core/level_timer.h"
 #include "core/transformation_script.h"
+#include "core/vocabulary.h"
+#include "platform/scene/scene.h"
 
 void registerCoreClasses() {
     ir::registerClass<core::GameManager>();
@@ -18,4 +20,13 @@ void registerCoreClasses() {
     ir::registerClass<core::TransformationScript>();
     ir::registerClass<core::GroundMark>();
     ir::registerClass<core::TyreMarks>();
+}
+
+void core::chooseLevelOnLoad(ir::World& world) {
+    ir::SceneManager* s = ir::scenes(world);
+    if (!s) return;
+    s->setChoices([](std::string_view choice) -> std::optional<int> {
+        if (choice != "level") return std::nullopt;
+        return playableLevel(progress::readInt(keys::OpenSelectedLevel), kLevelCount);
+    });
 }
