@@ -75,12 +75,12 @@ void PlayerController::fireWeapons() {
         muzzle->stop();
     }
     const double now = world().time().time;
-    if (held) core::noteFighting(*this);
+    if (held && shootingAtEnemies()) core::noteFighting(*this);
     // A press that comes too early is dropped, not queued.
     if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
             shake(0.05f, 0.2f);
-            core::noteFighting(*this);
+            if (shootingAtEnemies()) core::noteFighting(*this);
             Transform& spawn = bulletSpawnPoint->transform();
             Instantiate(missile.require(), spawn.position(), spawn.rotation());
         });
@@ -89,6 +89,27 @@ void PlayerController::fireWeapons() {
             shake(0.025f, 0.1f);
             need<AudioSource>(bullets->object()).play();
         });
+}
+
+bool PlayerController::shootingAtEnemies() const {
+    constexpr float kReach = 25;      // m: an enemy this close makes any fire a fight
+    constexpr float kLineOfFire = 60; // m: how far along the shots an enemy counts
+    constexpr float kNearMiss = 5;    // m off the line of fire that still counts as at it
+    const Transform& gun = bulletSpawnPoint ? bulletSpawnPoint->transform() : transform();
+    const glm::vec3 from = gun.position();
+    const glm::vec3 along = gun.forward();
+    bool found = false;
+    world().forEachActive([&](Object& o) {
+        if (found) return;
+        if (!o.compareTag(core::tags::Enemy) && !o.compareTag(core::tags::EnemyCar) &&
+            !o.compareTag(core::tags::EnemyTank))
+            return;
+        const glm::vec3 d = o.transform().position() - from;
+        const float ahead = glm::dot(d, along);
+        const float off = glm::length(d - along * ahead);
+        found = glm::length(d) <= kReach || (ahead > 0 && ahead <= kLineOfFire && off <= kNearMiss);
+    });
+    return found;
 }
 
 void PlayerController::shake(float power, float duration) {

@@ -69,6 +69,9 @@ private:
     void CheckShootingStatus();
     void TouchSwipes();
     void fireWeapons();
+    // Whether the robot's fire is part of a fight: an enemy stands within reach, or the shots
+    // go at or close past one. Shots into empty air (or at a range's targets) are not.
+    bool shootingAtEnemies() const;
     void shake(float power, float duration);
 
     ir::Handle<ir::Animator> anime;

@@ -20,6 +20,7 @@ void registerCoreClasses() {
     ir::registerClass<core::TransformationScript>();
     ir::registerClass<core::GroundMark>();
     ir::registerClass<core::TyreMarks>();
+    ir::registerClass<core::Dents>();
 }
 
 void core::chooseLevelOnLoad(ir::World& world) {
