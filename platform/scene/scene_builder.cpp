@@ -58,12 +58,18 @@ Object* SceneBuilder::buildEntry(const Json& e, Transform* parent, int depth) {
     for (auto it = e.begin(); it != e.end(); ++it)
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
             error(where, "unknown key '" + it.key() + "'");
-    if (e.contains("buildIf") && !chosen(e, where)) {
-        // Not chosen: an empty stand-in, so references to it and child indices stay as they are.
-        const Json& n = e.contains("name") ? e["name"] : e["template"];
-        Object& o = m_world.createDormantObject(n.is_string() ? n.get<std::string>() : "Object", parent);
-        applyPlacement(o, e, true);
-        return &o;
+    if (e.contains("buildIf")) {
+        Object* o = nullptr;
+        if (chosen(e, where)) {
+            o = buildInstance(e, parent, depth);
+        } else {
+            // Not chosen: an empty stand-in, so references to it and child indices stay as they are.
+            const Json& n = e.contains("name") ? e["name"] : e["template"];
+            o = &m_world.createDormantObject(n.is_string() ? n.get<std::string>() : "Object", parent);
+            applyPlacement(*o, e, true);
+        }
+        if (o) m_chosenOnly.emplace(o, m_scope);
+        return o;
     }
     if (e.contains("template")) return buildInstance(e, parent, depth);
 
@@ -301,11 +307,18 @@ Object* SceneBuilder::resolveObject(const Json& ref) {
     size_t slash = s.find('/');
     std::string id = s.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     Object* o = nullptr;
+    size_t found = SIZE_MAX;
     for (size_t scope = m_scope; scope != SIZE_MAX && !o; scope = m_parentScope[scope]) {
         auto it = m_idScopes[scope].find(id);
-        if (it != m_idScopes[scope].end()) o = it->second;
+        if (it != m_idScopes[scope].end()) {
+            o = it->second;
+            found = scope;
+        }
     }
     if (!o) throw LoadError("reference " + s + ": no object has id '" + id + "'");
+    auto chosenOnly = m_chosenOnly.find(o);
+    if (slash != std::string::npos && chosenOnly != m_chosenOnly.end() && chosenOnly->second == found)
+        throw LoadError("reference " + s + ": '" + id + "' is built only by choice (buildIf); name it, not its insides");
     if (slash != std::string::npos) {
         Transform* t = o->transform().find(std::string_view(s).substr(slash + 1));
         if (!t) throw LoadError("reference " + s + ": " + o->path() + " has no such descendant");

@@ -69,6 +69,9 @@ private:
     std::vector<PendingFields> m_fields;
     std::vector<PendingOverride> m_overrides;
     std::vector<std::string> m_errors;
+    // Objects of "buildIf" entries, with the id scope of their entry: entries there may name
+    // them, never what is inside them, which a load may leave unbuilt.
+    std::unordered_map<const Object*, size_t> m_chosenOnly;
     std::vector<std::string> m_instanceStack;  // guards against a template that contains itself
 };
 

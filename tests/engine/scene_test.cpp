@@ -100,6 +100,8 @@ TEST_F(Scenes, BadDataIsReportedWithFileObjectAndFieldAndRefused) {
         {R"({"objects": [{"name": "X", "active": false, "buildIf": {"level": 1}}]})", "buildIf: only on a template instance"},
         {R"({"objects": [{"template": "pair", "buildIf": {"level": 1}}]})", "buildIf: only on a template instance"},
         {R"({"objects": [{"template": "pair", "active": false, "buildIf": {"level": "1"}}]})", "buildIf: expected"},
+        {R"({"objects": [{"template": "pair", "id": "q", "active": false, "buildIf": {"level": 1}},
+            {"name": "X", "components": [{"type": "Probe", "other": "@q/Half"}]}]})", "'q' is built only by choice"},
         {R"({"objects": [)", "not valid JSON"},
         // Nesting is limited before anything walks the value; a value quoted in a message is cut
         // short however deep it is; brackets inside a text do not nest.
