@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "avatars/aim_assist.h"
 #include "avatars/cameras.h"
 #include "combat/combat_rules.h"
 #include "core/kit.h"
@@ -50,12 +51,24 @@ Transform* PlayerController::followCameraTarget() const {
 
 void PlayerController::update() {
     // The weapons work in and out of shooting mode; only the camera steps need it.
+    if (!shootingMode) aimShots();
     fireWeapons();
     if (!shootingMode) return;
     Transform& cam = mainCam->transform();
     const float t = std::clamp(world().time().deltaTime * camShakeBackSpeed, 0.0f, 1.0f);
     cam.setPosition(glm::mix(cam.position(), shoulderCam->transform().position(), t));
     TouchSwipes();
+}
+
+// Switched off (the director hides the robot for a moment at every objective of a mission that
+// hands over vehicles), the stream has stopped with its object: the firing state goes with it,
+// so fire still held starts the stream again the next frame.
+void PlayerController::onDisable() {
+    if (!groundShooting) return;
+    groundShooting = false;
+    if (anime) anime->setBool(anim::Shoot, false);
+    if (ParticleSystem* p = bullets.get()) p->stop();
+    if (ParticleSystem* p = muzzle.get()) p->stop();
 }
 
 void PlayerController::fireWeapons() {
@@ -89,6 +102,24 @@ void PlayerController::fireWeapons() {
             shake(0.025f, 0.1f);
             need<AudioSource>(bullets->object()).play();
         });
+}
+
+// Out of shooting mode the shots leave straight ahead, or bent towards the objective's target
+// when it stands in the aim assist's cone (yaw only: they stay level, as the robot holds them).
+void PlayerController::aimShots() {
+    glm::vec3 target;
+    const bool assisted = aimAssistTarget(core::director().activeObjective.get(), transform().position(),
+                                          transform().forward(), target);
+    for (Object* o : {&bullets->object(), &muzzle->object(), bulletSpawnPoint.get()}) {
+        if (!o) continue;
+        Transform& t = o->transform();
+        if (!assisted) {
+            t.setLocalRotation(glm::quat(1, 0, 0, 0));
+            continue;
+        }
+        const glm::vec3 p = t.position();
+        t.lookAt({target.x, p.y, target.z});
+    }
 }
 
 bool PlayerController::shootingAtEnemies() const {
@@ -152,6 +183,9 @@ void PlayerController::ActivateShootingMode() {
         cam.transform().setPositionAndRotation(shoulderCam->transform().position(),
                                                shoulderCam->transform().rotation());
         muzzle->stop();
+        // Shots go where the cross-hair is: no bend left from the aim assist.
+        for (Object* o : {&bullets->object(), &muzzle->object(), bulletSpawnPoint.get()})
+            if (o) o->transform().setLocalRotation(glm::quat(1, 0, 0, 0));
         for (auto* o : {&gunMesh, &crossHair, &fireButton, &missileButton}) (*o)->setActive(true);
     } else {
         shootingMode = false;

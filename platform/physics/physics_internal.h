@@ -13,6 +13,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/zone_grid.h"
 
 namespace ir {
 namespace detail {
@@ -46,6 +47,19 @@ inline int groupOf(const ObjectTag& t) {
     return t.shape ? 1 | kGroupBody : 1 | kGroupBody | kGroupPlain;
 }
 
+// What a body (or a trigger riding one) found of the trigger volumes in the zone grid: the
+// touching pairs (its collider first, the volume second), kept while it sleeps and nothing in
+// the grid or its own shape changed, as Bullet keeps a sleeping pair as it was.
+struct ZoneTouches {
+    std::vector<std::pair<ShapeRecord*, ShapeRecord*>> pairs;
+    uint64_t grid = ~uint64_t(0);  // ZoneGrid::version() when found
+    uint64_t shape = 0;            // the body's version when found
+    btScalar reach = -1;           // the object's own contact distance, for that version
+    uint64_t reachOf = 0;
+};
+
+constexpr uint32_t kNoZone = ~uint32_t(0);
+
 struct ShapeRecord {
     PhysicsSystem::Impl* sys = nullptr;
     Collider* collider = nullptr;  // nullptr once the collider left (shape kept until rebuild)
@@ -61,6 +75,10 @@ struct ShapeRecord {
     std::unique_ptr<btTriangleMesh> mesh;         // a mesh's triangles
     std::unique_ptr<btCollisionObject> object;    // own object: static colliders and triggers
     ObjectTag tag;
+    // A trigger on no body lives in Impl::zones (this is its slot), outside Bullet's world.
+    uint32_t zoneSlot = kNoZone;
+    btScalar zoneReach = 0;   // its contact distance (Bullet derives it from the shape's bounds)
+    ZoneTouches zoneTouches;  // a trigger riding a body: the volumes it touches
     uint64_t key = 0;        // the collider's shapeKey when built
     glm::vec3 scale{1};      // the object's lossy scale when built
     uint64_t stamp = 0;      // the collider transform's changeStamp when last synced
@@ -84,7 +102,11 @@ struct BodyRecord {
     std::vector<ShapeRecord*> solids;     // compound children in order (or the one shape)
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
     std::vector<ShapeRecord*> attached;   // every live collider record on this body
+    // Every solid and trigger sits on the body's own object: their transform is the body's, so
+    // they stay in step with it without stamps of their own (see Impl::inStepWithBody).
+    bool allOnObject = false;
     ObjectTag tag;
+    ZoneTouches zoneTouches;  // the trigger volumes its solid colliders touch
     bool shapeDirty = true;
     bool fresh = true;     // velocities and pushes given before it entered are still to apply
     bool unparked = false; // a parked body taken for this record, still in Bullet's world: the
@@ -184,6 +206,9 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl);
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // A manifold going away may take the last trace of a quiet pair that touched at the last
+    // step (see PhysicsSystem::Impl::quietMark): that pair is kept aside first.
+    void releaseManifold(btPersistentManifold* manifold) override;
 
 private:
     PhysicsSystem::Impl& m_impl;
@@ -231,7 +256,22 @@ struct PhysicsSystem::Impl {
         Handle<Collider> a, b;
         bool trigger;
     };
-    std::vector<Touching> pairs;  // touching at the last step, sorted by key
+    // Touching at the last step: `pairs` (sorted by key) holds every pair but those of single
+    // colliders on both sides that nobody listened to. Such a quiet pair is only marked on its
+    // Bullet manifold (the step's number in m_companionIdA, a field the sequential solver
+    // leaves alone), so the pairs nobody hears cost one write a step; `quietGone` keeps the
+    // marked pairs whose manifold was released since. A listener added later still hears the
+    // pair as it would have with every pair listed: stay, then leave.
+    std::vector<Touching> pairs;
+    std::vector<Touching> quietGone;
+    std::vector<Touching> quietPrev;  // scratch: marked pairs heard in this step
+    uint32_t quietMark(uint64_t step) const { return uint32_t(step); }  // 0 never marks a step
+    // Nobody listens on the collider (behaviours on its object or its body's object).
+    bool quiet(detail::ShapeRecord& s);
+    std::vector<Handle<Behaviour>> quietScratch;
+    Touching touchingOf(detail::ShapeRecord* s0, detail::ShapeRecord* s1) const;
+    void keepQuietGone(const btPersistentManifold& m);
+    void takeInQuietPairs();
     // Serials of colliders and bodies that left since the last step: their entries in `pairs`
     // are skipped when the next step's pairs are merged (serials are never reused).
     std::unordered_set<uint64_t> leftSincePairs;
@@ -276,6 +316,12 @@ struct PhysicsSystem::Impl {
     // Moves the body's object where the simulation does not notice it as a move by game code:
     // the body and the colliders that were in step with their transforms stay so.
     void placeUnnoticed(detail::BodyRecord& rec, const glm::vec3& p, const glm::quat& q);
+    // A collider on its body's own object is in step with the simulation when its transform
+    // is as the collider or the body last saw it: writing the body's pose moves both at once.
+    static bool inStepWithBody(const detail::ShapeRecord& s, uint64_t stamp) {
+        return s.onBodyObject && s.body && stamp == s.body->stamp;
+    }
+    static void refreshOnObject(detail::BodyRecord& rec);
     std::vector<detail::ShapeRecord*> placeScratch;
 
     // Drawn in-between poses: shown after the frame's steps, taken back at the next frame's
@@ -297,6 +343,16 @@ struct PhysicsSystem::Impl {
     std::vector<std::pair<uint64_t, uint32_t>> packedOrder;   // the same, sorted on one word
     void sortOrder();
     void readContacts(detail::PairData& pd);
+    // Trigger volumes on no body, outside Bullet's world: each body and each trigger riding a
+    // body looks them up before the step, from the poses Bullet's own narrow phase will use.
+    detail::ZoneGrid zones;
+    void enterZone(detail::ShapeRecord& s);
+    void moveZone(detail::ShapeRecord& s);
+    void leaveZone(detail::ShapeRecord& s);
+    void findZoneTouches();
+    std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> zoneScratch;
+    // Volumes a query probe overlaps (penetrating), appended.
+    void zonesOverlapping(btCollisionObject& probe, std::vector<detail::ShapeRecord*>& out);
     // Trigger pairs the dispatcher found touching in this step's distance tests.
     std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> triggerTouches;
     void addTouching(detail::ShapeRecord* s0, detail::ShapeRecord* s1, const btPersistentManifold* m,
@@ -325,6 +381,9 @@ namespace detail {
 PhysicsSystem::Impl* implOf(World& world);  // nullptr when the world has no physics
 // Builds the Bullet shape of a collider at a world scale; false (logged) for bad data.
 bool buildShape(const Collider& c, const glm::vec3& scale, ShapeRecord& out);
+// Whether two convex shapes lie within `reach` of each other (their margins included).
+bool withinDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    btScalar reach);
 // The collider's shape as triangles in world space.
 void appendTriangles(const Collider& c, std::vector<glm::vec3>& v, std::vector<int>& idx);
 }  // namespace detail
