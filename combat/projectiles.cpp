@@ -4,6 +4,7 @@
 #include "combat/combat_rules.h"
 #include "combat/enemies.h"
 #include "combat/walking_robot.h"
+#include "core/ground_marks.h"
 #include "core/kit.h"
 #include "core/vocabulary.h"
 
@@ -24,6 +25,16 @@ namespace {
 void hurtPlayerBy(const Behaviour& shot, float damage) {
     constexpr float kBack = 20;  // metres back along the path
     core::director().HurtPlayer(damage, shot.transform().position() - shot.transform().forward() * kBack);
+}
+
+// An enemy shot that hits a vehicle the player escorts wears it down (its escort takes the hit).
+void hurtEscort(Object& hit, float damage) {
+    if (hit.compareTag(tags::Escort)) hit.sendMessage("TakeHit", Value(damage));
+}
+// The same for a shot whose trigger volume touched one of the vehicle's colliders.
+void hurtEscort(Collider& touched, float damage) {
+    Rigidbody* body = touched.attachedRigidbody();
+    hurtEscort(body ? body->object() : touched.object(), damage);
 }
 }  // namespace
 
@@ -67,10 +78,13 @@ void BulletScript::onParticleCollision(Object& other) {
     if (other.compareTag(tags::ShootTarget)) completeShootTarget(other);
     // Once per callback, however many particles of the burst hit this body.
     damageEnemyByTag(other, damage, false);
-    if (hitEffect && !collisionEvents.empty()) {
-        hitEffect->transform().setPosition(collisionEvents.front().intersection);
+    if (collisionEvents.empty()) return;
+    const ParticleCollisionEvent& first = collisionEvents.front();
+    if (hitEffect) {
+        hitEffect->transform().setPosition(first.intersection);
         core::need<ParticleSystem>(*hitEffect).play();
     }
+    if (auto* dents = getComponent<core::Dents>()) dents->strike(other, first.intersection, first.velocity);
 }
 
 void BulletScript::reflect(Reflector<BulletScript>& r) {
@@ -117,21 +131,32 @@ void EnemyBulletMover::start() {
 }
 
 void EnemyBulletMover::onCollisionEnter(const Collision& collision) {
+    Object& hit = core::hitObject(collision);
     // A solid hit on a vehicle ("Player") does nothing: only the robot's body is hurt this way.
-    if (core::hitObject(collision).compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    hurtEscort(hit, damage);
+    strike(hit, collision.contacts.empty() ? transform().position() : collision.contacts.front().point);
     Destroy(object());
 }
 
 void EnemyBulletMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
         hurtPlayerBy(*this, damage);
+    hurtEscort(other, damage);
+    strike(other.object(), transform().position());
     Destroy(object());
+}
+
+void EnemyBulletMover::strike(Object& hit, const glm::vec3& point) {
+    if (hitEffect) core::spawnEffect(hitEffect, point, transform().rotation(), 1);
+    if (auto* dents = getComponent<core::Dents>()) dents->strike(hit, point, transform().forward());
 }
 
 void EnemyBulletMover::reflect(Reflector<EnemyBulletMover>& r) {
     r.field("Lifetime", &EnemyBulletMover::Lifetime)
         .field("Speed", &EnemyBulletMover::Speed)
-        .field("damage", &EnemyBulletMover::damage);
+        .field("damage", &EnemyBulletMover::damage)
+        .field("hitEffect", &EnemyBulletMover::hitEffect);
 }
 
 // --- EnemyMissileMover ---------------------------------------------------------------------
@@ -145,6 +170,7 @@ void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
     Object& hit = core::hitObject(collision);
     if (hit.compareTag(tags::Player)) hurtPlayerBy(*this, damage);
     if (hit.compareTag(tags::CharPlayer)) hurtPlayerBy(*this, damage);
+    hurtEscort(hit, damage);
     if (collisionEffect && !collision.contacts.empty())
         core::spawnEffect(collisionEffect, collision.contacts.front().point, transform().rotation(), 2);
     Destroy(object());
@@ -153,6 +179,7 @@ void EnemyMissileMover::onCollisionEnter(const Collision& collision) {
 void EnemyMissileMover::onTriggerEnter(Collider& other) {
     if (other.compareTag(tags::Player) || other.compareTag(tags::CharPlayer))
         hurtPlayerBy(*this, damage);
+    hurtEscort(other, damage);
     if (collisionEffect) core::spawnEffect(collisionEffect, transform().position(), transform().rotation(), 2);
     Destroy(object());
 }

@@ -19,7 +19,8 @@ bool damageEnemyByTag(ir::Object& hit, float damage, bool missileOrder);
 // Completes a shooting objective: report to the director and destroy the target.
 void completeShootTarget(ir::Object& hit);
 
-// Sits on the robot's bullet particle system: damage per hit body, a moved hit effect.
+// Sits on the robot's bullet particle system: damage per hit body, a moved hit effect, and a
+// dent where it strikes when a Dents sits beside it.
 class BulletScript : public ir::Behaviour {
     IR_COMPONENT(BulletScript)
 public:
@@ -62,17 +63,22 @@ public:
 };
 
 // An enemy bullet: hurts the robot on a solid hit, any player body on a trigger contact.
+// Where it strikes, the optional `hitEffect` (sparks) and, with a Dents beside it, a dent.
 class EnemyBulletMover : public ir::Behaviour {
     IR_COMPONENT(EnemyBulletMover)
 public:
     int Lifetime = 0;
     float Speed = 80;
     float damage = 10;
+    ir::Handle<ir::Object> hitEffect;
 
     void start() override;
     void onCollisionEnter(const ir::Collision& collision) override;
     void onTriggerEnter(ir::Collider& other) override;
     static void reflect(ir::Reflector<EnemyBulletMover>& r);
+
+private:
+    void strike(ir::Object& hit, const glm::vec3& point);
 };
 
 // An enemy missile: hurts any player body and leaves an explosion.

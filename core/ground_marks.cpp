@@ -1,10 +1,12 @@
-// Scorch and tyre marks.
+// Scorch, tyre marks and dents.
 #include "core/ground_marks.h"
 
 #include <cmath>
 
 #include "platform/physics/physics.h"
+#include "core/vocabulary.h"
 #include "platform/render/decals.h"
+#include "platform/render/mesh_raycast.h"
 #include "platform/vehicles/car_controller.h"
 
 using namespace ir;
@@ -89,6 +91,37 @@ void TyreMarks::update() {
                      v->groundNormal(wheel), step, glm::vec2(width, length));
         t.last = p;
     }
+}
+
+bool takesDents(const Object& o) {
+    for (std::string_view tag : {tags::Player, tags::CharPlayer, tags::Enemy, tags::EnemyCar, tags::EnemyTank})
+        if (o.compareTag(tag)) return true;
+    return false;
+}
+
+void Dents::reflect(Reflector<Dents>& r) {
+    r.field("texture", &Dents::texture)
+        .field("colour", &Dents::colour)
+        .field("size", &Dents::size)
+        .field("capacity", &Dents::capacity)
+        .field("life", &Dents::life)
+        .field("fade", &Dents::fade);
+}
+
+void Dents::strike(Object& hit, const glm::vec3& point, const glm::vec3& direction) {
+    Decals* pools = decals(world());
+    if (!pools || !takesDents(hit) || glm::dot(direction, direction) < 1e-8f) return;
+    // The collider is only near the drawn surface: look for that surface along the shot's line
+    // from a little before the contact to a little beyond it.
+    constexpr float kBefore = 1.5f, kBeyond = 1.5f;
+    const glm::vec3 dir = glm::normalize(direction);
+    MeshRayHit surface;
+    if (!raycastMeshes(hit, point - dir * kBefore, dir, kBefore + kBeyond, surface)) return;
+    // The dent's turn comes from where it lies on its part, so a replay lays the same dents.
+    const glm::vec3 local = surface.part->transform().inverseTransformPoint(surface.point);
+    const glm::vec3 turn = turnAt(local * 37.0f + glm::vec3(0, 0, local.y * 53.0f));
+    pools->placeOn(DecalStyle{texture, colour, capacity, life, fade}, *surface.part, surface.point, surface.normal,
+                   surface.part->transform().transformDirection(turn), glm::vec2(size, size));
 }
 
 }  // namespace core

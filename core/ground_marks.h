@@ -1,5 +1,6 @@
-// Marks the game leaves on the ground, drawn by the renderer's decal pools (platform/render/
-// decals.h): scorches where explosions and shells go off, tyre marks where cars slide.
+// Marks the game leaves on the ground and on bodies, drawn by the renderer's decal pools
+// (platform/render/decals.h): scorches where explosions and shells go off, tyre marks where cars
+// slide, dents where shots strike a vehicle or a robot.
 #pragma once
 #include <array>
 
@@ -56,5 +57,28 @@ private:
     };
     std::array<Trail, 2> m_trail;
 };
+
+// On a gun's shot (the robot's bullet stream, an enemy shell): where a shot strikes a vehicle
+// or a robot, a dent on the surface the player sees (its drawn mesh, not the simpler shape it
+// collides with), turned by that surface and carried by the part it lies on as the body moves.
+// Anything else struck (the ground, a wall) takes none.
+class Dents : public ir::Behaviour {
+    IR_COMPONENT(Dents)
+public:
+    std::string texture = "textures/dent.png";
+    ir::Color colour{1, 1, 1, 0.95f};
+    float size = 0.32f;  // metres across
+    int capacity = 48;
+    float life = 25;
+    float fade = 6;
+
+    // A shot travelling along `direction` struck `hit` (the object of the collider it touched)
+    // at or near `point`.
+    void strike(ir::Object& hit, const glm::vec3& point, const glm::vec3& direction);
+    static void reflect(ir::Reflector<Dents>& r);
+};
+
+// Whether shots dent this object: the player's vehicles and robot, and every enemy.
+bool takesDents(const ir::Object& o);
 
 }  // namespace core

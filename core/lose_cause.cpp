@@ -17,6 +17,7 @@ std::string_view wordOf(LoseCause cause) {
         case LoseCause::Obstacle: return "obstacle";
         case LoseCause::LeftArea: return "left-area";
         case LoseCause::Quit: return "quit";
+        case LoseCause::EscortLost: return "escort-destroyed";
         case LoseCause::Unnamed: break;
     }
     return "unnamed";

@@ -15,6 +15,7 @@ enum class LoseCause {
     Obstacle,   // contact with a deadly obstacle
     LeftArea,   // the avatar fell off the level or flew out of its bounds
     Quit,       // the player gave up with the R key
+    EscortLost, // the vehicle the player escorted was destroyed
 };
 
 // One word for the event line: "time-up", "destroyed", ...

@@ -18,4 +18,5 @@ void registerCoreClasses() {
     ir::registerClass<core::TransformationScript>();
     ir::registerClass<core::GroundMark>();
     ir::registerClass<core::TyreMarks>();
+    ir::registerClass<core::Dents>();
 }

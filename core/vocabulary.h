@@ -56,6 +56,7 @@ inline constexpr std::string_view FordToRob = "FordToRob";
 inline constexpr std::string_view RobToGTR = "RobToGTR";
 inline constexpr std::string_view GTRToRob = "GTRToRob";
 inline constexpr std::string_view Destroy = "Destroy";
+inline constexpr std::string_view Escort = "Escort";  // a friendly vehicle the player escorts
 }  // namespace tags
 
 // Object names compared by the water hazard.

@@ -1,6 +1,7 @@
 // Registration of the objective component classes.
 #include "objectives/register.h"
 
+#include "objectives/escort.h"
 #include "objectives/objective_triggers.h"
 #include "objectives/trigger_detector.h"
 
@@ -10,4 +11,5 @@ void registerObjectivesClasses() {
     ir::registerClass<RefeulingAnim>();
     ir::registerClass<DestroyRingsChallenge>();
     ir::registerClass<TriggerDetector>();
+    ir::registerClass<Escort>();
 }

@@ -19,6 +19,11 @@ constexpr double kRebakeInterval = 1;  // s of game time between bakes of a chan
 constexpr size_t kCacheSize = 8;
 constexpr double kSwapDelay = 0.5;     // s of game time from a background bake's start to its use
 
+// Who asks for the mesh. The frame loop lets a scene's first bake run in the background, so a
+// level's load does not wait for it; a query (an agent placed, a path asked for) needs the mesh
+// at once and waits for that bake; a forced ask also bakes a changed scene at once.
+enum class Ask { Frame, Query, Force };
+
 // Bakes of this process, newest last, by a hash of their input.
 std::vector<std::pair<uint64_t, std::shared_ptr<const NavBake>>>& bakeCache() {
     static std::vector<std::pair<uint64_t, std::shared_ptr<const NavBake>>> cache;
@@ -63,7 +68,7 @@ struct NavSystem::Impl {
     uint64_t pendingHash = 0;
     double pendingDue = 0;
 
-    bool ensure(bool force);
+    bool ensure(Ask ask);
     void finishPending(bool now);
     void remember(uint64_t hash, const std::shared_ptr<const NavBake>& bake);
     bool install(const std::shared_ptr<const NavBake>& bake, uint64_t hash);
@@ -98,11 +103,13 @@ void NavSystem::Impl::remember(uint64_t h, const std::shared_ptr<const NavBake>&
     if (cache.size() > kCacheSize) cache.erase(cache.begin());
 }
 
-bool NavSystem::Impl::ensure(bool force) {
+bool NavSystem::Impl::ensure(Ask ask) {
     wanted = true;
     auto* phys = world.subsystem<PhysicsSystem>();
     if (!phys) return backend->hasMesh();
-    finishPending(force);
+    const bool force = ask == Ask::Force;
+    // A scene's first bake is waited for by the first query, or installed when due.
+    finishPending(force || (ask == Ask::Query && !backend->hasMesh()));
     phys->flush();
     uint64_t version = phys->staticGeometryVersion();
     BakeSettings s = readSettings(world);
@@ -134,9 +141,10 @@ bool NavSystem::Impl::ensure(bool force) {
         ++hits;
         return install(bake, h);
     }
-    if (!force && mesh) {
-        // The scene changed under a working mesh: bake off the main thread and swap the new
-        // mesh in at a fixed game time, so runs stay the same from one to the next.
+    if (!force && (mesh || ask == Ask::Frame)) {
+        // The scene changed under a working mesh, or a new scene needs its first one: bake off
+        // the main thread and swap the new mesh in at a fixed game time (or at the first query),
+        // so runs stay the same from one to the next.
         pending = runInBackground([b = backend.get(), verts = std::move(verts), tris = std::move(tris), s] {
             return b->bake(verts, tris, s);
         });
@@ -240,7 +248,7 @@ NavSystem::~NavSystem() = default;
 
 void NavSystem::animate(float dt) {
     if (m_impl->agents.empty() && !m_impl->wanted) return;
-    m_impl->ensure(false);
+    m_impl->ensure(Ask::Frame);
     if (dt > 0) m_impl->update(dt);
 }
 
@@ -252,7 +260,7 @@ void NavSystem::sceneChanged() {
     m_impl->lastBakeTime = -1e9;
 }
 
-bool NavSystem::ensureNavMesh() { return m_impl->ensure(true); }
+bool NavSystem::ensureNavMesh() { return m_impl->ensure(Ask::Force); }
 void NavSystem::invalidate() {
     for (auto& a : m_impl->agents) a->slot = -1;
     m_impl->backend->use(nullptr, m_impl->settings);
@@ -300,7 +308,7 @@ void NavMeshAgent::onDisable() {
 bool NavMeshAgent::isOnNavMesh() const {
     if (!m_rec) return false;
     NavSystem::Impl* impl = m_rec->sys;
-    impl->ensure(false);
+    impl->ensure(Ask::Query);
     if (!m_rec) return false;
     if (m_rec->slot < 0 && !m_rec->placeTried) impl->place(*m_rec, transform().position() - glm::vec3(0, baseOffset, 0));
     return m_rec->slot >= 0 && impl->backend->walking(*m_rec);
@@ -326,7 +334,7 @@ void NavMeshAgent::resetPath() {
 bool NavMeshAgent::warp(const glm::vec3& position) {
     if (!m_rec) return false;
     NavSystem::Impl* impl = m_rec->sys;
-    impl->ensure(false);
+    impl->ensure(Ask::Query);
     m_hasPath = false;
     return impl->place(*m_rec, position);
 }
@@ -347,7 +355,7 @@ bool samplePosition(World& world, const glm::vec3& position, glm::vec3& onMesh, 
     NavSystem* s = system(world);
     if (!s || !(maxDistance > 0) || !finite(position)) return false;
     auto& impl = s->impl();
-    if (!impl.ensure(false)) return false;
+    if (!impl.ensure(Ask::Query)) return false;
     float e = std::min(maxDistance, 1000.0f);
     glm::vec3 out;
     if (!impl.backend->nearest(position, {e, e, e}, out) || glm::length(out - position) > maxDistance) return false;
@@ -361,7 +369,7 @@ bool calculatePath(World& world, const glm::vec3& from, const glm::vec3& to, std
     NavSystem* s = system(world);
     if (!s || !finite(from) || !finite(to)) return false;
     auto& impl = s->impl();
-    if (!impl.ensure(false)) return false;
+    if (!impl.ensure(Ask::Query)) return false;
     bool whole = false;
     if (!impl.backend->path(from, to, corners, whole)) return false;
     if (complete) *complete = whole;

@@ -31,7 +31,10 @@ Decals::Mark& Decals::slot(Pool& pool) {
         auto& r = o.addComponent<MeshRenderer>();
         r.texture = pool.style.texture;
         r.castShadows = false;
-        pool.marks.push_back({&o, &r, 0, false});
+        Mark m;
+        m.object = &o;
+        m.renderer = &r;
+        pool.marks.push_back(m);
         return pool.marks.back();
     }
     // Full: the oldest mark moves.
@@ -41,22 +44,60 @@ Decals::Mark& Decals::slot(Pool& pool) {
     return *oldest;
 }
 
-void Decals::place(const DecalStyle& style, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& along,
-                   glm::vec2 size) {
+Decals::Pool& Decals::pool(const DecalStyle& style) {
     auto [it, fresh] = m_pools.try_emplace(style.texture);
     if (fresh) it->second.style = style;
-    Pool& pool = it->second;
+    return it->second;
+}
+
+void Decals::place(const DecalStyle& style, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& along,
+                   glm::vec2 size) {
+    Pool& pool = this->pool(style);
     // A burst of hits on one spot (a gun's stream of shells) renews the mark already there
     // instead of stacking copies that would only darken it and use up the pool.
     const float near = 0.25f * std::min(size.x, size.y);
     for (Mark& m : pool.marks)
-        if (m.live && m.object.get() && glm::distance(m.object->transform().position(), point) < near + kLift &&
+        if (m.live && !m.attached && m.object.get() &&
+            glm::distance(m.object->transform().position(), point) < near + kLift &&
             m.object->transform().localScale().x >= size.x * 0.99f) {
             m.age = 0;
             return;
         }
     Mark& m = slot(pool);
     if (!m.object.get()) return;
+    m.attached = false;
+    m.part = {};
+    lay(pool, m, point, normal, along, size);
+}
+
+void Decals::placeOn(const DecalStyle& style, Object& part, const glm::vec3& point, const glm::vec3& normal,
+                     const glm::vec3& along, glm::vec2 size) {
+    Pool& pool = this->pool(style);
+    const Transform& t = part.transform();
+    const glm::vec3 localPoint = t.inverseTransformPoint(point);
+    // Renewing works in the part's space, so a moving body's repeated hits still land on one mark.
+    const float near = 0.25f * std::min(size.x, size.y);
+    for (Mark& m : pool.marks)
+        if (m.live && m.attached && m.part.get() == &part && m.object.get() &&
+            glm::distance(t.transformPoint(m.localPoint), point) < near &&
+            m.object->transform().localScale().x >= size.x * 0.99f) {
+            m.age = 0;
+            return;
+        }
+    Mark& m = slot(pool);
+    if (!m.object.get()) return;
+    const glm::mat3 toLocal = glm::inverse(glm::mat3(t.localToWorld()));
+    m.attached = true;
+    m.part = &part;
+    m.localPoint = localPoint;
+    m.localNormal = glm::transpose(glm::inverse(toLocal)) * normal;
+    m.localAlong = toLocal * along;
+    lay(pool, m, point, normal, along, size);
+    m.object->setActive(part.activeInHierarchy());
+}
+
+void Decals::lay(Pool& pool, Mark& m, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& along,
+                 glm::vec2 size) {
     const glm::quat rotation = surfaceRotation(normal, along);
     Transform& t = m.object->transform();
     t.setPosition(point + rotation * glm::vec3(0, kLift, 0));
@@ -69,6 +110,21 @@ void Decals::place(const DecalStyle& style, const glm::vec3& point, const glm::v
         r->colour = pool.style.colour;
         r->colour.a = opacity(pool, m);
     }
+}
+
+bool Decals::follow(Mark& m) {
+    Object* part = m.part.get();
+    if (!part || part->isDestroyed()) return false;
+    const bool shown = part->activeInHierarchy();
+    if (m.object->activeSelf() != shown) m.object->setActive(shown);
+    if (!shown) return true;
+    const glm::mat4& toWorld = part->transform().localToWorld();
+    const glm::mat3 linear(toWorld);
+    const glm::vec3 normal = glm::transpose(glm::inverse(linear)) * m.localNormal;
+    const glm::quat rotation = surfaceRotation(normal, linear * m.localAlong);
+    const glm::vec3 point = glm::vec3(toWorld * glm::vec4(m.localPoint, 1));
+    m.object->transform().setPositionAndRotation(point + rotation * glm::vec3(0, kLift, 0), rotation);
+    return true;
 }
 
 float Decals::opacity(const Pool& pool, const Mark& m) const {
@@ -86,8 +142,9 @@ void Decals::lateFrame(float dt) {
             m.age += dt;
             Object* o = m.object.get();
             MeshRenderer* r = m.renderer.get();
-            if (!o || !r || m.age >= pool.style.life) {
+            if (!o || !r || m.age >= pool.style.life || (m.attached && !follow(m))) {
                 m.live = false;
+                m.part = {};
                 if (o) o->setActive(false);
                 continue;
             }
@@ -100,6 +157,7 @@ void Decals::sceneChanged() {
         std::erase_if(pool.marks, [](const Mark& m) { return !m.object.get(); });
         for (Mark& m : pool.marks) {
             m.live = false;
+            m.part = {};
             m.object->setActive(false);
         }
     }

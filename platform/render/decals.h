@@ -4,6 +4,9 @@
 // out over its last `fade` seconds, on the scaled clock (a paused game freezes them). All marks
 // of a style share one mesh and texture and draw as one instanced, alpha-blended batch, and
 // cast no shadows. Marks belong to the scene they were made in: a scene change clears them.
+// A mark may be laid on a part of a moving body (a dent in a car's door): it keeps its place
+// and turn on that part as it moves, hides while the part is hidden, and goes when the part is
+// destroyed.
 #pragma once
 #include <glm/glm.hpp>
 #include <string>
@@ -37,6 +40,9 @@ public:
     // up its pool with `style`. A mark on top of a live one at least as large renews that one.
     void place(const DecalStyle& style, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& along,
                glm::vec2 size);
+    // The same on `part`, given in world space now: the mark rides on the part from then on.
+    void placeOn(const DecalStyle& style, Object& part, const glm::vec3& point, const glm::vec3& normal,
+                 const glm::vec3& along, glm::vec2 size);
     // Marks of this texture still showing.
     int liveCount(const std::string& texture) const;
     // The opacity of each showing mark of this texture, oldest first (tests and tools).
@@ -51,13 +57,23 @@ private:
         Handle<MeshRenderer> renderer;
         float age = 0;
         bool live = false;
+        // On a body: the part it rides on and its placement in that part's own space.
+        Handle<Object> part;
+        bool attached = false;
+        glm::vec3 localPoint{0}, localNormal{0, 1, 0}, localAlong{0, 0, 1};
     };
     struct Pool {
         DecalStyle style;
         std::vector<Mark> marks;  // in the order they were first made
         size_t next = 0;          // the slot the next mark takes once the pool is full
     };
+    Pool& pool(const DecalStyle& style);
     Mark& slot(Pool& pool);
+    // Lays `m` on a surface, fresh.
+    void lay(Pool& pool, Mark& m, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& along,
+             glm::vec2 size);
+    // Moves a mark on a body to where its part is now; false when the part is gone.
+    bool follow(Mark& m);
     float opacity(const Pool& pool, const Mark& m) const;
 
     World& m_world;

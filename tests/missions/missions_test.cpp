@@ -33,9 +33,9 @@ TEST(Missions, TheAutopilotWinsEachMissionWithinItsTimeLimit) {
     // is hidden in 7, 8 and 11, and the autopilot aims by walking there.
     const std::vector<Mission> missions = {
         {0, 240, 3}, {1, 270, 4}, {2, 300, 5}, {3, 270, 4}, {4, 300, 3}, {5, 180, 3},
-        {6, 180, 5}, {7, 240, 2}, {8, 300, 5}, {9, 240, 1}, {10, 330, 2}, {11, 420, 7},
+        {6, 300, 7}, {7, 360, 4}, {8, 300, 5}, {9, 240, 1}, {10, 360, 3}, {11, 420, 7},
         // ... and with it, as a player who played mission 6 has it.
-        {7, 240, 2, "--set-int ShootingStatus=1"}, {11, 420, 7, "--set-int ShootingStatus=1"}};
+        {7, 360, 4, "--set-int ShootingStatus=1"}, {11, 420, 7, "--set-int ShootingStatus=1"}};
     std::vector<std::unique_ptr<MissionRun>> runs;
     for (auto& m : missions)
         runs.push_back(startRun(m.level, std::string("--autopilot ") + m.progress,

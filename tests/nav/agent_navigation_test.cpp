@@ -182,6 +182,32 @@ TEST_F(NavTest, BakesAreCachedByTheirInput) {
     EXPECT_TRUE(a.isOnNavMesh());
 }
 
+// A scene's first bake asked for by the frame loop runs in the background: the frame does not
+// wait for it; it is installed at its due time, or at once when something queries the mesh.
+TEST_F(NavTest, FirstBakeOfASceneRunsBesideItsFirstFrames) {
+    for (bool query : {false, true}) {
+        SCOPED_TRACE(query ? "queried early" : "installed when due");
+        nav->invalidate();
+        arena();
+        NavMeshAgent& a = agent({-10, 0, -8});
+        uint64_t bakes = nav->bakeCount();
+        step(1);
+        EXPECT_FALSE(nav->hasNavMesh());
+        EXPECT_EQ(nav->agentCount(), 0u);
+        if (query) {
+            EXPECT_TRUE(a.setDestination({10, 0, -8}));  // waits for the bake
+            EXPECT_TRUE(nav->hasNavMesh());
+        } else {
+            runFor(0.6);
+            EXPECT_TRUE(nav->hasNavMesh());
+            EXPECT_EQ(nav->agentCount(), 1u);
+        }
+        EXPECT_EQ(nav->bakeCount(), bakes + 1);
+        world.clearScene(false);
+        world.notifySceneChanged();
+    }
+}
+
 TEST_F(NavTest, SettingsOfTheSceneShapeTheMesh) {
     arena();
     Object& s = world.createObject("Navigation");

@@ -601,5 +601,26 @@ TEST_F(GlRender, ADecalDarkensTheGroundUnderItOnly) {
     EXPECT_GT(ground.r, 100);
 }
 
+// A dent laid on the face of a box that then moves aside: dark where the face's middle went, the
+// face bare where the dent was laid, so the mark is drawn where its part is and not left behind.
+TEST_F(GlRender, ADentOnABodyIsDrawnWhereTheBodyMoved) {
+    camera({0, 0, -5});
+    Object& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({20, 10, 0});
+    sun.addComponent<Light>();
+    Object& box = shape("box", {0, 0, 0}, {0.85f, 0.85f, 0.85f, 1}, {2, 2, 2});
+    const DecalStyle style{"textures/dent.png", {1, 1, 1, 0.95f}, 8, 30, 5};
+    decals(world)->placeOn(style, box, {0, 0, -1}, {0, 0, -1}, {0, 1, 0}, {0.8f, 0.8f});
+    box.transform().setPosition({0.8f, 0, 0});
+    Frame img = frame();
+    ASSERT_FALSE(img.rgba.empty());
+    // 0.8 m to the side, 4 m away, with a 60° view across 240 pixels: about 42 pixels.
+    const int side = int(std::lround(0.8 / 4 * (img.h / 2) / std::tan(glm::radians(30.0))));
+    glm::ivec3 dent = img.at(img.w / 2 + side, img.h / 2);
+    glm::ivec3 bare = img.at(img.w / 2, img.h / 2);
+    EXPECT_LT(dent.r + dent.g + dent.b, (bare.r + bare.g + bare.b) / 2) << dent.r << " against " << bare.r;
+    EXPECT_GT(bare.r, 100);
+}
+
 }  // namespace
 }  // namespace ir

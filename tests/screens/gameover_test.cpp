@@ -219,7 +219,8 @@ TEST_F(GameOverTest, TheFailScreenNamesEachCause) {
         {LoseCause::TimeUp, "Time is up."},       {LoseCause::Destroyed, "You were destroyed."},
         {LoseCause::Crashed, "You crashed."},     {LoseCause::Water, "You fell into the water."},
         {LoseCause::Obstacle, "You hit an obstacle."}, {LoseCause::LeftArea, "You left the mission area."},
-        {LoseCause::Quit, "You gave up the mission (R)."}};
+        {LoseCause::Quit, "You gave up the mission (R)."},
+        {LoseCause::EscortLost, "The vehicle you were escorting was destroyed."}};
     for (const auto& [cause, sentence] : causes) {
         SCOPED_TRACE(sentence);
         events.clear();

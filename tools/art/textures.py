@@ -119,6 +119,30 @@ def tyre_mark(u, v):
     return (1.0, 1.0, 1.0, a)
 
 
+def dent(u, v):
+    """A shot's strike on painted metal, seen face on: a dark pit, a ring of paint chipped back to
+    bright bare metal with scratches running outwards, and a faint soot smudge round it. In its
+    own colours (the scene leaves it untinted); the shape is in the alpha."""
+    dx, dy = u - 0.5, v - 0.5
+    r = math.hypot(dx, dy) * 2
+    ang = math.atan2(dy, dx) / (2 * math.pi) + 0.5
+    chip = 0.5 + 0.12 * noise(ang * 10, 0.5, 10, 91)   # where the bare metal ends, per direction
+    soot = 0.88 + 0.1 * noise(ang * 16, 0.5, 16, 92)
+    scratch = 1.0 if _hash(int(ang * 28) % 28, 0, 93) > 0.6 and r < chip + 0.3 * _hash(int(ang * 28) % 28, 1, 94) else 0.0
+    grain = 0.9 + 0.1 * fbm(u, v, 95, 2, 8)
+    if r < 0.2:        # the pit, darkest at its heart
+        k = 0.08 + 0.12 * r / 0.2
+        return (k, k, k * 0.95, 1.0)
+    if r < chip:       # bare metal, brightest at the pit's lip
+        k = (0.78 - 0.25 * (r - 0.2) / max(chip - 0.2, 0.01)) * grain
+        return (k, k, k * 1.03, 1.0)
+    if scratch:
+        k = 0.62 * grain
+        return (k, k, k, 0.9)
+    a = max(0.0, min(1.0, (soot - r) / 0.35)) * 0.7 * grain
+    return (0.16, 0.15, 0.14, a)
+
+
 def _flip(fn):
     # PNG rows run top to bottom; v runs bottom to top.
     return lambda u, v: fn(u, 1.0 - v)
@@ -126,6 +150,7 @@ def _flip(fn):
 
 TEXTURES = {name: (SIZE, SIZE, (lambda f=fn: image(_flip(f))))
             for name, fn in (("grass", grass), ("asphalt", asphalt), ("concrete", concrete), ("facade", facade))}
-# The decals: the scorch is round, the tyre mark a narrow strip.
+# The decals: the scorch is round, the tyre mark a narrow strip, the dent a small chipped pit.
 TEXTURES["scorch"] = (64, 64, lambda: image(_flip(scorch), 64))
 TEXTURES["tyre_mark"] = (16, 32, lambda: image_rect(_flip(tyre_mark), 16, 32))
+TEXTURES["dent"] = (32, 32, lambda: image(_flip(dent), 32))

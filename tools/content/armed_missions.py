@@ -10,6 +10,7 @@ from scenery import (road, building, tree, lamp, bay_lines, marker, parking_mark
                      beacon, road_end, GRASS, PAVEMENT, SAND, ROCK)
 import frame
 import level_kit as L
+from unarmed_missions import checkpoint_course, fuel_stop, fuel_pier
 
 EXPLOSION = "template:explosion"
 FIRST = 6
@@ -151,14 +152,14 @@ def robot_at(pos, rot=0):
     return inst("Police_Robot", id="robot", pos=[pos[0], 0.05, pos[2]], rot=[0, rot, 0])
 
 
-def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True, engaged=True):
+def walker_at(name, pos, rot=0, hp=40, rate=0.6, active=True, patrol=True, engaged=True, target="@robot/AimPoint"):
     """A walking robot; `patrol` lets it walk the director's patrol route until it sees the player.
     An `engaged` robot knows where the player is from the start (a guard); otherwise it walks its
     patrol unaware until the player comes into its detection sphere (the template's radius)."""
     fields = {}
     if engaged:
         # Aimed at the robot's aim point (its first child, at chest height) from the start.
-        fields.update({"EnemyRobotShooter/playerTarget": "@robot/AimPoint", "EnemyRobotShooter/isTarget": True})
+        fields.update({"EnemyRobotShooter/playerTarget": target, "EnemyRobotShooter/isTarget": True})
     fields["EnemyRobotShooter/isOnGround"] = patrol
     if engaged:
         # It notices the player by being touched only: noticing aims it at the robot's origin,
@@ -204,12 +205,54 @@ def chase_marker(id, pos, route, speed, rot=0):
     return marker(id, pos, colour="#ff5040", show_beacon=False, children=[truck] + wps)
 
 
+def escort_van(id, objective, waypoints, rot, hp=300):
+    """The friendly supply van of an escort: it stands with its follower switched off until its
+    objective begins, then drives along the waypoint volumes while the player keeps near it.
+    Enemy shots wear its health down (the bar over it); at zero the mission is lost."""
+    return obj(id, "SupplyVan", tag="Escort", rot=[0, rot, 0], comps=[
+        c("Rigidbody", mass=2500, isKinematic=True, useGravity=False),
+        c("WayPoints", wayPoints=["@" + w for w in waypoints], speed=4, rotationSpeed=0.5, enabled=False),
+        c("BoxCollider", size=[2.3, 2.5, 5.4], center=[0, 1.25, 0]),
+        c("Escort", objective="@" + objective, health=hp, leash=25, healthSlider="@%sBar" % id, blast=EXPLOSION),
+        c("MinimapMarker", color=rgb("#40c0ff"))],
+        children=[obj(None, "AimPoint", pos=[0, 1.3, 0]),
+                  box("Cab", "#e8eef2", [0, 1.1, 1.9], [2.2, 1.6, 1.5]),
+                  box("Body", "#2e6fb8", [0, 1.4, -0.7], [2.3, 2.1, 3.8]),
+                  box("Stripe", "#f4f4f4", [0, 1.5, -0.7], [2.34, 0.3, 3.84], shadows=False)] +
+                 [mesh("Wheel%d" % i, "cylinder", "#1b1b1b", pos=[x, 0.42, z], rot=[0, 0, 90], scale=[0.84, 0.3, 0.84])
+                  for i, (x, z) in enumerate([(-1.05, 1.8), (1.05, 1.8), (-1.05, -1.7), (1.05, -1.7)])] +
+                 [obj(id + "Bar", "HealthBar", pos=[0, 3.3, 0], comps=[
+                     c("Slider", minValue=0, maxValue=hp, value=hp, interactable=False)],
+                     children=[box("Blue", "#30a0ff", [0, 0, 0], [2.4, 0.2, 0.05], emissive="#103050", shadows=False)])])
+
+
+def escort(id, goal, van_at, route, rot, ambush=(), hp=300):
+    """An escort objective: the van waits at `van_at` (level space) and, once the objective is
+    current, drives the route (level space) to `goal`, where the marker and its beacon stand. The
+    marker's first child is the point behind the van the player is led to; the ambushers under it
+    come out with the objective and shoot at the van (aimed at it until the player closes in)."""
+    ids = ["%s_wp%d" % (id, i) for i in range(len(route))]
+    rel = lambda p: [p[0] - goal[0], p[1] - goal[1], p[2] - goal[2]]
+    wps = [trigger("WP%d" % i, p, [5, 4, 5], tag="Waypoints", id=w) for i, (p, w) in enumerate(zip(route, ids))]
+    guards = [walker_at(name, rel(pos), rot=r, hp=h, rate=rate, patrol=False,
+                        target="@%s/AimPoint" % (id + "_van")) for name, pos, r, h, rate in ambush]
+    van = escort_van(id + "_van", id, ids, rot, hp)
+    van["position"] = list(van_at)
+    m = marker(id, goal, colour="#40c0ff", children=[obj(None, "AutopilotGoal", pos=rel(van_at))] + guards)
+    return m, obj(None, "Escort_" + id, children=[van] + wps)
+
+
 # --- mission 6: Armed ---------------------------------------------------------------------------
 
 
 def level6():
-    root = L.level_root(6, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4"], ["robot"], 180,
-                                   "Shooting mode is unlocked. Destroy the five targets. / 射击模式已解锁。摧毁五个目标。"), [
+    # After the five targets the robot runs the timed course round the outside of the range: down
+    # the west lane, out past the firing line, up the east side and across behind the back stop.
+    course = [(-17, 50, 180), (-17, 8, 180), (0, -12, 90), (36, -12, 90), (38, 34, 0), (38, 84, 0), (0, 90, -90)]
+    root = L.level_root(6, L.stats(["obj0", "obj1", "obj2", "obj3", "obj4", "obj5", "obj6"], ["robot"] * 7, 300,
+                                   "Shooting mode is unlocked. Destroy the five targets, run the course through every "
+                                   "gate, then stop the fleeing truck. / 射击模式已解锁。摧毁五个目标，跑完所有关卡，"
+                                   "再拦下逃跑的卡车。", update=True), [
         L.props(),
         target_marker("obj0", [0, 0, 24]),
         target_marker("obj1", [-16, 0, 44], rot=20),
@@ -217,6 +260,10 @@ def level6():
         # Then back across the range: one behind the east cover wall, one at the back stop.
         target_marker("obj3", [14, 0, 22], rot=-30),
         target_marker("obj4", [-6, 0, 72], rot=10),
+        checkpoint_course("obj5", course, width=7),
+        # Past the last gate a supply truck parked west of the back stop makes a run for the far
+        # corner of the field.
+        chase_marker("obj6", [-30, 0, 106], [[-25, 0, 10], [-55, 0, 25], [-85, 0, 32]], speed=6, rot=-70),
         robot_at([0, 0, 0]),
         ground("Ground", SAND, [300, 300]),
         box("RangePad", "#9a958b", [0, 0.03, 34], [50, 0.06, 80], shadows=False),
@@ -259,8 +306,18 @@ def compound_walls():
 
 
 def level7():
-    root = L.level_root(7, L.stats(["obj0", "obj1"], ["robot", "robot"], 240,
-                                   "Defeat the patrol robots, then walk into the bay. / 击败巡逻机器人，然后走进车位。",
+    # After the patrol the robot sweeps the compound through four gates, then escorts the supply
+    # van from the south gate round the east wall to the depot north of the compound, while an
+    # ambush waiting by the road shoots at the van; the depot's bay ends the mission.
+    sweep = [(-26, 30, 0), (-10, 64, 90), (26, 56, 90), (22, 20, 180)]
+    depot = [46, 0, 88]
+    ambush = [("Ambush1", [58, 0.05, 18], 270, 35, 1.3), ("Ambush2", [58, 0.05, 48], 250, 40, 1.3)]
+    convoy, van = escort("obj2", depot, [0, 0.05, -18], [[46, 0.05, -18], [48, 0.05, 40], [48, 0.05, 80]], 90,
+                         ambush=ambush, hp=200)
+    root = L.level_root(7, L.stats(["obj0", "obj1", "obj2", "obj3"], ["robot"] * 4, 360,
+                                   "Defeat the patrol robots, sweep the compound through the gates, escort the supply "
+                                   "van to the depot and walk into the bay. / 击败巡逻机器人，穿过关卡搜查营地，护送补给"
+                                   "车到仓库，然后走进车位。",
                                    update=True, health=True), [
         L.props(),
         marker("obj0", [0, 0, 36], colour="#ff3030", show_beacon=False, children=[
@@ -271,19 +328,28 @@ def level7():
             walker_at("Patrol3", [16, 0.05, 22], rot=210, hp=40, rate=1.1, active=False, engaged=False),
             walker_at("Patrol4", [-14, 0.05, 26], rot=160, hp=40, rate=1.1, active=False, engaged=False),
             walker_at("Patrol5", [8, 0.05, 30], rot=190, hp=45, rate=1.0, active=False, engaged=False)]),
-        parking_marker("obj1", [0, 0, 64], size=(5, 3, 5)),
+        checkpoint_course("obj1", sweep, width=6),
+        convoy,
+        parking_marker("obj3", [depot[0] - 10, 0, depot[2]], size=(5, 3, 5)),
+        van,
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
         box("Yard", "#9aa0a8", [0, 0.03, 35], [70, 0.06, 70], shadows=False),
+        road("ServiceRoad", (-4, -18), (48, -18), dashes=False),
+        road("EastRoad", (48, -22), (48, 92), dashes=False),
+        building("Depot", 62, 100, 14, 10, 6, colour="#7a6f5e", seed=310),
         compound_walls(),
         # The yard's four corners, over 25 m apart: a robot heads for one until it is 25 m
         # from it, then for another, so the patrol crosses the yard instead of milling about.
         enemy_waypoints([[-24, 0, 14], [24, 0, 16], [22, 0, 58], [-22, 0, 54]]),
         # The compound with a margin of 25 m around its walls on every side: the robot starts
         # outside the gate, and the fight can lead out of the compound (a tighter box, 110 m
-        # square, lost the autopilot's run of this mission). Quarter-metre cells halve the bake
-        # again; the walls stay an agent radius away.
-        nav_bounds([0, 0, 30], [120, 20, 130], cell=0.25),
+        # square, lost the autopilot's run of this mission); the escort's road and the ambush
+        # east of it are inside. Quarter-metre cells halve the bake again; the walls stay an
+        # agent radius away.
+        nav_bounds([0, 0, 30], [130, 20, 130], cell=0.25),
+        # Out of the compound by its south gate to the van.
+        L.routes(None, None, [[0, 0, 8], [0, 0, -6]]),
         L.intro([0, 1, -8], [5, 4, -15]),
     ])
     return root, frame.robot_wiring("Police_Robot")
@@ -397,13 +463,16 @@ def level9():
 
 def level10():
     berth = [0, 0, 120]
+    fuel = [34, 0, 46]  # the fuel pier on the east side of the harbour, past the mole
     zone = [60, 0, 2350]  # straight ahead of the harbour runway, over the ridges
-    root = L.level_root(10, L.stats(["obj0", "obj1"], ["ship", "cargo"], 330,
-                                    "Dock the ship, then fly the cargo plane in and land it. / 停好船，然后驾驶运输机进场降落。",
+    root = L.level_root(10, L.stats(["obj0", "obj1", "obj2"], ["ship", "ship", "cargo"], 360,
+                                    "Refuel the ship at the fuel pier, dock it, then fly the cargo plane in and land "
+                                    "it. / 在加油码头给船加油，停好船，然后驾驶运输机进场降落。",
                                     update=True), [
         L.props(),
-        parking_marker("obj0", berth, size=(9, 4, 17)),
-        marker("obj1", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
+        fuel_stop("obj0", fuel),
+        parking_marker("obj1", berth, size=(9, 4, 17)),
+        marker("obj2", zone, colour="#40ff90", collider=c("BoxCollider", isTrigger=True, size=[30, 8, 120],
                                                          center=[0, 4, 0]), comps=[c("ActivateLanding")]),
         inst("ship", id="ship", name="Ship", pos=[0, 0.2, 0]),
         inst("armed_missions/cargo_plane_flyable", id="cargo", name="CargoPlane", pos=[60, 0.05, 185], active=False),
@@ -425,7 +494,9 @@ def level10():
         hill("Hill1", -150, 700, 80, 40, 90), hill("Hill2", 170, 800, 90, 50, 100),
         hill("Hill3", -90, 1350, 90, 55, 100), hill("Hill4", 110, 1500, 80, 60, 90),
         hill("Hill5", -160, 1900, 100, 45, 110), hill("Hill6", 150, 2050, 90, 40, 100),
-        L.routes([[38, 0, 16], [32, 0, 42], [4, 0, 66]],
+    ] + fuel_pier(fuel) + [
+        # Round the mole's east end to the fuel pier, then back across the harbour to the berth.
+        L.routes([[22, 0, 10], [30, 0, 24]], [[20, 0, 62], [8, 0, 74], [4, 0, 92]],
                  [[60, 60, 700], [60, 75, 1300], [60, 55, 1650], [60, 40, 1950]]),
         L.intro([0, 1, 0], [10, 8, -16]),
     ])

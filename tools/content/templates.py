@@ -7,6 +7,7 @@ from lib import c, obj, mesh, box, rgb, write_template, write, dust
 
 EXPLOSION = "template:explosion"
 SCORCH = "textures/scorch.png"
+DENT = "textures/dent.png"
 
 # The robot's aiming rig (see robot()): the Torso bone's rest angles, the arms under it, and the
 # right arm raised straight ahead (its length, local -y, along the body's forward axis).
@@ -276,7 +277,9 @@ def robot():
               emission={"rateOverTime": 14}, shape={"shape": 2},
               collision={"enabled": True, "lifetimeLoss": 1}),
             c("AudioSource", clip="audio/shot.wav", playOnAwake=False),
-            c("BulletScript", damage=5, hitEffect="template:spark")]),
+            c("BulletScript", damage=5, hitEffect="template:spark"),
+            # Where the stream strikes a vehicle or a robot, a dent rides on the part it hit.
+            c("Dents", texture=DENT)]),
         obj("muzzle", "Muzzle", pos=[0.47, 0.19, 0.95], comps=[
             c("ParticleSystem", playOnAwake=False, loop=True, duration=0.2, startLifetime=0.07, startSpeed=2,
               startSize=0.75, startColor=rgb("#ffe070"), emission={"rateOverTime": 30}, shape={"shape": 2},
@@ -547,7 +550,10 @@ def templates():
     write_template("wreck", wreck())
     write_template("missile", projectile("missile", "Missile", "MissileMover", "#ff8a20", 0.25, 60, 50, False,
                                          {"collisionEffect": EXPLOSION}, lifetime=5))
-    write_template("enemy_bullet", projectile("ebullet", "EnemyBullet", "EnemyBulletMover", "#ff4040", 0.2, 45, 10, True))
+    enemy_bullet = projectile("ebullet", "EnemyBullet", "EnemyBulletMover", "#ff4040", 0.2, 45, 10, True,
+                              {"hitEffect": "template:spark"})
+    enemy_bullet["components"].append(c("Dents", texture=DENT, size=0.45))
+    write_template("enemy_bullet", enemy_bullet)
     write_template("enemy_missile", projectile("emissile", "EnemyMissile", "EnemyMissileMover", "#ff2010", 0.3, 35,
                                                20, True, {"collisionEffect": EXPLOSION}, lifetime=6))
     write_template("Police_Robot", robot())

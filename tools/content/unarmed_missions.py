@@ -238,18 +238,35 @@ def fuel_station(name, pos):
     return obj(None, name, pos=pos, children=pumps + [mesh("Canopy", "models/fuel_canopy.glb", "#ffffff")])
 
 
+def fuel_stop(id, fuel):
+    """A refuelling objective for the ship: the marker (a "Door" volume the ship's detector opens)
+    holds the hose, whose animation snaps the ship onto the spot and reports the refuel, and the
+    pump light. The pier, pumps, rail and tank stand east of the spot (fuel_pier)."""
+    return marker(id, fuel, tag="Door", collider=c("BoxCollider", isTrigger=True, size=[14, 6, 18], center=[0, 1, 0]),
+                  children=[
+                      obj("hoseA", "HoseA", comps=[c("Animator", controller="anim/fuel_hose.controller.json"),
+                                                   c("RefeulingAnim"),
+                                                   c("BoxCollider", isTrigger=True, size=[8, 4, 12], center=[0, 1, 0])],
+                          children=[obj(None, "Arm", pos=[6, 4, 0], children=[
+                              box("Boom", "#e0a020", [-2.5, 0, 0], [5, 0.4, 0.4]),
+                              box("Nozzle", "#222222", [-5, -0.6, 0], [0.3, 1.2, 0.3])])]),
+                      obj("hoseB", "HoseB", pos=[6, 0, 5], comps=[c("Animator", controller="anim/door_left.controller.json")],
+                          children=[box("Light", "#ff5050", [0, 4.5, 0], [0.5, 0.5, 0.5], emissive="#c02020")])])
+
+
+def fuel_pier(fuel):
+    """The fuel pier east of a refuelling spot: the pier, the pumps under their canopy, a rail
+    and the tank."""
+    return [solid_box("FuelPier", "#8a7f70", [fuel[0] + 9, 0.6, fuel[2]], [5, 1.6, 34]),
+            fuel_station("FuelStation", [fuel[0] + 9, 1.4, fuel[2]]),
+            fence("FuelPierRail", fuel[0] + 11.3, fuel[2] - 17, fuel[0] + 11.3, fuel[2] + 4, y=1.4),
+            obj(None, "FuelTank", pos=[fuel[0] + 13, 0.5, fuel[2] + 8], comps=[c("BoxCollider", size=[5, 5, 5], center=[0, 2.5, 0])],
+                children=[mesh("Tank", "models/fuel_tank.glb", "#ffffff")])]
+
+
 def level3():
     fuel = [30, 0, 80]
-    station = marker("obj1", fuel, tag="Door", collider=c("BoxCollider", isTrigger=True, size=[14, 6, 18], center=[0, 1, 0]),
-                     children=[
-                         obj("hoseA", "HoseA", comps=[c("Animator", controller="anim/fuel_hose.controller.json"),
-                                                      c("RefeulingAnim"),
-                                                      c("BoxCollider", isTrigger=True, size=[8, 4, 12], center=[0, 1, 0])],
-                             children=[obj(None, "Arm", pos=[6, 4, 0], children=[
-                                 box("Boom", "#e0a020", [-2.5, 0, 0], [5, 0.4, 0.4]),
-                                 box("Nozzle", "#222222", [-5, -0.6, 0], [0.3, 1.2, 0.3])])]),
-                         obj("hoseB", "HoseB", pos=[6, 0, 5], comps=[c("Animator", controller="anim/door_left.controller.json")],
-                             children=[box("Light", "#ff5050", [0, 4.5, 0], [0.5, 0.5, 0.5], emissive="#c02020")])])
+    station = fuel_stop("obj1", fuel)
     # The berth leaves room round the ship (3.4 m by 10) on every side, as it drifts in.
     berth, berth_size = [-30, 0, 150], (20, 26)
     buoys = [obj(None, "Buoy%d" % i, pos=[x, 0, z], comps=[c("SphereCollider", radius=0.8)], children=[
@@ -271,11 +288,7 @@ def level3():
                comps=[c("CheckParkingSpot")], children=[bay_lines(berth_size[0] - 2, berth_size[1] - 2)]),
         inst("ship", id="ship", pos=[0, 0, 0]),
         water("Sea", [0, -0.2, 100], [600, 600]),
-        solid_box("FuelPier", "#8a7f70", [fuel[0] + 9, 0.6, fuel[2]], [5, 1.6, 34]),
-        fuel_station("FuelStation", [fuel[0] + 9, 1.4, fuel[2]]),
-        fence("FuelPierRail", fuel[0] + 11.3, fuel[2] - 17, fuel[0] + 11.3, fuel[2] + 4, y=1.4),
-        obj(None, "FuelTank", pos=[fuel[0] + 13, 0.5, fuel[2] + 8], comps=[c("BoxCollider", size=[5, 5, 5], center=[0, 2.5, 0])],
-            children=[mesh("Tank", "models/fuel_tank.glb", "#ffffff")]),
+    ] + fuel_pier(fuel) + [
         solid_box("BerthPier", "#8a7f70", [berth[0] - berth_size[0] / 2 - 3, 0.6, berth[2]], [5, 1.6, 40]),
         solid_box("BerthShed", "#b55a3a", [berth[0] - berth_size[0] / 2 - 10, 3, berth[2]], [8, 5, 16]),
         solid_box("Breakwater", "#7d7468", [-60, 1, 60], [6, 3, 180]),

@@ -122,6 +122,7 @@ TEXTS = {
     "lose.water": ("你掉进了水里。", "You fell into the water."),
     "lose.obstacle": ("你撞上了障碍物。", "You hit an obstacle."),
     "lose.left-area": ("你离开了任务区域。", "You left the mission area."),
+    "lose.escort-destroyed": ("护送的车辆被摧毁了。", "The vehicle you were escorting was destroyed."),
     "lose.quit": ("你放弃了任务（R）。", "You gave up the mission (R)."),
     "lose.unnamed": ("任务失败。", "Mission failed."),
     # Heads-up display: guidance, the parking count, instruments
