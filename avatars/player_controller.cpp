@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "avatars/aim_assist.h"
 #include "avatars/cameras.h"
 #include "combat/combat_rules.h"
 #include "core/kit.h"
@@ -50,12 +51,24 @@ Transform* PlayerController::followCameraTarget() const {
 
 void PlayerController::update() {
     // The weapons work in and out of shooting mode; only the camera steps need it.
+    if (!shootingMode) aimShots();
     fireWeapons();
     if (!shootingMode) return;
     Transform& cam = mainCam->transform();
     const float t = std::clamp(world().time().deltaTime * camShakeBackSpeed, 0.0f, 1.0f);
     cam.setPosition(glm::mix(cam.position(), shoulderCam->transform().position(), t));
     TouchSwipes();
+}
+
+// Switched off (the director hides the robot for a moment at every objective of a mission that
+// hands over vehicles), the stream has stopped with its object: the firing state goes with it,
+// so fire still held starts the stream again the next frame.
+void PlayerController::onDisable() {
+    if (!groundShooting) return;
+    groundShooting = false;
+    if (anime) anime->setBool(anim::Shoot, false);
+    if (ParticleSystem* p = bullets.get()) p->stop();
+    if (ParticleSystem* p = muzzle.get()) p->stop();
 }
 
 void PlayerController::fireWeapons() {
@@ -75,12 +88,12 @@ void PlayerController::fireWeapons() {
         muzzle->stop();
     }
     const double now = world().time().time;
-    if (held) core::noteFighting(*this);
+    if (held && shootingAtEnemies()) core::noteFighting(*this);
     // A press that comes too early is dropped, not queued.
     if (live && in.getButtonDown(core::inputs::FireMissile))
         combat::fireOnCadence(nextFireTime, missileRate, now, [&] {
             shake(0.05f, 0.2f);
-            core::noteFighting(*this);
+            if (shootingAtEnemies()) core::noteFighting(*this);
             Transform& spawn = bulletSpawnPoint->transform();
             Instantiate(missile.require(), spawn.position(), spawn.rotation());
         });
@@ -89,6 +102,45 @@ void PlayerController::fireWeapons() {
             shake(0.025f, 0.1f);
             need<AudioSource>(bullets->object()).play();
         });
+}
+
+// Out of shooting mode the shots leave straight ahead, or bent towards the objective's target
+// when it stands in the aim assist's cone (yaw only: they stay level, as the robot holds them).
+void PlayerController::aimShots() {
+    glm::vec3 target;
+    const bool assisted = aimAssistTarget(core::director().activeObjective.get(), transform().position(),
+                                          transform().forward(), target);
+    for (Object* o : {&bullets->object(), &muzzle->object(), bulletSpawnPoint.get()}) {
+        if (!o) continue;
+        Transform& t = o->transform();
+        if (!assisted) {
+            t.setLocalRotation(glm::quat(1, 0, 0, 0));
+            continue;
+        }
+        const glm::vec3 p = t.position();
+        t.lookAt({target.x, p.y, target.z});
+    }
+}
+
+bool PlayerController::shootingAtEnemies() const {
+    constexpr float kReach = 25;      // m: an enemy this close makes any fire a fight
+    constexpr float kLineOfFire = 60; // m: how far along the shots an enemy counts
+    constexpr float kNearMiss = 5;    // m off the line of fire that still counts as at it
+    const Transform& gun = bulletSpawnPoint ? bulletSpawnPoint->transform() : transform();
+    const glm::vec3 from = gun.position();
+    const glm::vec3 along = gun.forward();
+    bool found = false;
+    world().forEachActive([&](Object& o) {
+        if (found) return;
+        if (!o.compareTag(core::tags::Enemy) && !o.compareTag(core::tags::EnemyCar) &&
+            !o.compareTag(core::tags::EnemyTank))
+            return;
+        const glm::vec3 d = o.transform().position() - from;
+        const float ahead = glm::dot(d, along);
+        const float off = glm::length(d - along * ahead);
+        found = glm::length(d) <= kReach || (ahead > 0 && ahead <= kLineOfFire && off <= kNearMiss);
+    });
+    return found;
 }
 
 void PlayerController::shake(float power, float duration) {
@@ -131,6 +183,9 @@ void PlayerController::ActivateShootingMode() {
         cam.transform().setPositionAndRotation(shoulderCam->transform().position(),
                                                shoulderCam->transform().rotation());
         muzzle->stop();
+        // Shots go where the cross-hair is: no bend left from the aim assist.
+        for (Object* o : {&bullets->object(), &muzzle->object(), bulletSpawnPoint.get()})
+            if (o) o->transform().setLocalRotation(glm::quat(1, 0, 0, 0));
         for (auto* o : {&gunMesh, &crossHair, &fireButton, &missileButton}) (*o)->setActive(true);
     } else {
         shootingMode = false;

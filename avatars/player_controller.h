@@ -50,6 +50,7 @@ public:
     void start() override;
     void update() override;
     void lateUpdate() override;
+    void onDisable() override;
     void ActivateShootingMode();
     void DeActiveShootingMode();
     void HandSwipe();
@@ -68,7 +69,11 @@ private:
     void findParts();
     void CheckShootingStatus();
     void TouchSwipes();
+    void aimShots();
     void fireWeapons();
+    // Whether the robot's fire is part of a fight: an enemy stands within reach, or the shots
+    // go at or close past one. Shots into empty air (or at a range's targets) are not.
+    bool shootingAtEnemies() const;
     void shake(float power, float duration);
 
     ir::Handle<ir::Animator> anime;

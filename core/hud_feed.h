@@ -38,8 +38,8 @@ struct ViewShake {
 };
 
 // When the player last fought (game time): an enemy shot or a walking robot spotting the
-// player, or the player's own weapons firing. The music stays on its combat loop for a quiet
-// spell after the last of these.
+// player, or the player's own weapons firing at enemies. The music stays on its combat loop for
+// a quiet spell after the last of these.
 struct FightClock {
     double last = -1;
     void note(double now) { last = now > last ? now : last; }

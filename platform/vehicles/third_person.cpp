@@ -155,12 +155,26 @@ void ThirdPersonUserControl::update() {
         fwd = flat(cam->transform().forward(), flat(cam->transform().up()));
         right = glm::vec3(fwd.z, 0, -fwd.x);
     }
+    // Walking back towards a camera that swings round behind the character would turn "back"
+    // with the camera, and the character would spin on the spot: while back is held, the
+    // directions stay those of the moment it was pressed, so the character turns round once
+    // and walks away along them. Only with the camera steering (horizontal input on); in the
+    // aiming mode the character faces the camera and steps back.
+    if (v < 0 && horizontalInput) {
+        if (!m_backHeld) m_backFwd = fwd;
+        m_backHeld = true;
+        fwd = m_backFwd;
+        right = glm::vec3(fwd.z, 0, -fwd.x);
+    } else {
+        m_backHeld = false;
+    }
     m_move = fwd * v + right * h;
     c->Move(m_move, w.jump);
 }
 
 void ThirdPersonUserControl::onDisable() {
     m_move = glm::vec3(0);
+    m_backHeld = false;
     if (auto* c = getComponent<ThirdPersonCharacter>()) c->Move(glm::vec3(0), false);
 }
 

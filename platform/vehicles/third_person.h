@@ -77,6 +77,8 @@ public:
 
 private:
     glm::vec3 m_move{0};
+    bool m_backHeld = false;     // the back input was held last frame
+    glm::vec3 m_backFwd{0, 0, 1};  // the camera's forward when it was pressed
 };
 
 }  // namespace ir

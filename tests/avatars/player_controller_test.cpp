@@ -157,6 +157,62 @@ TEST_F(Robot, HeldFireRunsTheStreamOnceAndRepeatsSoundAndShakeEveryPoint4Seconds
     EXPECT_FALSE(pc.inShootingMode()) << "the weapons fire outside shooting mode too";
 }
 
+// The director hides the robot for a moment at each objective of a mission that hands over
+// vehicles; fire held through it keeps firing (before, the stream stayed stopped until the
+// button was let go and pressed again).
+TEST_F(Robot, HeldFireGoesOnFiringAfterTheRobotIsSwitchedOffAndOnAgain) {
+    auto& pc = robot();
+    step();
+    input(world).setButtonDown("FireBullets");
+    step();
+    ASSERT_TRUE(pc.bullets->isPlaying());
+    pc.object().setActive(false);
+    pc.object().setActive(true);
+    step();
+    EXPECT_TRUE(pc.bullets->isPlaying());
+    EXPECT_TRUE(pc.muzzle->isPlaying());
+    EXPECT_TRUE(anim->getBool("Shoot"));
+}
+
+// Out of shooting mode the shots bend towards the objective's target inside the assist's cone
+// (or close by to the side); anything else, or a target of no current objective, is shot at
+// straight ahead. A key tap turns the robot by tens of degrees, too coarse to aim with.
+TEST_F(Robot, ShotsOutOfShootingModeBendToTheObjectivesTargetInTheCone) {
+    struct Case {
+        glm::vec3 at;
+        bool objective;  // under the running objective's marker
+        bool bends;
+    };
+    const Case cases[] = {
+        {{3, 0, 20}, true, true},     // 8.5 degrees off, in range
+        {{2.5f, 0, 5}, true, true},   // 27 degrees off but close: a wide robot
+        {{12, 0, 20}, true, false},   // 31 degrees off at 23 m
+        {{0, 0, 60}, true, false},    // beyond the bullets' reach
+        {{3, 0, 20}, false, false},   // not the objective's
+        {{0, 0, -20}, true, false},   // behind
+    };
+    auto& pc = robot();
+    gm().activePlayer = &pc.object();
+    Object& marker = world.createObject("obj0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.z << (c.objective ? "" : " elsewhere"));
+        Object& target = world.createObject("Target", c.objective ? &marker.transform() : nullptr);
+        target.setTag("ShootTarget");
+        target.transform().setPosition(c.at);
+        gm().activeObjective = &marker;
+        step();
+        const glm::vec3 from = pc.bullets->transform().position();
+        const glm::vec3 shot = pc.bullets->transform().forward();
+        const glm::vec3 to = glm::normalize(glm::vec3(c.at.x, from.y, c.at.z) - from);
+        if (c.bends)
+            EXPECT_GT(glm::dot(shot, to), 0.9999f);
+        else
+            EXPECT_GT(shot.z, 0.9999f) << "straight ahead";
+        Destroy(target);
+        step();
+    }
+}
+
 TEST_F(Robot, ShootingModeToggleMovesTheCameraAndRestoresEverythingOnLeaving) {
     auto& pc = robot();
     step();

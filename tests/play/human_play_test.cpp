@@ -29,6 +29,7 @@ TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
         {"win_mission_5", 5, 180, 3},  // race the valley past the turrets and two gates, brake into the bay
         {"win_mission_4", 4, 300, 3},  // crew car to the hangar, take off, climb over the hills, land far away
         {"win_mission_10", 10, 360, 3},  // round the mole to the fuel pier, into the berth, a straight flight to the far runway
+        {"win_mission_8", 8, 300, 5},  // radar, guards and truck by hip fire, transform, the drive to the bay
     };
     std::vector<std::unique_ptr<MissionRun>> started;
     for (auto& r : runs)

@@ -9,6 +9,7 @@
 #include "avatars/mission_music.h"
 #include "core/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/ui/widgets.h"
 #include "tests/content/content_fixture.h"
 
@@ -98,6 +99,45 @@ TEST_F(Music, FightingSwitchesToTheCombatLoopAndAQuietSpellBack) {
     runFor(10);
     expectOneLoop("audio/music_mission.ogg");
     EXPECT_GT(music->calm->time(), calmPausedNear) << "the calm loop resumes, it does not restart";
+}
+
+// The robot's own fire brings in the combat loop only in a fight: shots into empty air on the
+// calm range of mission 6 (its targets ahead, the jeeps well off the line of fire) leave the calm
+// loop playing; the same fire with an enemy jeep standing close by is a fight.
+TEST_F(Music, TheRobotsFireIsAFightOnlyNearEnemies) {
+    openMission(6);
+    auto* music = named("Music")->getComponent<avatars::MissionMusic>();
+    ASSERT_NE(music, nullptr);
+    const glm::vec3 robot = core::GameManager::instance->activePlayer->transform().position();
+    input(world).setButtonDown("FireBullets");
+    runFor(4);
+    EXPECT_EQ(music->combatMix(), 0.0f) << "firing into the air is not a fight";
+    expectOneLoop("audio/music_mission.ogg");
+    input(world).setButtonUp("FireBullets");
+    runFor(0.5);
+
+    struct Case {
+        const char* name;
+        glm::vec3 jeepOffset;  // from the robot, which faces +z
+    } cases[] = {
+        {"a jeep beside the robot", {-12, 0, 6}},
+        {"a jeep far down the line of fire", {2, 0, 50}},
+    };
+    Object* jeep = named("JeepC");
+    ASSERT_NE(jeep, nullptr);
+    const glm::vec3 home = jeep->transform().position();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        jeep->transform().setPosition(robot + k.jeepOffset);
+        input(world).setButtonDown("FireBullets");
+        runFor(1);
+        input(world).setButtonUp("FireBullets");
+        runFor(0.1);
+        EXPECT_GT(music->combatMix(), 0.3f) << "the combat loop comes in";
+        jeep->transform().setPosition(home);
+        runFor(14);
+        EXPECT_EQ(music->combatMix(), 0.0f) << "back to calm after the quiet spell";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/register.h"
+#include "platform/vehicles/cameras.h"
 #include "platform/vehicles/vehicle_util.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
@@ -66,6 +67,29 @@ TEST_F(Character, ClearedHorizontalInputReadsTheHorizontalAxisAsZero) {
     uc.horizontalInput = true;
     runFor(1);
     EXPECT_GT(ch.transform().position().x, 0.5f);
+}
+
+// Held back with the follow camera swinging round behind it, the character turns round once
+// and walks away; before, "back" turned with the camera and the character spun on the spot.
+TEST_F(Character, HeldBackWithAFollowCameraTurnsRoundAndWalksAway) {
+    auto& ch = character();
+    auto& uc = *ch.getComponent<ThirdPersonUserControl>();
+    auto& cam = world.createObject("robot_cam");
+    auto& follow = cam.addComponent<FollowCamera>();
+    follow.distance = 4.5f;
+    follow.height = 1.4f;
+    follow.SetTarget(&ch.object());
+    uc.cameraTransform = &cam;
+    runFor(0.5);
+    input(world).setAxis(kVertical, -1);
+    runFor(4);
+    const glm::vec3 p = ch.transform().position();
+    EXPECT_LT(p.z, -12) << "walked back along the camera's first heading (-z)";
+    EXPECT_NEAR(p.x, 0, 1.5f);
+    EXPECT_LT(vehicle_detail::flat(ch.transform().forward()).z, -0.95f) << "faces its way";
+    input(world).setAxis(kVertical, 1);
+    runFor(1);
+    EXPECT_LT(ch.transform().position().z, p.z - 2) << "forward again follows the camera, now behind it";
 }
 
 TEST_F(Character, JumpsAndLandsAgain) {
