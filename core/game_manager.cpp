@@ -170,7 +170,13 @@ void GameManager::updateObjective() {
     }
 }
 
-void GameManager::CheckDelayUpdate() { invoke(&GameManager::UpdateSubObjective, 3.0f); }
+// One look at the course 3 s after the latest report: two reports within 3 s (two rings passed,
+// two robots down) would otherwise look twice, and the second look would fall on the objective
+// after it and could close that one too.
+void GameManager::CheckDelayUpdate() {
+    cancelInvoke(&GameManager::UpdateSubObjective);
+    invoke(&GameManager::UpdateSubObjective, 3.0f);
+}
 
 void GameManager::UpdateSubObjective() {
     if (!playerInControl()) return;

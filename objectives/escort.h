@@ -7,9 +7,9 @@
 // keeps a few metres behind itself.
 //
 // Frame order, in update(): the objective begins (the director activated its marker) -> the
-// follower starts; then, while under way: arrival is checked first, else the pace is set for
-// this frame (drive or wait) and the lead point follows. Hits come through the physics messages
-// of the shots (TakeHit) between frames.
+// follower starts; then, while under way: arrival is checked first, else the pace is set (drive
+// or wait; the follower, updated before this component, takes it from its next step) and the
+// lead point follows. Hits come through the physics messages of the shots (TakeHit).
 #pragma once
 
 #include "platform/object/reflect.h"

@@ -104,8 +104,22 @@ void TriggerDetector::collectRing(Object& ring) {
     collected.push_back(&ring);
     if (auto* sound = ring.getComponent<AudioSource>()) sound->play();
     core::hideMinimapMarker(ring);
+    showNextRing(ring);
     director().CheckDelayUpdate();
     Destroy(ring);
+}
+
+// The next ring or gate of the course shows the moment one is passed: at flying or racing speed
+// the director's 3 s (it looks at the course again then) put it up only a few metres ahead.
+void TriggerDetector::showNextRing(const Object& passed) {
+    const Transform* course = passed.transform().parent();
+    if (!course || &course->object() != director().activeObjective.get()) return;
+    for (Transform* t : course->children()) {
+        Object& next = t->object();
+        if (&next == &passed || !next.compareTag(tags::Rings)) continue;
+        if (!next.activeSelf()) next.setActive(true);
+        return;
+    }
 }
 
 void TriggerDetector::onTriggerStay(Collider& other) {

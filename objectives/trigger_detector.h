@@ -34,6 +34,7 @@ public:
 private:
     bool isAeroplane() const;
     void collectRing(ir::Object& ring);
+    void showNextRing(const ir::Object& passed);
 
     ir::Handle<ir::Rigidbody> rb;
     glm::vec3 playerPos{0};

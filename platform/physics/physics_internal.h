@@ -13,6 +13,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/zone_grid.h"
 
 namespace ir {
 namespace detail {
@@ -46,6 +47,19 @@ inline int groupOf(const ObjectTag& t) {
     return t.shape ? 1 | kGroupBody : 1 | kGroupBody | kGroupPlain;
 }
 
+// What a body (or a trigger riding one) found of the trigger volumes in the zone grid: the
+// touching pairs (its collider first, the volume second), kept while it sleeps and nothing in
+// the grid or its own shape changed, as Bullet keeps a sleeping pair as it was.
+struct ZoneTouches {
+    std::vector<std::pair<ShapeRecord*, ShapeRecord*>> pairs;
+    uint64_t grid = ~uint64_t(0);  // ZoneGrid::version() when found
+    uint64_t shape = 0;            // the body's version when found
+    btScalar reach = -1;           // the object's own contact distance, for that version
+    uint64_t reachOf = 0;
+};
+
+constexpr uint32_t kNoZone = ~uint32_t(0);
+
 struct ShapeRecord {
     PhysicsSystem::Impl* sys = nullptr;
     Collider* collider = nullptr;  // nullptr once the collider left (shape kept until rebuild)
@@ -61,6 +75,10 @@ struct ShapeRecord {
     std::unique_ptr<btTriangleMesh> mesh;         // a mesh's triangles
     std::unique_ptr<btCollisionObject> object;    // own object: static colliders and triggers
     ObjectTag tag;
+    // A trigger on no body lives in Impl::zones (this is its slot), outside Bullet's world.
+    uint32_t zoneSlot = kNoZone;
+    btScalar zoneReach = 0;   // its contact distance (Bullet derives it from the shape's bounds)
+    ZoneTouches zoneTouches;  // a trigger riding a body: the volumes it touches
     uint64_t key = 0;        // the collider's shapeKey when built
     glm::vec3 scale{1};      // the object's lossy scale when built
     uint64_t stamp = 0;      // the collider transform's changeStamp when last synced
@@ -85,6 +103,7 @@ struct BodyRecord {
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
     std::vector<ShapeRecord*> attached;   // every live collider record on this body
     ObjectTag tag;
+    ZoneTouches zoneTouches;  // the trigger volumes its solid colliders touch
     bool shapeDirty = true;
     bool fresh = true;     // velocities and pushes given before it entered are still to apply
     bool unparked = false; // a parked body taken for this record, still in Bullet's world: the
@@ -297,6 +316,16 @@ struct PhysicsSystem::Impl {
     std::vector<std::pair<uint64_t, uint32_t>> packedOrder;   // the same, sorted on one word
     void sortOrder();
     void readContacts(detail::PairData& pd);
+    // Trigger volumes on no body, outside Bullet's world: each body and each trigger riding a
+    // body looks them up before the step, from the poses Bullet's own narrow phase will use.
+    detail::ZoneGrid zones;
+    void enterZone(detail::ShapeRecord& s);
+    void moveZone(detail::ShapeRecord& s);
+    void leaveZone(detail::ShapeRecord& s);
+    void findZoneTouches();
+    std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> zoneScratch;
+    // Volumes a query probe overlaps (penetrating), appended.
+    void zonesOverlapping(btCollisionObject& probe, std::vector<detail::ShapeRecord*>& out);
     // Trigger pairs the dispatcher found touching in this step's distance tests.
     std::vector<std::pair<detail::ShapeRecord*, detail::ShapeRecord*>> triggerTouches;
     void addTouching(detail::ShapeRecord* s0, detail::ShapeRecord* s1, const btPersistentManifold* m,
@@ -325,6 +354,9 @@ namespace detail {
 PhysicsSystem::Impl* implOf(World& world);  // nullptr when the world has no physics
 // Builds the Bullet shape of a collider at a world scale; false (logged) for bad data.
 bool buildShape(const Collider& c, const glm::vec3& scale, ShapeRecord& out);
+// Whether two convex shapes lie within `reach` of each other (their margins included).
+bool withinDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    btScalar reach);
 // The collider's shape as triangles in world space.
 void appendTriangles(const Collider& c, std::vector<glm::vec3>& v, std::vector<int>& idx);
 }  // namespace detail

@@ -242,6 +242,7 @@ std::vector<Collider*> overlapSphere(World& world, const glm::vec3& center, floa
     cb.probe = &probe;
     cb.triggers = includeTriggers;
     impl->dynamics->contactTest(&probe, cb);
+    if (includeTriggers) impl->zonesOverlapping(probe, cb.found);  // volumes outside Bullet's world
     std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
     for (auto* s : cb.found)

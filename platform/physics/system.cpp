@@ -142,6 +142,15 @@ std::unique_ptr<btRigidBody> PhysicsSystem::Impl::unpark() {
 
 namespace detail {
 
+bool withinDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    btScalar reach) {
+    btGjkEpaSolver2::sResults r;
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (!btGjkEpaSolver2::Distance(a, ta, b, tb, guess, r)) return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    // The test runs on the shapes less their margins.
+    return r.distance - a->getMargin() - b->getMargin() < reach;
+}
+
 Dispatcher::Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl)
     : btCollisionDispatcher(config), m_impl(impl) {
     setNearCallback(&Dispatcher::nearCallback);
@@ -165,12 +174,7 @@ bool withinContactDistance(const btCollisionObject* a, const btCollisionObject* 
     auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
     btScalar reach = std::min(sa->getContactBreakingThreshold(gContactBreakingThreshold),
                               sb->getContactBreakingThreshold(gContactBreakingThreshold));
-    btGjkEpaSolver2::sResults r;
-    btVector3 guess = b->getWorldTransform().getOrigin() - a->getWorldTransform().getOrigin();
-    if (!btGjkEpaSolver2::Distance(sa, a->getWorldTransform(), sb, b->getWorldTransform(), guess, r))
-        return r.status == btGjkEpaSolver2::sResults::Penetrating;
-    // The test runs on the shapes less their margins.
-    return r.distance - sa->getMargin() - sb->getMargin() < reach;
+    return withinDistance(sa, a->getWorldTransform(), sb, b->getWorldTransform(), reach);
 }
 
 void* const kTouching = reinterpret_cast<void*>(uintptr_t(1));
@@ -237,7 +241,7 @@ PhysicsSystem::Impl::~Impl() {
     vehicles.clear();
     for (auto& s : shapes) {
         if (s->collider) s->collider->m_rec = nullptr;
-        if (s->object) dynamics->removeCollisionObject(s->object.get());
+        if (s->object && s->zoneSlot == kNoZone) dynamics->removeCollisionObject(s->object.get());
     }
     for (auto& b : bodies) {
         if (b->rb) b->rb->m_rec = nullptr;
@@ -416,8 +420,12 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
             // the level, and a body asleep inside keeps its last contacts (so it stays "in").
             rec->object->forceActivationState(rec->trigger && body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             rec->tag.single = rec.get();
-            dynamics->addCollisionObject(rec->object.get(), groupOf(rec->tag), -1);
-            if (rec->trigger && !body) wakeBodiesIn(*rec->object);
+            if (rec->trigger && !body) {
+                enterZone(*rec);
+                wakeBodiesIn(*rec->object);
+            } else {
+                dynamics->addCollisionObject(rec->object.get(), groupOf(rec->tag), -1);
+            }
             if (body) body->triggers.push_back(rec.get());
             if (!body) ++staticVersion;
         } else {
@@ -443,7 +451,9 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
     shapes.pop_back();
     if (owned->body) std::erase(owned->body->attached, owned.get());
     owned->collider = nullptr;
-    if (owned->object) {
+    if (owned->zoneSlot != kNoZone) {
+        leaveZone(*owned);
+    } else if (owned->object) {
         dynamics->removeCollisionObject(owned->object.get());
         if (owned->body) std::erase(owned->body->triggers, owned.get());
         if (!owned->body && !owned->trigger) ++staticVersion;
@@ -716,8 +726,12 @@ void PhysicsSystem::Impl::syncShapeFromTransform(ShapeRecord& s) {
     }
     if (s.object) {
         s.object->setWorldTransform(toBt(wp, wr));
-        dynamics->updateSingleAabb(s.object.get());
-        if (s.trigger && !s.body) wakeBodiesIn(*s.object);
+        if (s.zoneSlot != kNoZone) {
+            moveZone(s);
+            wakeBodiesIn(*s.object);
+        } else {
+            dynamics->updateSingleAabb(s.object.get());
+        }
     } else if (s.body) {
         BodyRecord& b = *s.body;
         btTransform local = shapeLocal(b, c);
@@ -887,8 +901,9 @@ void PhysicsSystem::Impl::step(float dt) {
                 b.setAngularVelocity(w * (maxW / w.length()));
         }
     }
-    inStep = true;
     triggerTouches.clear();
+    findZoneTouches();
+    inStep = true;
     dynamics->stepSimulation(dt, 0, dt);
     inStep = false;
     ++steps;
@@ -1249,8 +1264,9 @@ void PhysicsSystem::ignoreLayerCollision(int a, int b, bool ignore) {
                                            [](uint32_t bits) { return bits != 0; });
     // Existing pairs were filtered when they formed: refilter by re-adding everything.
     auto& impl = *m_impl;
+    impl.zones.touch();  // the volumes' pairs are looked up again under the new rule
     for (auto& s : impl.shapes)
-        if (s->object) {
+        if (s->object && s->zoneSlot == kNoZone) {
             impl.dynamics->removeCollisionObject(s->object.get());
             impl.dynamics->addCollisionObject(s->object.get(), groupOf(s->tag), -1);
         }

@@ -122,6 +122,31 @@ TEST_F(Detector, RingIsCollectedOnceEvenWhenTwoPartsPassItInOneStep) {
     EXPECT_EQ(gm().objCount, 1) << "one sub-objective update: the last ring completes the objective";
 }
 
+// The next ring shows the moment one is passed. It used to wait for the director's look at the
+// course 3 s later, and a plane this fast was at the next ring before it was there to fly through.
+TEST_F(Detector, PassingARingShowsTheNextAtOnceSoAFastPlaneFliesThroughIt) {
+    auto& d = avatar(Kind::Plane);
+    Object& marker = *gm().objectives[0];
+    gm().activeObjective = &marker;
+    Handle<Object> rings[2];
+    for (int i = 0; i < 2; ++i) {
+        Object& ring = object("Ring", {0, 0, i ? 60.0f : 8.0f}, "Rings", &marker.transform());
+        volume(ring, {6, 6, 0.5f});
+        ring.addComponent<AudioSource>().playOnAwake = false;
+        ring.setActive(i == 0);
+        rings[i] = &ring;
+    }
+    step();
+    launch(d, 20);
+    runFor(0.6);
+    ASSERT_FALSE(rings[0]);
+    EXPECT_TRUE(rings[1]->activeSelf()) << "shown as the first is passed";
+    runFor(2.8);  // at z 68 now, before the director's look at the course
+    EXPECT_FALSE(rings[1]) << "flown through";
+    runFor(3.5);
+    EXPECT_EQ(gm().objCount, 1) << "the course is done";
+}
+
 TEST_F(Detector, StayingInADoorVolumeOpensItOnceAndLeavingClosesIt) {
     auto& d = avatar(Kind::Plane);
     Object& door = object("Hangar", {0, 0, 10}, "Door");

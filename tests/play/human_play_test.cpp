@@ -30,6 +30,8 @@ TEST(HumanPlay, KeyboardTimelinesWinTheFirstMissionsOfEachKind) {
         {"win_mission_4", 4, 300, 3},  // crew car to the hangar, take off, climb over the hills, land far away
         {"win_mission_10", 10, 360, 3},  // round the mole to the fuel pier, into the berth, a straight flight to the far runway
         {"win_mission_8", 8, 300, 5},  // radar, guards and truck by hip fire, transform, the drive to the bay
+        {"win_mission_9", 9, 240, 1},  // take off, settle at the rings' height, rudder taps ring by ring down the canyon
+        {"win_mission_11", 11, 420, 7},  // both waves and the truck by hip fire, transform, park, transform back, the target
     };
     std::vector<std::unique_ptr<MissionRun>> started;
     for (auto& r : runs)

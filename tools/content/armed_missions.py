@@ -261,9 +261,9 @@ def level6():
         target_marker("obj3", [14, 0, 22], rot=-30),
         target_marker("obj4", [-6, 0, 72], rot=10),
         checkpoint_course("obj5", course, width=7),
-        # Past the last gate a supply truck parked west of the back stop makes a run for the far
-        # corner of the field.
-        chase_marker("obj6", [-30, 0, 106], [[-25, 0, 10], [-55, 0, 25], [-85, 0, 32]], speed=6, rot=-70),
+        # Past the last gate a supply truck parked beyond the back stop makes a run for the far west
+        # of the field.
+        chase_marker("obj6", [-30, 0, 100], [[-25, 0, 6], [-55, 0, 15], [-80, 0, 18]], speed=6, rot=-70),
         robot_at([0, 0, 0]),
         ground("Ground", SAND, [300, 300]),
         box("RangePad", "#9a958b", [0, 0.03, 34], [50, 0.06, 80], shadows=False),
@@ -330,7 +330,7 @@ def level7():
             walker_at("Patrol5", [8, 0.05, 30], rot=190, hp=45, rate=1.0, active=False, engaged=False)]),
         checkpoint_course("obj1", sweep, width=6),
         convoy,
-        parking_marker("obj3", [depot[0] - 10, 0, depot[2]], size=(5, 3, 5)),
+        parking_marker("obj3", [58, 0, 88], size=(5, 3, 5)),  # in front of the depot
         van,
         robot_at([0, 0, -8]),
         ground("Ground", "#7d8a6a", [300, 300]),
