@@ -1,6 +1,7 @@
 // Scene-nameable classes of the mission core.
 #include "core/register.h"
 
+#include "core/beacon_fade.h"
 #include "core/director_follow_target.h"
 #include "core/game_manager.h"
 #include "core/ground_marks.h"
@@ -19,4 +20,5 @@ void registerCoreClasses() {
     ir::registerClass<core::GroundMark>();
     ir::registerClass<core::TyreMarks>();
     ir::registerClass<core::Dents>();
+    ir::registerClass<core::BeaconFade>();
 }

@@ -50,12 +50,13 @@ void Escort::arrive() {
     core::reportObjective();
 }
 
-// It drives while the player is within reach and waits for them otherwise.
+// It drives while the player is within reach and waits for them otherwise; once the mission
+// is over (the player died, the time ran out) it stays where it is.
 void Escort::pace() {
     const core::GameManager& gm = core::director();
     const Object* player = gm.activePlayer.get();
     const bool near = player && glm::distance(player->transform().position(), transform().position()) <= leash;
-    follower().move = near;
+    follower().move = near && !gm.gameOver;
 }
 
 void Escort::leadPlayer() {

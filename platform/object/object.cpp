@@ -118,9 +118,16 @@ void Transform::setRotation(const glm::quat& q) {
     markDirty();
 }
 
+// One change, one stamp: the same placement setPosition then setRotation would give.
 void Transform::setPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    setPosition(p);
-    setRotation(q);
+    if (m_parent) {
+        m_localPosition = glm::vec3(glm::inverse(m_parent->localToWorld()) * glm::vec4(p, 1));
+        m_localRotation = glm::normalize(glm::inverse(m_parent->rotation()) * q);
+    } else {
+        m_localPosition = p;
+        m_localRotation = glm::normalize(q);
+    }
+    markDirty();
 }
 
 glm::vec3 Transform::forward() const { return glm::normalize(rotation() * kZ); }

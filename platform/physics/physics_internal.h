@@ -102,6 +102,9 @@ struct BodyRecord {
     std::vector<ShapeRecord*> solids;     // compound children in order (or the one shape)
     std::vector<ShapeRecord*> triggers;   // attached triggers (own objects that follow)
     std::vector<ShapeRecord*> attached;   // every live collider record on this body
+    // Every solid and trigger sits on the body's own object: their transform is the body's, so
+    // they stay in step with it without stamps of their own (see Impl::inStepWithBody).
+    bool allOnObject = false;
     ObjectTag tag;
     ZoneTouches zoneTouches;  // the trigger volumes its solid colliders touch
     bool shapeDirty = true;
@@ -203,6 +206,9 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl);
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // A manifold going away may take the last trace of a quiet pair that touched at the last
+    // step (see PhysicsSystem::Impl::quietMark): that pair is kept aside first.
+    void releaseManifold(btPersistentManifold* manifold) override;
 
 private:
     PhysicsSystem::Impl& m_impl;
@@ -250,7 +256,22 @@ struct PhysicsSystem::Impl {
         Handle<Collider> a, b;
         bool trigger;
     };
-    std::vector<Touching> pairs;  // touching at the last step, sorted by key
+    // Touching at the last step: `pairs` (sorted by key) holds every pair but those of single
+    // colliders on both sides that nobody listened to. Such a quiet pair is only marked on its
+    // Bullet manifold (the step's number in m_companionIdA, a field the sequential solver
+    // leaves alone), so the pairs nobody hears cost one write a step; `quietGone` keeps the
+    // marked pairs whose manifold was released since. A listener added later still hears the
+    // pair as it would have with every pair listed: stay, then leave.
+    std::vector<Touching> pairs;
+    std::vector<Touching> quietGone;
+    std::vector<Touching> quietPrev;  // scratch: marked pairs heard in this step
+    uint32_t quietMark(uint64_t step) const { return uint32_t(step); }  // 0 never marks a step
+    // Nobody listens on the collider (behaviours on its object or its body's object).
+    bool quiet(detail::ShapeRecord& s);
+    std::vector<Handle<Behaviour>> quietScratch;
+    Touching touchingOf(detail::ShapeRecord* s0, detail::ShapeRecord* s1) const;
+    void keepQuietGone(const btPersistentManifold& m);
+    void takeInQuietPairs();
     // Serials of colliders and bodies that left since the last step: their entries in `pairs`
     // are skipped when the next step's pairs are merged (serials are never reused).
     std::unordered_set<uint64_t> leftSincePairs;
@@ -295,6 +316,12 @@ struct PhysicsSystem::Impl {
     // Moves the body's object where the simulation does not notice it as a move by game code:
     // the body and the colliders that were in step with their transforms stay so.
     void placeUnnoticed(detail::BodyRecord& rec, const glm::vec3& p, const glm::quat& q);
+    // A collider on its body's own object is in step with the simulation when its transform
+    // is as the collider or the body last saw it: writing the body's pose moves both at once.
+    static bool inStepWithBody(const detail::ShapeRecord& s, uint64_t stamp) {
+        return s.onBodyObject && s.body && stamp == s.body->stamp;
+    }
+    static void refreshOnObject(detail::BodyRecord& rec);
     std::vector<detail::ShapeRecord*> placeScratch;
 
     // Drawn in-between poses: shown after the frame's steps, taken back at the next frame's

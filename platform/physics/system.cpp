@@ -208,6 +208,11 @@ void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, 
     if (pair.m_internalInfo1 == kTouching) static_cast<Dispatcher&>(d).m_impl.triggerTouches.emplace_back(s0, s1);
 }
 
+void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
+    m_impl.keepQuietGone(*manifold);
+    btCollisionDispatcher::releaseManifold(manifold);
+}
+
 }  // namespace detail
 
 // --- construction -----------------------------------------------------------------------------
@@ -426,7 +431,10 @@ void PhysicsSystem::Impl::addCollider(Collider& c) {
             } else {
                 dynamics->addCollisionObject(rec->object.get(), groupOf(rec->tag), -1);
             }
-            if (body) body->triggers.push_back(rec.get());
+            if (body) {
+                body->triggers.push_back(rec.get());
+                refreshOnObject(*body);
+            }
             if (!body) ++staticVersion;
         } else {
             body->shapeDirty = true;
@@ -455,7 +463,10 @@ void PhysicsSystem::Impl::removeCollider(Collider& c) {
         leaveZone(*owned);
     } else if (owned->object) {
         dynamics->removeCollisionObject(owned->object.get());
-        if (owned->body) std::erase(owned->body->triggers, owned.get());
+        if (owned->body) {
+            std::erase(owned->body->triggers, owned.get());
+            refreshOnObject(*owned->body);
+        }
         if (!owned->body && !owned->trigger) ++staticVersion;
     } else if (owned->body && owned->shape) {
         // Still a child of the body's compound until the next rebuild.
@@ -486,6 +497,7 @@ void PhysicsSystem::Impl::rebuildBody(BodyRecord& rec) {
     for (auto* s : rec.attached)
         if (!s->trigger && s->shape) rec.solids.push_back(s);
     std::sort(rec.solids.begin(), rec.solids.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+    refreshOnObject(rec);
     // Centre of mass: pinned, or the volume-weighted centre of the solid shapes.
     glm::vec3 com{0};
     if (rb.m_comPinned) {
@@ -682,7 +694,7 @@ void PhysicsSystem::Impl::flush(bool fullCheck) {
             continue;
         }
         uint64_t stamp = c.transform().changeStamp();
-        if (stamp == s->stamp) continue;
+        if (stamp == s->stamp || inStepWithBody(*s, stamp)) continue;
         Rigidbody* rb = resolveBody(c);
         if ((rb ? rb->m_rec : nullptr) != s->body || c.transform().lossyScale() != s->scale) {
             readd.push_back(&c);
@@ -765,9 +777,16 @@ void PhysicsSystem::Impl::syncBodyFromTransform(BodyRecord& rec) {
         if (s->collider) syncShapeFromTransform(*s);
 }
 
+void PhysicsSystem::Impl::refreshOnObject(BodyRecord& rec) {
+    auto on = [](const std::vector<ShapeRecord*>& list) {
+        return std::all_of(list.begin(), list.end(), [](const ShapeRecord* s) { return s->onBodyObject; });
+    };
+    rec.allOnObject = on(rec.solids) && on(rec.triggers);
+}
+
 void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
-    btTransform t = rec.body->getWorldTransform() *
-                    btTransform(btQuaternion::getIdentity(), toBt(-rec.com));
+    const btTransform& w = rec.body->getWorldTransform();
+    const btTransform t = rec.com == glm::vec3(0) ? w : w * btTransform(btQuaternion::getIdentity(), toBt(-rec.com));
     glm::vec3 p = toGlm(t.getOrigin());
     glm::quat q = toGlm(t.getRotation());
     if (!finite(p) || !finite(q)) {
@@ -781,8 +800,9 @@ void PhysicsSystem::Impl::writeBodyToTransform(BodyRecord& rec) {
     Transform& tr = rec.rb->transform();
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
-    for (auto* s : rec.solids)
-        if (s->collider) s->stamp = s->onBodyObject ? rec.stamp : s->collider->transform().changeStamp();
+    if (!rec.allOnObject)
+        for (auto* s : rec.solids)
+            if (s->collider && !s->onBodyObject) s->stamp = s->collider->transform().changeStamp();
     for (auto* s : rec.triggers)
         if (s->collider) {
             Collider& c = *s->collider;
@@ -809,20 +829,24 @@ void PhysicsSystem::Impl::settlePoses(BodyRecord& rec) {
     rec.prevRot = rec.curRot = t.rotation();
 }
 
+// Colliders on the body's own object follow the body's stamp (inStepWithBody); only those on
+// other objects below it need their stamps carried over.
 void PhysicsSystem::Impl::placeUnnoticed(BodyRecord& rec, const glm::vec3& p, const glm::quat& q) {
+    Transform& tr = rec.rb->transform();
+    if (rec.allOnObject) {
+        tr.setPositionAndRotation(p, q);
+        rec.stamp = tr.changeStamp();
+        return;
+    }
     std::vector<ShapeRecord*>& inStep = placeScratch;
     inStep.clear();
-    Transform& tr = rec.rb->transform();
-    const uint64_t was = tr.changeStamp();
-    auto stampOf = [&](const ShapeRecord& s, uint64_t own) {
-        return s.onBodyObject ? own : s.collider->transform().changeStamp();
-    };
     for (auto* list : {&rec.solids, &rec.triggers})
         for (auto* s : *list)
-            if (s->collider && stampOf(*s, was) == s->stamp) inStep.push_back(s);
+            if (s->collider && !s->onBodyObject && s->collider->transform().changeStamp() == s->stamp)
+                inStep.push_back(s);
     tr.setPositionAndRotation(p, q);
     rec.stamp = tr.changeStamp();
-    for (auto* s : inStep) s->stamp = stampOf(*s, rec.stamp);
+    for (auto* s : inStep) s->stamp = s->collider->transform().changeStamp();
 }
 
 void PhysicsSystem::Impl::showInBetweenPoses() {
@@ -846,8 +870,10 @@ void PhysicsSystem::Impl::showInBetweenPoses() {
         glm::vec3 p = glm::mix(rec.prevPos, rec.curPos, share);
         glm::quat q = glm::slerp(rec.prevRot, rec.curRot, share);
         if (!finite(p) || !finite(q)) continue;
-        rec.simPos = rb.transform().position();
-        rec.simRot = rb.transform().rotation();
+        // What position() and rotation() give, without building the world matrix for it.
+        const Transform& tr = rb.transform();
+        rec.simPos = tr.parent() ? tr.position() : tr.localPosition() + glm::vec3(0);
+        rec.simRot = tr.parent() ? tr.rotation() : glm::normalize(tr.localRotation());
         placeUnnoticed(rec, p, q);
         rec.shown = anyShown = true;
     }
@@ -963,11 +989,15 @@ void PhysicsSystem::Impl::collectPairs() {
     touching.clear();
     contacts.clear();
     order.clear();
+    quietPrev.clear();
+    const uint32_t mark = quietMark(steps), lastMark = quietMark(steps - 1);
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         int np = std::min(m->getNumContacts(), 8);
-        if (np == 0) continue;
+        const uint32_t was = uint32_t(m->m_companionIdA);
+        const bool marked = was != 0 && was == lastMark;  // a fresh manifold holds 0
+        if (np == 0 && !marked) continue;
         const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
         const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
         if (!t0 || !t1) continue;
@@ -975,9 +1005,16 @@ void PhysicsSystem::Impl::collectPairs() {
         if (t0->single && t1->single) {
             ShapeRecord* s0 = t0->single;
             ShapeRecord* s1 = t1->single;
-            if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, m, uint8_t((1u << np) - 1));
+            if (s0 == s1 || !s0->collider || !s1->collider) continue;
+            const bool heard = !(quiet(*s0) && quiet(*s1));
+            // Marked at the last step: the pair is among the last step's, unlisted.
+            if (marked && heard) quietPrev.push_back(touchingOf(s0, s1));
+            if (np == 0) continue;
+            m->m_companionIdA = int(heard ? 0 : mark);
+            if (heard) addTouching(s0, s1, m, uint8_t((1u << np) - 1));
             continue;
         }
+        if (np == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool perPoint = isCompound(o0) || isCompound(o1);
@@ -1011,6 +1048,25 @@ void PhysicsSystem::Impl::collectPairs() {
         if (s0 != s1 && s0->collider && s1->collider) addTouching(s0, s1, nullptr, 0);
     triggerTouches.clear();
     sortOrder();
+}
+
+PhysicsSystem::Impl::Touching PhysicsSystem::Impl::touchingOf(ShapeRecord* s0, ShapeRecord* s1) const {
+    if (s0->serial > s1->serial) std::swap(s0, s1);
+    return {PairKey{s0->serial, s1->serial}, s0->handle, s1->handle, s0->trigger || s1->trigger};
+}
+
+// Called by Bullet whenever a manifold goes (pairs drifting apart inside the step, bodies
+// leaving or rebuilt outside it): a quiet pair marked at the last step is kept as one of the
+// last step's pairs. Colliders that left are not kept; they hear nothing more.
+void PhysicsSystem::Impl::keepQuietGone(const btPersistentManifold& m) {
+    const uint32_t was = uint32_t(m.m_companionIdA);
+    if (was == 0 || was != quietMark(steps)) return;
+    const auto* t0 = static_cast<const ObjectTag*>(m.getBody0()->getUserPointer());
+    const auto* t1 = static_cast<const ObjectTag*>(m.getBody1()->getUserPointer());
+    if (!t0 || !t1 || !t0->single || !t1->single) return;
+    ShapeRecord* s0 = t0->single;
+    ShapeRecord* s1 = t1->single;
+    if (s0 != s1 && s0->collider && s1->collider) quietGone.push_back(touchingOf(s0, s1));
 }
 
 // While serials fit in 32 bits a key packs into one word that compares as the pair does, so the
@@ -1135,9 +1191,35 @@ Collision makeCollision(const PairData& pd, const std::vector<RawContact>& conta
 }
 }  // namespace
 
+bool PhysicsSystem::Impl::quiet(ShapeRecord& s) {
+    if (s.quietKnown && s.quietLists == Object::componentListsVersion()) return true;
+    quietScratch.clear();
+    listeners(*s.collider, &s, quietScratch);
+    return quietScratch.empty();
+}
+
+// The last step's quiet pairs somebody now hears join the last step's pairs: those marked on a
+// manifold that still touches or just stopped touching, and those whose manifold went. A pair
+// nobody hears would get no message whatever it did, so it is left out.
+void PhysicsSystem::Impl::takeInQuietPairs() {
+    if (quietGone.empty() && quietPrev.empty()) return;
+    const size_t mid = pairs.size();
+    for (auto& t : quietGone) {
+        Collider* a = t.a.get();
+        Collider* b = t.b.get();
+        if (a && b && a->m_rec && b->m_rec && !(quiet(*a->m_rec) && quiet(*b->m_rec))) pairs.push_back(t);
+    }
+    quietGone.clear();
+    pairs.insert(pairs.end(), quietPrev.begin(), quietPrev.end());
+    auto byKey = [](const Touching& x, const Touching& y) { return x.key < y.key; };
+    std::sort(pairs.begin() + std::ptrdiff_t(mid), pairs.end(), byKey);
+    std::inplace_merge(pairs.begin(), pairs.begin() + std::ptrdiff_t(mid), pairs.end(), byKey);
+}
+
 void PhysicsSystem::Impl::deliver() {
     events.clear();
     nextPairs.clear();
+    takeInQuietPairs();
     if (!leftSincePairs.empty()) {
         std::erase_if(pairs, [&](const Touching& t) {
             return leftSincePairs.contains(t.key.a) || leftSincePairs.contains(t.key.b);

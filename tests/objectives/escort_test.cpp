@@ -88,7 +88,7 @@ TEST_F(EscortTest, TheVanSetsOffOnlyWhenItsObjectiveBeginsAndItsArrivalCompletes
     EXPECT_FALSE(escort->underWay());
 }
 
-TEST_F(EscortTest, TheVanWaitsWhileThePlayerIsOutOfReach) {
+TEST_F(EscortTest, TheVanWaitsWhileThePlayerIsOutOfReachAndOnceTheMissionIsOver) {
     beginEscort();
     robot->transform().setPosition({0, 0, -40});
     runFor(0.2);
@@ -98,6 +98,12 @@ TEST_F(EscortTest, TheVanWaitsWhileThePlayerIsOutOfReach) {
     robot->transform().setPosition({0, 0, -3});
     runFor(1);
     EXPECT_GT(vanZ(), stopped + 3);
+    // Once the mission is over (here the time ran out) it stays where it is.
+    gm().loseBecause(core::LoseCause::TimeUp);
+    runFor(0.2);
+    const float over = vanZ();
+    runFor(1);
+    EXPECT_EQ(vanZ(), over);
 }
 
 TEST_F(EscortTest, EnemyShotsDestroyTheVanAndLoseTheMissionWithItsCause) {

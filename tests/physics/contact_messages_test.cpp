@@ -238,3 +238,44 @@ TEST_F(PhysicsTest, AListenerAddedLaterHearsTheContactsAlreadyGoingOn) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// Pairs nobody listens to are kept more cheaply than the others; a listener that turns up
+// while such a pair touches hears it exactly as if it had been listening all along: stays,
+// then one leave, and never an enter for a contact that was already going on.
+TEST_F(PhysicsTest, AListenerAddedToAQuietContactHearsItStayAndLeave) {
+    struct Case {
+        const char* what;
+        std::function<void(Object& ball)> change;  // done in the frame the listener comes
+        std::vector<std::string> heard;            // the listener's log, repeats folded
+    };
+    const Case cases[] = {
+        {"resting on", [](Object&) {}, {"collisionStay Ground"}},
+        {"thrown up", [](Object& b) { b.getComponent<Rigidbody>()->setVelocity({0, 8, 0}); },
+         {"collisionStay Ground", "collisionExit Ground"}},
+        {"teleported away", [](Object& b) { b.transform().setPosition({0, 20, 0}); },
+         {"collisionExit Ground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        installPhysics(w);
+        Object& floor = w.createObject("Ground");
+        floor.transform().setPosition({0, -0.5f, 0});
+        floor.addComponent<BoxCollider>().size = {40, 1, 40};
+        Object& ball = w.createObject("Ball");
+        ball.transform().setPosition({0, 0.5f, 0});
+        ball.addComponent<SphereCollider>().radius = 0.5f;
+        ball.addComponent<Rigidbody>();
+        w.runFrames(5, 0.02);  // touching, nobody listening
+        auto& heard = ball.addComponent<Recorder>();
+        c.change(ball);
+        w.runFrames(30, 0.02);
+        EXPECT_EQ(heard.folded(), c.heard);
+    }
+}
+
+}  // namespace
+}  // namespace ir::test

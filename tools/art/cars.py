@@ -101,8 +101,20 @@ def coupe():
     for x in (-0.6, 0.6):
         box(m, "trim", (x - 0.03, 0.84, -2.05), (x + 0.03, 1.07, -1.95))
     box(m, "dark", (-0.6, 0.32, 2.12), (0.6, 0.5, 2.17))  # air intake
+    # The tail seen from the chase camera: a dark panel joining wide lamps over a diffuser
+    # with twin pipes, so the back reads as a car's and not as a plain rounded block.
+    box(m, "dark", (-0.7, 0.62, -2.17), (0.7, 0.78, -2.12))
+    box(m, "dark", (-0.78, 0.28, -2.2), (0.78, 0.42, -2.08))
+    for x in (-0.45, -0.15, 0.15, 0.45):  # the diffuser's fins
+        box(m, "trim", (x - 0.015, 0.28, -2.22), (x + 0.015, 0.42, -2.1))
+    for s in (-1, 1):
+        tube(m, "chrome", "z", (s * 0.3, 0.36, -2.26), (s * 0.3, 0.36, -2.12), 0.055, segments=10)
+    box(m, "chrome", (-0.2, 0.46, -2.17), (0.2, 0.56, -2.13))  # number plate
+    for s in (-1, 1):
+        box(m, "head", (s * 0.6 - 0.18, 0.58, 2.07), (s * 0.6 + 0.18, 0.66, 2.14))
+        x0, x1 = sorted((s * 0.36, s * 0.78))
+        box(m, "tail", (x0, 0.635, -2.19), (x1, 0.765, -2.13))
     arches(m, 0.82, 0.92)
-    lamps(m, 2.12, -2.12, 0.62, 0.74, 0.6, 0.36, 0.08)
     return m, cabin
 
 

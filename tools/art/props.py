@@ -1,7 +1,7 @@
 # Props the levels share: a tree (trunk and a crown of leaning puffs), the flight ring (a torus of
 # radius 1 that the ring object scales, yellow with dark bands), the transporter's cab, what
 # closes a road or a quay (a concrete road barrier, a railing fence panel), the airfield fence, the fuel pier's
-# pumps, canopy and tank, and the hangar's door leaf.
+# pumps, canopy and tank, the hangar's door leaf, and the arrow over the player's car.
 import math
 from shapes import Model, box, tube, ellipsoid, ring, stations
 
@@ -182,6 +182,20 @@ def hangar_door():
     return m
 
 
-MODELS = {"tree": tree, "flight_ring": flight_ring, "truck_cab": truck_cab, "road_barrier": road_barrier,
+def pointer():
+    """The arrow over the player's car that points the way: a flat arrowhead and shaft, 0.6 m
+    across and 1 m long with its tip at +z, glowing yellow on its faces with dark edges, so it
+    reads as an arrow from behind and above; origin at its middle."""
+    m = Model(PALETTE)
+    t = 0.06
+    pick = lambda centre, normal: "gold" if abs(normal[1]) > 0.5 else "band"
+    head = [(0.0, 0.5), (0.3, 0.02), (-0.3, 0.02)]
+    shaft = [(0.12, 0.02), (0.12, -0.5), (-0.12, -0.5), (-0.12, 0.02)]
+    for outline in (head, shaft):
+        m.loft([[(x, y, z) for x, z in outline] for y in (-t, t)], pick, smooth=False)
+    return m
+
+
+MODELS = {"tree": tree, "pointer": pointer, "flight_ring": flight_ring, "truck_cab": truck_cab, "road_barrier": road_barrier,
           "fence_panel": fence_panel, "fuel_pump": fuel_pump, "fuel_canopy": fuel_canopy, "fuel_tank": fuel_tank,
           "hangar_door": hangar_door, "airfield_fence": airfield_fence}

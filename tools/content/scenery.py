@@ -53,9 +53,12 @@ def lamp(name, x, z, facing=1):
 
 
 def beacon(colour="#ffd21a", height=14, radius=2.5):
-    """The tall glowing column that shows where the current objective is."""
-    return mesh("Beacon", "cylinder", rgb(colour, 0.35), pos=[0, height / 2, 0], scale=[radius, height, radius],
-                emissive=colour, shadows=False)
+    """The tall glowing column that shows where the current objective is; it fades away as the
+    camera comes close, so parking in a bay does not put a wall of colour over the screen."""
+    b = mesh("Beacon", "cylinder", rgb(colour, 0.35), pos=[0, height / 2, 0], scale=[radius, height, radius],
+             emissive=colour, shadows=False)
+    b["components"].append(c("BeaconFade"))
+    return b
 
 
 def bay_lines(w, d, colour="#ffd21a"):

@@ -8,6 +8,7 @@ from lib import c, obj, mesh, box, rgb, write_template, write, dust
 EXPLOSION = "template:explosion"
 SCORCH = "textures/scorch.png"
 DENT = "textures/dent.png"
+EXPLOSION_FLASH_CLIP = "anim/explosion_flash.clip.json"
 
 # The robot's aiming rig (see robot()): the Torso bone's rest angles, the arms under it, and the
 # right arm raised straight ahead (its length, local -y, along the body's forward axis).
@@ -165,29 +166,40 @@ def anim_assets():
 
 
 def explosion():
+    # A fireball a few metres across that is gone within a second, a flash that swells for an
+    # instant and shrinks away, dark debris thrown out and falling back, then a smoke column.
+    # Sized so that a blast at fighting distance (15-25 m) covers a small part of the view.
     return obj("explosion", "Explosion", comps=[
-        c("ParticleSystem", duration=1, loop=False, startLifetime=0.9, startSpeed=7, startSize=1.6,
-          startColor=rgb("#ffb02e"), gravityModifier=-0.2, simulationSpace=1, maxParticles=80,
-          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 60}]},
-          shape={"shape": 1, "radius": 0.6},
-          colorOverLifetime=[{"time": 0, "color": rgb("#fff2a8")}, {"time": 0.4, "color": rgb("#ff6a1a")},
+        c("ParticleSystem", duration=1, loop=False, startLifetime=0.7, startSpeed=4.5, startSize=1.0,
+          startColor=rgb("#ffb02e"), gravityModifier=-0.2, simulationSpace=1, maxParticles=48,
+          emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 36}]},
+          shape={"shape": 1, "radius": 0.5},
+          colorOverLifetime=[{"time": 0, "color": rgb("#fff2a8")}, {"time": 0.35, "color": rgb("#ff6a1a", 0.9)},
                              {"time": 1, "color": rgb("#3a3a3a", 0)}],
-          sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.2}]),
+          sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 1.6}]),
         c("AudioSource", clip="audio/explosion.wav", playOnAwake=True, spatialBlend=1, minDistance=45),
+        c("ClipPlayer", clips=[EXPLOSION_FLASH_CLIP], clip="Flash"),
         c("GroundMark", texture=SCORCH, size=5)],
-        children=[mesh("Flash", "sphere", "#ffd27a", scale=[2.4, 2.4, 2.4], emissive="#ff9a3a", shadows=False),
-                  # Dark debris thrown out and falling back, then a smoke column that lingers.
+        children=[mesh("Flash", "sphere", "#ffd27a", scale=[1.6, 1.6, 1.6], emissive="#ff9a3a", shadows=False),
                   obj(None, "Debris", comps=[c(
-                      "ParticleSystem", duration=1, loop=False, startLifetime=1.4, startSpeed=11, startSize=0.35,
+                      "ParticleSystem", duration=1, loop=False, startLifetime=1.4, startSpeed=10, startSize=0.2,
                       startColor=rgb("#2a2622"), gravityModifier=1.2, simulationSpace=1, maxParticles=24,
-                      emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 20}]},
+                      emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 16}]},
                       shape={"shape": 1, "radius": 0.5})]),
                   obj(None, "Smoke", rot=[-90, 0, 0], comps=[c(
-                      "ParticleSystem", duration=1.2, loop=False, startLifetime=2.5, startSpeed=2.5, startSize=2.2,
-                      startColor=rgb("#555350", 0.6), gravityModifier=-0.05, simulationSpace=1, maxParticles=30,
-                      emission={"rateOverTime": 18}, shape={"shape": 0, "angle": 20, "radius": 0.8},
-                      colorOverLifetime=[{"time": 0, "color": rgb("#6b6660", 0.7)}, {"time": 1, "color": rgb("#8a8a8a", 0)}],
-                      sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 2.0}])])])
+                      "ParticleSystem", duration=1.2, loop=False, startLifetime=2.5, startSpeed=2.5, startSize=1.5,
+                      startColor=rgb("#555350", 0.5), gravityModifier=-0.05, simulationSpace=1, maxParticles=30,
+                      emission={"rateOverTime": 14}, shape={"shape": 0, "angle": 20, "radius": 0.6},
+                      colorOverLifetime=[{"time": 0, "color": rgb("#6b6660", 0.6)}, {"time": 1, "color": rgb("#8a8a8a", 0)}],
+                      sizeOverLifetime=[{"time": 0, "size": 0.6}, {"time": 1, "size": 1.8}])])])
+
+
+def explosion_assets():
+    big, gone = [2.2, 2.2, 2.2], [0, 0, 0]
+    write(EXPLOSION_FLASH_CLIP, {
+        "name": "Flash", "length": 0.35, "loop": False,
+        "tracks": [{"path": "Flash", "property": "scale",
+                    "keys": [[0, [1.2, 1.2, 1.2]], [0.08, big], [0.35, gone]]}]})
 
 
 def hit_spark():
@@ -338,8 +350,7 @@ def car(id, name, body_model):
                                           emissive="#1aa0c0")]),
         model("Shell", body_model)])
     arrow = obj("arrow", "Arrow", pos=[0, 2.3, 0], comps=[c("ArrowLookAt")], children=[
-        mesh("Pointer", "wedge", "#ffd21a", scale=[0.5, 0.25, 1.0], rot=[0, 180, 0], emissive="#806000",
-             shadows=False)])
+        model("Pointer", "pointer", shadows=False)])
     hubs = [("WheelFL", [-0.82, 0.36, 1.35]), ("WheelFR", [0.82, 0.36, 1.35]),
             ("WheelRL", [-0.82, 0.36, -1.35]), ("WheelRR", [0.82, 0.36, -1.35])]
     wheels = [wheel(n, p) for n, p in hubs]
@@ -543,6 +554,7 @@ def health_bar(id, height, hp, width=1.8):
 
 def templates():
     enemy_anim_assets()
+    explosion_assets()
     write_template("walking_robot", walking_robot())
     write_template("helicopter", helicopter())
     write_template("explosion", explosion())
