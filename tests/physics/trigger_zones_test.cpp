@@ -205,3 +205,25 @@ TEST_F(PhysicsTest, ABoxCornerJustInsideAVolumeEnters) {
 
 }  // namespace
 }  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// A kinematic body whose collider is a triangle mesh goes through a volume on the general
+// contact test (no distance test for meshes): in once, out once.
+TEST_F(PhysicsTest, AKinematicMeshBodyCrossesAVolume) {
+    Object& zone = trigger("Zone", {0, 0, 0}, {2, 2, 2});
+    auto& zoneLog = zone.addComponent<Recorder>();
+    Object& ramp = world.createObject("Ramp");
+    ramp.addComponent<Rigidbody>().isKinematic = true;
+    ramp.addComponent<MeshCollider>().setProceduralShape("box");
+    for (int i = 0; i < 40; ++i) {
+        ramp.transform().setPosition({-4 + 0.2f * float(i), 0, 0});
+        physicsSteps(1);
+    }
+    const std::vector<std::string> through = {"triggerEnter Ramp", "triggerStay Ramp", "triggerExit Ramp"};
+    EXPECT_EQ(zoneLog.folded(), through);
+}
+
+}  // namespace
+}  // namespace ir::test
