@@ -36,7 +36,7 @@ namespace {
 
 struct ModuleDescriptor {
     void (*registerClasses)();                    // null: no component classes
-    void (*install)(World&, const EngineSetup&);  // null: no subsystem
+    void (*install)(World&, const EngineSetup&);  // null: no subsystem (nor set-up of one)
 };
 
 const ModuleDescriptor kModules[] = {
@@ -59,7 +59,7 @@ const ModuleDescriptor kModules[] = {
          if (auto* r = w.subsystem<RenderSystem>()) r->setNotice(sessionNotice({}));
      }},
     {registerVehiclesClasses, nullptr},
-    {registerCoreClasses, nullptr},
+    {registerCoreClasses, [](World& w, const EngineSetup&) { core::chooseLevelOnLoad(w); }},
     {registerScreensClasses, nullptr},
     {registerFrontendClasses, nullptr},
     {registerAvatarsClasses, nullptr},

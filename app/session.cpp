@@ -352,6 +352,7 @@ std::optional<int> Session::start(const Options& given) {
     // Keys and controllers reach the game through the binding table, headless as in a window.
     if (InputSystem* in = world.subsystem<InputSystem>()) in->loadBindings(contentRoot() / kBindingsFile);
     loadTranslations();
+    if (RenderSystem* r = renderer(world)) screens::setGlRenderer(r->rendererName());
     screens::applySettings(world);
     if (!o.language.empty()) translations().setLanguage(o.language);
     // A replay plays with the keys the recording was made with, whatever this player has.

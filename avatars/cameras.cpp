@@ -168,6 +168,13 @@ Sequence RotatingCamScript::DeActivationDelay() {
 }
 
 void RotatingCamScript::update() {
+    // The introduction shows the start while the briefing is read; once the player closes it
+    // and takes control, their own camera shows at once instead of the rest of the circle.
+    const core::GameManager* gm = core::GameManager::instance.get();
+    if (gm && gm->playStarted) {
+        if (rotatingCamera->activeSelf()) rotatingCamera->setActive(false);
+        return;
+    }
     // The look-at replaces last frame's turn, so the slight left turn never accumulates.
     Transform& cam = rotatingCamera->transform();
     cam.lookAt(target->transform().position());

@@ -99,7 +99,7 @@ void GameManager::start() {
 
 void GameManager::activateLevel() {
     levelno = progress::readInt(keys::OpenSelectedLevel);
-    if (levelno < 0 || levelno >= levels->transform().childCount()) {
+    if (playableLevel(levelno, levels->transform().childCount()) != levelno) {
         // A damaged or edited save must not stop the game: play the first level instead.
         logError("saved level index " + std::to_string(levelno) + " has no level under " +
                  levels->path() + "; starting level 0");

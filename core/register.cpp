@@ -8,6 +8,8 @@
 #include "core/level_stats.h"
 #include "core/level_timer.h"
 #include "core/transformation_script.h"
+#include "core/vocabulary.h"
+#include "platform/scene/scene.h"
 
 void registerCoreClasses() {
     ir::registerClass<core::GameManager>();
@@ -21,4 +23,13 @@ void registerCoreClasses() {
     ir::registerClass<core::TyreMarks>();
     ir::registerClass<core::Dents>();
     ir::registerClass<core::BeaconFade>();
+}
+
+void core::chooseLevelOnLoad(ir::World& world) {
+    ir::SceneManager* s = ir::scenes(world);
+    if (!s) return;
+    s->setChoices([](std::string_view choice) -> std::optional<int> {
+        if (choice != "level") return std::nullopt;
+        return playableLevel(progress::readInt(keys::OpenSelectedLevel), kLevelCount);
+    });
 }

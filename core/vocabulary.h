@@ -38,6 +38,8 @@ bool replaceInt(std::string_view key, int expected, int value);
 // Level indices: twelve missions, 0 to 11; the last one is special for unlocking.
 inline constexpr int kLevelCount = 12;
 inline constexpr int kLastLevel = 11;
+// The level a saved index plays among `count` levels: itself, or level 0 when it names none.
+inline int playableLevel(int saved, int count) { return saved < 0 || saved >= count ? 0 : saved; }
 
 // Object tags.
 namespace tags {

@@ -33,9 +33,15 @@ constexpr std::array<SettingInfo, size_t(Setting::Count)> kSettings{{
     {"invertLook", 0, 1, true},
     {"vibration", 0, 1, true},
     {"renderScale", 0.5f, 1, false},
+    {"graphics", 0, 1, true},
 }};
 constexpr std::array<std::string_view, 2> kLanguages{"zh", "en"};
 constexpr int kShadowTexels[] = {1024, 2048};
+
+std::string& glRenderer() {
+    static std::string renderer;
+    return renderer;
+}
 
 DisplayApplier& displayApplier() {
     static DisplayApplier applier;
@@ -90,6 +96,9 @@ void apply(World& world, Setting s) {
         case Setting::RenderScale:
             if (RenderSystem* r = renderer(world)) r->setRenderScale(v);
             break;
+        case Setting::Graphics:
+            if (RenderSystem* r = renderer(world)) r->setGraphicsQuality(GraphicsQuality(int(v)));
+            break;
         case Setting::Count: break;
     }
 }
@@ -127,6 +136,8 @@ float defaultSetting(Setting s) {
         case Setting::EffectsVolume:
         case Setting::Vibration:
         case Setting::RenderScale: return 1;
+        case Setting::Graphics:
+            return float(isLowEndRenderer(glRenderer()) ? GraphicsQuality::Low : GraphicsQuality::High);
         default: return 0;
     }
 }
@@ -148,6 +159,8 @@ void applySettings(World& world) {
     }
     applyBindings(world);
 }
+
+void setGlRenderer(std::string renderer) { glRenderer() = std::move(renderer); }
 
 void setDisplayApplier(DisplayApplier applier) { displayApplier() = std::move(applier); }
 

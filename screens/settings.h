@@ -31,6 +31,7 @@ enum class Setting {
     InvertLook,       // 0 or 1: vertical look inverted
     Vibration,        // 0 or 1: controller rumble on hits and crashes
     RenderScale,      // 0.5..1: the share of the screen's width and height the 3D scene is drawn at
+    Graphics,         // 0 low, 1 high (ir::GraphicsQuality); the default follows the GL renderer
     Count
 };
 
@@ -56,6 +57,11 @@ using DisplayApplier = std::function<void(bool fullscreen, glm::ivec2 windowSize
 void setDisplayApplier(DisplayApplier applier);
 // The executable reports a windowed size the player chose by resizing, to be remembered.
 void rememberWindowSize(glm::ivec2 size);
+
+// The GL renderer the window's context runs on (GL_RENDERER), which chooses the graphics level
+// until the player picks one: low on a software rasteriser or a weak GPU, else high. The
+// executable reports it once the renderer has started; empty (headless): high.
+void setGlRenderer(std::string renderer);
 
 // The render scale the settings screen's button steps to after `scale`: tenths from 0.5 to 1,
 // then back to 0.5.

@@ -18,6 +18,7 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .field("languageLabel", &SettingsPanel::languageLabel)
         .field("shadowsLabel", &SettingsPanel::shadowsLabel)
         .field("shadowDetailLabel", &SettingsPanel::shadowDetailLabel)
+        .field("graphicsLabel", &SettingsPanel::graphicsLabel)
         .field("renderScaleLabel", &SettingsPanel::renderScaleLabel)
         .field("fullscreenToggle", &SettingsPanel::fullscreenToggle)
         .field("invertToggle", &SettingsPanel::invertToggle)
@@ -34,6 +35,7 @@ void SettingsPanel::reflect(Reflector<SettingsPanel>& r) {
         .method("NextLanguage", &SettingsPanel::NextLanguage)
         .method("NextShadows", &SettingsPanel::NextShadows)
         .method("NextShadowDetail", &SettingsPanel::NextShadowDetail)
+        .method("NextGraphics", &SettingsPanel::NextGraphics)
         .method("NextRenderScale", &SettingsPanel::NextRenderScale)
         .method("SetFullscreen", &SettingsPanel::SetFullscreen)
         .method("SetInvertLook", &SettingsPanel::SetInvertLook)
@@ -105,6 +107,7 @@ void SettingsPanel::showValues() {
     label(languageLabel, "settings.languageName", Setting::Language);
     label(shadowsLabel, "settings.shadows", Setting::Shadows);
     label(shadowDetailLabel, "settings.shadowDetail", Setting::ShadowResolution);
+    label(graphicsLabel, "settings.graphics", Setting::Graphics);
     // In per cent, to the nearest tenth: "settings.renderScale.70".
     renderScaleLabel->getComponent<Text>()->setKey("settings.renderScale." +
                                                    std::to_string(int(std::lround(setting(Setting::RenderScale) * 10)) * 10));

@@ -1,6 +1,6 @@
 // The settings screen, opened from the main menu and from the pause screen: sliders for the
 // music and effects volumes and the look sensitivity, buttons that step through the language,
-// the shadows and their detail and the render scale, toggles for fullscreen, inverted look and
+// the shadows and their detail, the graphics level and the render scale, toggles for fullscreen, inverted look and
 // vibration; and a controls page listing the actions with their key and controller button:
 // choosing one waits for the next key or button (Escape or the controller's Back cancels) and
 // binds it, "reset all" puts back the table's own. Every change is saved and applied at once
@@ -21,7 +21,8 @@ class SettingsPanel : public ir::Behaviour {
 public:
     ir::Handle<ir::Object> panel;
     ir::Handle<ir::Object> musicSlider, effectsSlider, lookSlider;          // Slider
-    ir::Handle<ir::Object> languageLabel, shadowsLabel, shadowDetailLabel, renderScaleLabel;  // Text on the stepping buttons
+    ir::Handle<ir::Object> languageLabel, shadowsLabel, shadowDetailLabel, graphicsLabel,
+        renderScaleLabel;  // Text on the stepping buttons
     ir::Handle<ir::Object> fullscreenToggle, invertToggle, vibrationToggle;  // Toggle
     ir::Handle<ir::Object> generalPage, controlsPage;
     std::vector<ir::Handle<ir::Object>> bindingLabels;  // Text on each action's button, in the table's order
@@ -39,6 +40,7 @@ public:
     void NextLanguage() { step(Setting::Language); }
     void NextShadows() { step(Setting::Shadows); }
     void NextShadowDetail() { step(Setting::ShadowResolution); }
+    void NextGraphics() { step(Setting::Graphics); }
     void NextRenderScale() { change(Setting::RenderScale, nextRenderScale(setting(Setting::RenderScale))); }
     void SetFullscreen(bool on) { change(Setting::Fullscreen, on ? 1.0f : 0.0f); }
     void SetInvertLook(bool on) { change(Setting::InvertLook, on ? 1.0f : 0.0f); }

@@ -14,6 +14,8 @@
 #   SIZE=1920x1080 opens the window (and the Xvfb screen) at that size; default 1280x720.
 #   SCALE=0.5 sets the render scale setting (the 3D scene drawn at that share of the width and
 #   height, stretched over the window); default the setting's own default.
+#   GRAPHICS=0 (low) or 1 (high) sets the graphics level; default the setting's own default,
+#   which is low on Mesa's software GL.
 # Xvfb has no vertical blank, so the swap does not wait for one and the figures are the
 # frame rate the machine can reach.
 set -eu
@@ -27,7 +29,7 @@ command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (scripts/setup.sh 
 command -v taskset >/dev/null || { echo "run.sh: taskset is missing (util-linux)" >&2; exit 2; }
 cpus=${CPUS:-2-5}
 size=${SIZE:-1280x720}
-scale=${SCALE:+--set-float settings.renderScale=$SCALE}
+scale="${SCALE:+--set-float settings.renderScale=$SCALE} ${GRAPHICS:+--set-int settings.graphics=$GRAPHICS}"
 # Cores in the list: "2-5,8" is 5.
 ncpus=$(echo "$cpus" | tr ',' '\n' | awk -F- '{ n += (NF == 2 ? $2 - $1 + 1 : 1) } END { print n }')
 tmp=$(mktemp -d)
@@ -43,7 +45,7 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 run() {  # label, then the executable's arguments
   label=$1; shift
   before=$(load)
-  # shellcheck disable=SC2086  # $scale is empty or one option and its value
+  # shellcheck disable=SC2086  # $scale is empty or options and their values
   taskset -c "$cpus" "$build/ironshift" --save-dir "$tmp/save" --bench --window-size "$size" --seconds "$seconds" $scale "$@" 2>/dev/null |
     awk -v label="$label" -v load="$before" '$1 == "bench" && $2 == "window" && $3 != "Start" {
       printf "%-10s %-9s fps median %6.1f  1%% low %6.1f  draw calls median %3d  max %3d  load %s\n",
@@ -54,7 +56,7 @@ run() {  # label, then the executable's arguments
     $1 == "bench" && $2 == "load" && $3 != "Start" {
       printf "%-10s %-9s load ms %.1f (target 150)\n", label, $3, $5 }'
 }
-echo "== $size${SCALE:+ at render scale $SCALE} under Xvfb, pinned to cores $cpus with $LP_NUM_THREADS rasteriser threads;" \
+echo "== $size${SCALE:+ at render scale $SCALE}${GRAPHICS:+ at graphics level $GRAPHICS} under Xvfb, pinned to cores $cpus with $LP_NUM_THREADS rasteriser threads;" \
      "$(nproc) cores, load $(load) at the start (1-minute load at each run's start)"
 for level in $levels; do
   run "mission $level" --level "$level" --autopilot | grep GamePlay

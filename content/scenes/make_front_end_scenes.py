@@ -292,6 +292,7 @@ def settings_template():
         settings_row("setLanguage", "settings.language", left, 22, settings_stepper("setLanguageBtn", "NextLanguage")),
         settings_row("setLook", "settings.look", left, -42, settings_slider("setLookSlider", "SetLookSensitivity", 0.25, 3)),
         settings_row("setInvert", "settings.invertLook", left, -106, settings_toggle("setInvertToggle", "SetInvertLook")),
+        settings_row("setGraphics", "settings.graphicsLabel", left, -170, settings_stepper("setGraphicsBtn", "NextGraphics")),
         settings_row("setShadows", "settings.shadowsLabel", right, 150, settings_stepper("setShadowsBtn", "NextShadows")),
         settings_row("setShadowDetail", "settings.shadowDetailLabel", right, 86,
                      settings_stepper("setShadowDetailBtn", "NextShadowDetail")),
@@ -300,7 +301,7 @@ def settings_template():
         settings_row("setRenderScale", "settings.renderScaleLabel", right, -106,
                      settings_stepper("setRenderScaleBtn", "NextRenderScale")),
     ]
-    box = panel("settingsBox", "#13233bf5", name="Box", size=(1000, 520), children=[
+    box = panel("settingsBox", "#13233bf5", name="Box", size=(1000, 600), children=[
         text("settingsTitle", "", 36, GOLD, name="Title", key="settings.title", anchor=(0.5, 1), size=(900, 60),
              pos=(0, -20), pivot=(0.5, 1))] + rows + [
         button("settingsControls", "", BLUE, [call("settings", "OpenControls", component="SettingsPanel")],
@@ -317,7 +318,7 @@ def settings_template():
         rect(stretch=True),
         c("SettingsPanel", panel="@settingsScreen", musicSlider="@setMusicSlider", effectsSlider="@setEffectsSlider",
           lookSlider="@setLookSlider", languageLabel="@setLanguageBtn_label", shadowsLabel="@setShadowsBtn_label",
-          shadowDetailLabel="@setShadowDetailBtn_label", renderScaleLabel="@setRenderScaleBtn_label",
+          shadowDetailLabel="@setShadowDetailBtn_label", graphicsLabel="@setGraphicsBtn_label", renderScaleLabel="@setRenderScaleBtn_label",
           fullscreenToggle="@setFullscreenToggle",
           invertToggle="@setInvertToggle", vibrationToggle="@setVibrationToggle", generalPage="@settingsBox",
           controlsPage="@controlsBox", bindingLabels=["@bind_%s_label" % a for a in actions],

@@ -3,6 +3,11 @@
 // writing the agents' transforms once the backend has moved them.
 #include <algorithm>
 #include <cmath>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/log/log.h"
 #include "platform/loop/background.h"
@@ -34,6 +39,16 @@ uint64_t hashBytes(uint64_t h, const void* data, size_t n) {
     auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
+}
+
+// A background bake runs below the frame's threads, so on a machine with one or two cores the
+// frames it runs beside (the first of a level among them) keep their pace; it is waited for
+// only when due. On Linux the nice value is per thread.
+void lowerThisThreadsPriority() {
+#ifdef __linux__
+    const id_t self = id_t(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, self, std::min(19, getpriority(PRIO_PROCESS, self) + 10));
+#endif
 }
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -146,6 +161,7 @@ bool NavSystem::Impl::ensure(Ask ask) {
         // the main thread and swap the new mesh in at a fixed game time (or at the first query),
         // so runs stay the same from one to the next.
         pending = runInBackground([b = backend.get(), verts = std::move(verts), tris = std::move(tris), s] {
+            lowerThisThreadsPriority();
             return b->bake(verts, tris, s);
         });
         pendingHash = h;

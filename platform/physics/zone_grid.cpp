@@ -1,7 +1,6 @@
 #include "platform/physics/zone_grid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace ir::detail {
@@ -20,46 +19,67 @@ int cellCoord(float v, float cell) {
 }  // namespace
 
 std::pair<uint32_t*, bool> CellMap::insert(uint64_t key) {
-    if (2 * (m_size + 1) > m_keys.size()) grow();
+    if (2 * (m_size + 1) > m_slots.size()) grow();
     size_t i = slotOf(key);
-    for (; m_keys[i] != kEmpty; i = (i + 1) & m_mask)
-        if (m_keys[i] == key) return {&m_values[i], false};
-    m_keys[i] = key;
+    for (; m_slots[i].key != kEmpty; i = (i + 1) & m_mask)
+        if (m_slots[i].key == key) return {&m_slots[i].value, false};
+    m_slots[i].key = key;
     ++m_size;
-    return {&m_values[i], true};
+    return {&m_slots[i].value, true};
 }
 
 void CellMap::erase(uint64_t key) {
-    if (m_keys.empty()) return;
+    if (m_slots.empty()) return;
     size_t i = slotOf(key);
-    while (m_keys[i] != key) {
-        if (m_keys[i] == kEmpty) return;
+    while (m_slots[i].key != key) {
+        if (m_slots[i].key == kEmpty) return;
         i = (i + 1) & m_mask;
     }
     // Shift back the keys after it that probed past this slot, so no lookup stops short.
-    for (size_t j = (i + 1) & m_mask; m_keys[j] != kEmpty; j = (j + 1) & m_mask) {
-        const size_t home = slotOf(m_keys[j]);
+    for (size_t j = (i + 1) & m_mask; m_slots[j].key != kEmpty; j = (j + 1) & m_mask) {
+        const size_t home = slotOf(m_slots[j].key);
         if (((j - home) & m_mask) >= ((j - i) & m_mask)) {
-            m_keys[i] = m_keys[j];
-            m_values[i] = m_values[j];
+            m_slots[i] = m_slots[j];
             i = j;
         }
     }
-    m_keys[i] = kEmpty;
+    m_slots[i] = Slot{};
     --m_size;
 }
 
 void CellMap::grow() {
-    std::vector<uint64_t> keys = std::move(m_keys);
-    std::vector<uint32_t> values = std::move(m_values);
-    const size_t cap = std::max<size_t>(16, keys.size() * 2);
-    m_keys.assign(cap, kEmpty);
-    m_values.assign(cap, 0);
+    std::vector<Slot> old = std::move(m_slots);
+    const size_t cap = std::max<size_t>(16, old.size() * 2);
+    m_slots.assign(cap, Slot{});
     m_mask = cap - 1;
-    m_shift = 64 - std::countr_zero(cap);
     m_size = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != kEmpty) *insert(keys[i]).first = values[i];
+    for (const Slot& s : old)
+        if (s.key != kEmpty) *insert(s.key).first = s.value;
+}
+
+void CellList::push(uint32_t v) {
+    if (m_n < kFew) m_few[m_n] = v;
+    else m_more.push_back(v);
+    ++m_n;
+}
+
+void CellList::erase(uint32_t v) {
+    for (uint32_t i = 0; i < m_n && i < kFew; ++i)
+        if (m_few[i] == v) {
+            // The last entry takes its place.
+            if (!m_more.empty()) {
+                m_few[i] = m_more.back();
+                m_more.pop_back();
+            } else {
+                m_few[i] = m_few[m_n - 1];
+            }
+            --m_n;
+            return;
+        }
+    auto it = std::find(m_more.begin(), m_more.end(), v);
+    if (it == m_more.end()) return;
+    m_more.erase(it);
+    --m_n;
 }
 
 uint64_t ZoneGrid::key(int x, int y, int z) {
@@ -145,7 +165,7 @@ void ZoneGrid::bin(uint32_t slot) {
                         m_lists.emplace_back();
                     }
                 }
-                m_lists[*list].push_back(slot);
+                m_lists[*list].push(slot);
             }
 }
 
@@ -163,7 +183,7 @@ void ZoneGrid::unbin(uint32_t slot) {
                 const uint32_t* at = m_cells.find(k);
                 if (!at) continue;
                 const uint32_t index = *at;
-                std::erase(m_lists[index], slot);
+                m_lists[index].erase(slot);
                 if (m_lists[index].empty()) {
                     m_freeLists.push_back(index);
                     m_cells.erase(k);

@@ -26,37 +26,59 @@ struct Box {
 };
 
 // Cell key -> list index, open addressing with linear probing: one flat array for the lookups
-// every query makes, where a node-based map would cost a cache miss per node.
+// every query makes, where a node-based map would cost a cache miss per node. Neighbouring
+// cells along x hash to neighbouring slots, so the lookups of bodies close together share
+// cache lines.
 class CellMap {
 public:
     static constexpr uint64_t kEmpty = ~uint64_t(0);
     const uint32_t* find(uint64_t key) const {
-        if (m_keys.empty()) return nullptr;
+        if (m_slots.empty()) return nullptr;
         for (size_t i = slotOf(key);; i = (i + 1) & m_mask) {
-            if (m_keys[i] == key) return &m_values[i];
-            if (m_keys[i] == kEmpty) return nullptr;
+            if (m_slots[i].key == key) return &m_slots[i].value;
+            if (m_slots[i].key == kEmpty) return nullptr;
         }
     }
     // The value under `key`, and whether it was just made (then set it).
     std::pair<uint32_t*, bool> insert(uint64_t key);
     void erase(uint64_t key);
     void clear() {
-        m_keys.clear();
-        m_values.clear();
+        m_slots.clear();
         m_size = 0;
         m_mask = 0;
-        m_shift = 63;
     }
-    bool empty() const { return m_size == 0; }
 
 private:
-    // The product's top bits: every part of the key reaches them.
-    size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    struct Slot {
+        uint64_t key = kEmpty;
+        uint32_t value = 0;
+    };
+    size_t slotOf(uint64_t key) const {
+        const uint64_t x = key & 0x1fffffu, y = (key >> 21) & 0x1fffffu, z = key >> 42;
+        return size_t(x + y * 0x9E3779B1u + z * 0x85EBCA77u) & m_mask;
+    }
     void grow();
-    std::vector<uint64_t> m_keys;
-    std::vector<uint32_t> m_values;
+    std::vector<Slot> m_slots;
     size_t m_size = 0, m_mask = 0;
-    int m_shift = 63;
+};
+
+// The entries of one cell: a few in place (most cells hold one or two), the rest beside.
+class CellList {
+public:
+    template <class F>
+    void forEach(F&& f) const {
+        for (uint32_t i = 0; i < m_n && i < kFew; ++i) f(m_few[i]);
+        for (uint32_t v : m_more) f(v);
+    }
+    void push(uint32_t v);
+    void erase(uint32_t v);
+    bool empty() const { return m_n == 0; }
+
+private:
+    static constexpr uint32_t kFew = 3;
+    uint32_t m_n = 0;
+    uint32_t m_few[kFew] = {};
+    std::vector<uint32_t> m_more;
 };
 
 class ZoneGrid {
@@ -85,7 +107,7 @@ public:
             if (e.box.overlaps(box)) f(slot, e.user);
         };
         for (uint32_t slot : m_oversize) visit(slot);
-        if (m_cells.empty()) return;
+        if (m_count == m_oversize.size()) return;  // nothing binned in cells
         Range r = rangeOf(box);
         if (r.cells() > std::max<long long>(kMaxCells, (long long)m_count)) {  // cheaper to test them all
             for (uint32_t slot = 0; slot < m_entries.size(); ++slot)
@@ -97,7 +119,7 @@ public:
                 for (int x = r.lo[0]; x <= r.hi[0]; ++x) {
                     const uint32_t* list = m_cells.find(key(x, y, z));
                     if (!list) continue;
-                    for (uint32_t slot : m_lists[*list]) visit(slot);
+                    m_lists[*list].forEach(visit);
                 }
     }
     void* user(uint32_t slot) const { return m_entries[slot].user; }
@@ -127,7 +149,7 @@ private:
     std::vector<uint32_t> m_free;
     std::vector<uint32_t> m_oversize;
     CellMap m_cells;                                 // cell key -> index in m_lists
-    std::vector<std::vector<uint32_t>> m_lists;      // slots per cell
+    std::vector<CellList> m_lists;                   // slots per cell
     std::vector<uint32_t> m_freeLists;               // emptied lists, for reuse
     size_t m_count = 0;
     size_t m_sizedAt = 0;  // the count when the cell size was last chosen

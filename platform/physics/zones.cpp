@@ -14,6 +14,8 @@
 
 #include "platform/physics/physics_internal.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+
 namespace ir {
 using namespace detail;
 
@@ -93,6 +95,25 @@ bool overlapToEnter(const btCollisionShape* a, const btCollisionShape* b) {
     return ta == tb && (ta == BOX_SHAPE_PROXYTYPE || ta == SPHERE_SHAPE_PROXYTYPE);
 }
 
+// Whether two boxes overlap, by Bullet's own box-box test: the distance test rounds the boxes'
+// corners by their margins, which would let a corner in a frame late.
+struct AnyPoint : btDiscreteCollisionDetectorInterface::Result {
+    bool found = false;
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar) override { found = true; }
+};
+bool boxesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+    btBoxBoxDetector detector(static_cast<const btBoxShape*>(a), static_cast<const btBoxShape*>(b));
+    btDiscreteCollisionDetectorInterface::ClosestPointInput in;
+    in.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+    in.m_transformA = ta;
+    in.m_transformB = tb;
+    AnyPoint found;
+    detector.getClosestPoints(in, found, nullptr);
+    return found.found;
+}
+
 // Looks up the volumes near `obj` and tests each collider of it against them. `parts(f)` calls
 // f(record, shape, world placement) for each collider the object carries. A compound's children
 // are held to what Bullet's contact path asks of them (their boxes overlapping the volume's, and
@@ -126,11 +147,15 @@ void probe(PhysicsSystem::Impl& impl, const btCollisionObject& obj, ZoneTouches&
         const btCollisionShape* zs = zone->object->getCollisionShape();
         parts([&](ShapeRecord* rec, const btCollisionShape* shape, const btTransform& at) {
             if (!rec->collider || !boxOf(shape, at).overlaps(near)) return;
-            btScalar r = reach;
+            bool touches;
             if (compound && overlapToEnter(shape, zs) &&
                 std::find(before.begin(), before.end(), std::make_pair(rec, zone)) == before.end())
-                r = 0;
-            if (partTouches(*impl.dynamics, shape, at, r, *zone)) found.pairs.emplace_back(rec, zone);
+                touches = shape->getShapeType() == BOX_SHAPE_PROXYTYPE
+                              ? boxesOverlap(shape, at, zs, zone->object->getWorldTransform())
+                              : partTouches(*impl.dynamics, shape, at, 0, *zone);  // spheres: exact
+            else
+                touches = partTouches(*impl.dynamics, shape, at, reach, *zone);
+            if (touches) found.pairs.emplace_back(rec, zone);
         });
     });
     impl.triggerTouches.insert(impl.triggerTouches.end(), found.pairs.begin(), found.pairs.end());

@@ -49,6 +49,9 @@ struct ViewPlan {
     std::vector<Batch> batches;  // opaque first, then translucent
     std::vector<WaterDraw> water;
     bool drawParticles = true;
+    // The low graphics level's corner view (the minimap): the ground only, its water on a
+    // coarse grid (see GraphicsQuality).
+    bool groundOnly = false;
 };
 
 struct ShadowPlan {
@@ -74,6 +77,7 @@ struct FramePlan {
     glm::ivec2 scene{0};
     bool scaled() const { return scene != target; }
     bool fine = false;  // the full quality level: soft shadow edges and the tone curve
+    bool cheap = false; // the low graphics level's pixel path (see GraphicsQuality)
     FontAtlas* font = nullptr;  // lays out the overlay's text
     float time = 0;
     EnvironmentPlan environment;
@@ -90,6 +94,8 @@ public:
     // Whether it can draw the views smaller and stretch them (FramePlan::scene); if not, every
     // plan has the scene at the target's size.
     virtual bool drawsScaled() const { return true; }
+    // The driver's renderer string (GL_RENDERER); empty without a device.
+    virtual std::string rendererName() const { return {}; }
     virtual void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) = 0;
 };
 

@@ -22,6 +22,8 @@
 namespace ir {
 namespace {
 
+const char* levelDefine(int level) { return level == 1 ? "#define FINE\n" : level == 2 ? "#define CHEAP\n" : ""; }
+
 // Filtering of the bound 2D texture, clamped at its edges (render targets, the shadow map, the
 // glyph atlas: nothing that tiles).
 void sampleClamped(GLint filter) {
@@ -32,7 +34,10 @@ void sampleClamped(GLint filter) {
 }
 
 constexpr int kShadowSize = 1024;  // until a plan asks for another size
-constexpr int kWaterGrid = 64;
+// Cells along each side of the water's grid: the full level's, the low level's (a quarter of the
+// vertices, which a software rasteriser shades on the thread that draws) and the minimap's at
+// the low level, seen from high above.
+constexpr int kWaterGrid = 64, kWaterGridLow = 32, kWaterGridMap = 8;
 constexpr int kSkyGrid = 24;
 constexpr uint64_t kErrorCheckFrames = 256;  // frames between checks for OpenGL errors
 
@@ -82,6 +87,7 @@ public:
     static GpuMesh uploadGrid(int cells, glm::vec3 origin, glm::vec3 u, glm::vec3 v);
     bool isNull() const override { return false; }
     bool drawsScaled() const override { return !m_scene.failed; }
+    std::string rendererName() const override { return m_renderer; }
     void execute(const FramePlan& plan, MeshLibrary& meshes, RenderStats& stats) override;
 
 private:
@@ -108,12 +114,16 @@ private:
 
     bool m_es = false;
     std::string m_header;
-    Program m_meshVariants[12];  // index: textured + 2 * shadowing + 6 for the full quality level
-    Program m_waterVariants[2];  // the full quality level's second
-    bool m_meshFailed[12] = {}, m_waterFailed[2] = {};  // full quality variants that did not build
+    std::string m_renderer;
+    // The shaders by level: the fast path, the full quality level's, the low graphics level's.
+    enum Level { kFast = 0, kFine = 1, kCheap = 2 };
+    static Level levelOf(const FramePlan& plan) { return plan.fine ? kFine : plan.cheap ? kCheap : kFast; }
+    Program m_meshVariants[18];  // index: textured + 2 * shadowing + 6 * level
+    Program m_waterVariants[3];  // index: level
+    bool m_meshFailed[18] = {}, m_waterFailed[3] = {};  // variants of the other levels that did not build
     bool buildMeshVariant(int index);
     bool buildWaterVariant(int index);
-    Program& fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int));
+    Program& variantOr(Program* variants, bool* failed, int wanted, int fast, bool (GlBackend::*build)(int));
     Program m_depth, m_sky, m_sun, m_particles, m_overlay;
     Program m_stretch;
     Program m_overlayOnScene;  // world-space items tested against the scene picture's depth
@@ -126,7 +136,7 @@ private:
     GLuint m_instanceVbo = 0;
     GLuint m_shadowFbo = 0, m_shadowTex = 0;
     int m_shadowSize = kShadowSize;
-    GpuMesh m_waterGrid, m_skyGrid;
+    GpuMesh m_waterGrid, m_waterGridLow, m_waterGridMap, m_skyGrid;
     GLuint m_sunVao = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
     GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
@@ -181,19 +191,19 @@ bool GlBackend::buildMeshVariant(int i) {
     const int shadowing = (i % 6) / 2;
     std::string defines = std::string(i & 1 ? "#define TEXTURED\n" : "") +
                           (shadowing == 1 ? "#define SHADOWED\n" : shadowing == 2 ? "#define VERTEX_SHADOWED\n" : "") +
-                          (i >= 6 ? "#define FINE\n" : "");
+                          levelDefine(i / 6);
     return build(m_meshVariants[i], shaders::kMeshVertex, shaders::kMeshFragment, true, "mesh", defines);
 }
 
 bool GlBackend::buildWaterVariant(int i) {
-    return build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water",
-                 i ? "#define FINE\n" : "");
+    return build(m_waterVariants[i], shaders::kWaterVertex, shaders::kWaterFragment, true, "water", levelDefine(i));
 }
 
-// A full quality variant, built on first use; where it fails to build (logged), the fast one.
-Program& GlBackend::fineOr(Program* variants, bool* failed, int fine, int fast, bool (GlBackend::*build)(int)) {
-    if (!variants[fine].id && !failed[fine] && !(this->*build)(fine)) failed[fine] = true;
-    return variants[fine].id ? variants[fine] : variants[fast];
+// A variant of another level than the fast one, built on first use; where it fails to build
+// (logged), the fast one.
+Program& GlBackend::variantOr(Program* variants, bool* failed, int wanted, int fast, bool (GlBackend::*build)(int)) {
+    if (!variants[wanted].id && !failed[wanted] && !(this->*build)(wanted)) failed[wanted] = true;
+    return variants[wanted].id ? variants[wanted] : variants[fast];
 }
 
 bool GlBackend::init() {
@@ -204,10 +214,12 @@ bool GlBackend::init() {
                    " is too old: the renderer needs OpenGL ES 3.0 or OpenGL 3.3");
         return false;
     }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_renderer = renderer ? renderer : "";
     m_header = m_es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
-    // The full quality level's variants are built when first drawn: a software rasteriser takes
-    // tens of milliseconds per program, which a level load at the fast level should not pay.
+    // The other levels' variants are built when first drawn: a software rasteriser takes tens
+    // of milliseconds per program, which a level load at another level should not pay.
     for (int i = 0; i < 6; ++i)
         if (!buildMeshVariant(i)) return false;
     if (!buildWaterVariant(0)) return false;
@@ -258,6 +270,8 @@ bool GlBackend::init() {
     // The water grid: kWaterGrid² cells over the unit square in x-z, for the wave displacement;
     // the sky grid covers the screen in normalised device coordinates, for its per-vertex colour.
     m_waterGrid = uploadGrid(kWaterGrid, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
+    m_waterGridLow = uploadGrid(kWaterGridLow, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
+    m_waterGridMap = uploadGrid(kWaterGridMap, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
     m_skyGrid = uploadGrid(kSkyGrid, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0});
 
     // Particles: one quad, instanced with position, size and colour.
@@ -465,9 +479,9 @@ void GlBackend::setEnvironment(Program& p, const FramePlan& plan, const ViewPlan
 }
 
 Program& GlBackend::useMeshProgram(bool textured, Shadowing shadowing, const FramePlan& plan, const ViewPlan& v) {
-    const int fast = (textured ? 1 : 0) + 2 * int(shadowing);
-    Program& p = plan.fine ? fineOr(m_meshVariants, m_meshFailed, fast + 6, fast, &GlBackend::buildMeshVariant)
-                           : m_meshVariants[fast];
+    const int fast = (textured ? 1 : 0) + 2 * int(shadowing), level = levelOf(plan);
+    Program& p = level != kFast ? variantOr(m_meshVariants, m_meshFailed, fast + 6 * level, fast, &GlBackend::buildMeshVariant)
+                                : m_meshVariants[fast];
     const int index = int(&p - m_meshVariants);
     glUseProgram(p.id);
     if (!(m_preparedPrograms & (1 << index))) {
@@ -546,16 +560,19 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
     glDepthMask(GL_FALSE);
     if (!v.water.empty()) {
         glDisable(GL_CULL_FACE);
-        Program& water = plan.fine ? fineOr(m_waterVariants, m_waterFailed, 1, 0, &GlBackend::buildWaterVariant) : m_waterVariants[0];
+        const int level = levelOf(plan);
+        Program& water = level != kFast ? variantOr(m_waterVariants, m_waterFailed, level, 0, &GlBackend::buildWaterVariant)
+                                        : m_waterVariants[0];
         glUseProgram(water.id);
         setEnvironment(water, plan, v);
         water.set("uHorizonWater", e.horizon);
-        glBindVertexArray(m_waterGrid.vao);
+        const GpuMesh& grid = v.groundOnly ? m_waterGridMap : plan.cheap ? m_waterGridLow : m_waterGrid;
+        glBindVertexArray(grid.vao);
         for (const WaterDraw& w : v.water) {
             water.set("uModel", w.model);
             water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
             water.set("uWaterColour", w.colour);
-            glDrawElements(GL_TRIANGLES, m_waterGrid.indexCount, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, grid.indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
         }
         glEnable(GL_CULL_FACE);

@@ -18,6 +18,15 @@ vec3 applyFog(vec3 c, vec3 world) {
     float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * uFog.z;
     return mix(c, uFogColour, f);
 }
+// The low graphics level's fog: by depth along the view (the clip position's w) rather than by
+// distance. That is a linear function of the position, so worked out per vertex it interpolates
+// to the exact value at every pixel, which then only clamps and mixes. It thins a little
+// towards the screen's sides, where the far clipping plane (also by depth) still hides.
+float fogAt(vec4 clip) { return (clip.w - uFog.x) / (uFog.y - uFog.x); }
+vec3 applyVertexFog(vec3 c, float fog) { return mix(c, uFogColour, clamp(fog, 0.0, 1.0) * uFog.z); }
+// The water's sun highlight s^120 as e^(120(s-1)): the same near the sun's reflection and one
+// exponential instead of a power.
+float highlight(float nh) { return exp2((nh - 1.0) * 173.0); }
 vec3 ambientAt(vec3 n) { return mix(uGround * 0.6 + uAmbient * 0.4, uAmbient, n.y * 0.5 + 0.5); }
 #ifdef FINE
 // The full quality level's tone curve: colours up to 0.75 pass unchanged (the sky, which is not
@@ -51,7 +60,11 @@ uniform mat4 uShadowMatrix;
 // the fog, which change across large faces, are per pixel. The colour arrives split into the
 // part the sun lights and the rest, so a pixel interpolates as few values as it can: a software
 // rasteriser pays for each one.
+#ifdef CHEAP
+out float vFog;
+#else
 out vec3 vWorld;
+#endif
 out vec3 vSunlit;   // surface colour times the sun's light: what a shadow takes away
 out vec4 vUnlit;    // surface colour times the ambient light (plus the glow when untextured); alpha
 #ifdef TEXTURED
@@ -103,13 +116,21 @@ void main() {
     vec3 sh = (uShadowMatrix * w).xyz;
     vSunlit *= textureLod(uShadowMap, vec3(sh.xy, min(sh.z, 1.0) - 0.002), 0.0);
 #endif
-    vWorld = w.xyz;
     gl_Position = uViewProj * w;
+#ifdef CHEAP
+    vFog = fogAt(gl_Position);
+#else
+    vWorld = w.xyz;
+#endif
 }
 )";
 
 inline const char* kMeshFragment = R"(
+#ifdef CHEAP
+in float vFog;
+#else
 in vec3 vWorld;
+#endif
 in vec3 vSunlit;
 in vec4 vUnlit;
 #ifdef TEXTURED
@@ -118,9 +139,10 @@ in vec3 vEmissive;
 uniform sampler2D uTexture;
 #endif
 out vec4 fragColour;
-// Compiled in twelve variants (TEXTURED; SHADOWED per pixel or VERTEX_SHADOWED, which needs
-// nothing here; FINE, the full quality level's soft shadow edges and tone curve): a software
-// rasteriser pays for every fetch and instruction.
+// Compiled in eighteen variants (TEXTURED; SHADOWED per pixel or VERTEX_SHADOWED, which needs
+// nothing here; FINE, the full quality level's soft shadow edges and tone curve, or CHEAP, the
+// low graphics level's fog per vertex): a software rasteriser pays for every fetch and
+// instruction.
 #ifdef SHADOWED
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
@@ -154,7 +176,11 @@ void main() {
     c = c * t.rgb + vEmissive;
     alpha *= t.a;
 #endif
+#ifdef CHEAP
+    fragColour = vec4(applyVertexFog(c, vFog), alpha);
+#else
     fragColour = vec4(toneMap(applyFog(c, vWorld)), alpha);
+#endif
 }
 )";
 
@@ -231,7 +257,8 @@ void main() {
 )";
 
 // Waves from two crossing sines. Colour, diffuse light and the fresnel blend towards the
-// horizon are per vertex; the sun's highlight and the fog per pixel.
+// horizon are per vertex; the sun's highlight and the fog per pixel, or (CHEAP, the low
+// graphics level) per vertex too, so a pixel only interpolates its colour.
 inline const char* kWaterVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uViewProj;
@@ -239,9 +266,13 @@ uniform mat4 uModel;
 uniform vec4 uWave;  // x height, y length, z speed, w time
 uniform vec4 uWaterColour;
 uniform vec3 uHorizonWater;
+#ifdef CHEAP
+out float vFog;
+#else
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vHalf;
+#endif
 out vec4 vColour;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
@@ -254,26 +285,34 @@ void main() {
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     vec3 c = uWaterColour.rgb * (ambientAt(n) + uLightColour * max(dot(n, uLightDir), 0.0) * 0.6);
     vColour = vec4(mix(c, uHorizonWater, fresnel * 0.6), mix(uWaterColour.a, 1.0, fresnel * 0.5));
+    gl_Position = uViewProj * w;
+#ifdef CHEAP
+    vColour.rgb += uLightColour * highlight(dot(n, normalize(uLightDir + v)));
+    vFog = fogAt(gl_Position);
+#else
     vNormal = n;
     vHalf = normalize(uLightDir + v);
     vWorld = w.xyz;
-    gl_Position = uViewProj * w;
+#endif
 }
 )";
 
 inline const char* kWaterFragment = R"(
+in vec4 vColour;
+out vec4 fragColour;
+#ifdef CHEAP
+in float vFog;
+void main() { fragColour = vec4(applyVertexFog(vColour.rgb, vFog), vColour.a); }
+#else
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vHalf;
-in vec4 vColour;
-out vec4 fragColour;
 void main() {
-    // The highlight s^120 as e^(120(s-1)), the same near the sun's reflection and one
-    // exponential instead of a power and two normalisations.
+    // Without two normalisations.
     float nh = dot(vNormal, vHalf) * inversesqrt(dot(vNormal, vNormal) * dot(vHalf, vHalf));
-    float spec = exp2((nh - 1.0) * 173.0);
-    fragColour = vec4(toneMap(applyFog(vColour.rgb + uLightColour * spec, vWorld)), vColour.a);
+    fragColour = vec4(toneMap(applyFog(vColour.rgb + uLightColour * highlight(nh), vWorld)), vColour.a);
 }
+#endif
 )";
 
 inline const char* kParticleVertex = R"(

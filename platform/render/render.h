@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loop/world.h"
@@ -177,6 +178,18 @@ using OverlayList = std::vector<OverlayItem>;
 // start) 4x multisampled edges. Off draws no shadows.
 enum class ShadowQuality { Off = 0, Fast = 1, Full = 2 };
 
+// The settings' graphics level. Low is the pixel path for software rasterisers and weak GPUs,
+// which pay for every instruction of every pixel: fog from a value each vertex works out (exact
+// for fog by view depth), the water's highlight per vertex on a coarser grid, and a minimap
+// that draws only the land, roads, buildings and water under its markers (nothing small or
+// see-through, no particles). High is the
+// full path. Shadows stay, per the shadow setting, at both levels; the shadow setting's Full
+// level draws the full path whatever this says.
+enum class GraphicsQuality { Low = 0, High = 1 };
+// Whether a GL renderer (GL_RENDERER) is a software rasteriser or a GPU too weak for the full
+// path: the default graphics level follows it.
+bool isLowEndRenderer(std::string_view renderer);
+
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;     // mesh instances drawn in the main passes, after culling
@@ -231,6 +244,10 @@ public:
     void setPlanEveryFrame(bool on) { m_planEveryFrame = on; }
     void setShadowQuality(ShadowQuality q) { m_shadowQuality = q; }
     ShadowQuality shadowQuality() const { return m_shadowQuality; }
+    void setGraphicsQuality(GraphicsQuality q) { m_graphicsQuality = q; }
+    GraphicsQuality graphicsQuality() const { return m_graphicsQuality; }
+    // The GL driver's renderer string (GL_RENDERER); empty headless.
+    std::string rendererName() const;
     // Texels along each side of the shadow map (the settings offer 1024 and 2048).
     void setShadowResolution(int texels) { m_shadowResolution = std::clamp(texels, 256, 4096); }
     int shadowResolution() const { return m_shadowResolution; }
@@ -271,6 +288,7 @@ private:
     std::vector<Handle<Object>> m_mainViewObjects;
     bool m_planEveryFrame = false;
     ShadowQuality m_shadowQuality = ShadowQuality::Fast;
+    GraphicsQuality m_graphicsQuality = GraphicsQuality::High;
     int m_shadowResolution = 1024;
     float m_renderScale = 1;
     std::function<void(OverlayList&, glm::ivec2)> m_overlaySource;

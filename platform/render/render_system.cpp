@@ -1,6 +1,7 @@
 // The render system: gathers the scene's cameras, meshes, light, settings and water once per
 // frame into a plan of instanced batches, culled per camera, and hands it to the backend.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -135,6 +136,20 @@ void RenderSystem::contextLost() {
 }
 
 bool RenderSystem::headless() const { return m_backend->isNull(); }
+std::string RenderSystem::rendererName() const { return m_backend->rendererName(); }
+
+bool isLowEndRenderer(std::string_view renderer) {
+    // Mesa's and other software rasterisers, and GPUs from before the phones the game targets.
+    static constexpr std::string_view kLowEnd[] = {"llvmpipe", "softpipe", "swrast", "software", "swiftshader",
+                                                   "basic render", "mali-t6", "mali-t7", "adreno (tm) 3",
+                                                   "adreno (tm) 4", "powervr rogue g6", "intel(r) hd graphics 2",
+                                                   "intel(r) hd graphics 3"};
+    std::string lower(renderer);
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (std::string_view word : kLowEnd)
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
 void RenderSystem::setTargetSize(glm::ivec2 pixels) { m_target = glm::max(pixels, glm::ivec2(1)); }
 void RenderSystem::sceneChanged() {}
 
@@ -278,9 +293,11 @@ bool onLayer(uint32_t mask, int layer) { return layer < 0 || layer >= 32 || ((ma
 // (culled by layer and view volume, sorted for the depth test or for blending), its water.
 // `drawn`, when given, receives the objects of every item the view draws.
 // `vertexShadows`: things smaller than a large receiver take their shadows per vertex.
+// `groundOnly`: only opaque things at least kGroundOnly across (land, roads, buildings), for a
+// map whose markers show the vehicles and props.
 // The matrices follow the target's shape; the viewport is in the `scene` picture's pixels.
 ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, glm::ivec2 scene, bool vertexShadows,
-                  std::vector<Handle<Object>>* drawn) {
+                  bool groundOnly, std::vector<Handle<Object>>* drawn) {
     ViewPlan v;
     v.view = cam.viewMatrix();
     v.projection = cam.projectionMatrix(target);
@@ -309,7 +326,9 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, glm::
     const float pixelsPerMetre = v.projection[1][1] * float(int(sz.y * float(target.y))) * 0.5f;  // at 1 m away
     const bool ortho = cam.orthographic;
     std::vector<Visible> visible;
+    constexpr float kGroundOnly = 4;  // metres of bounding radius: more than a car or a tree
     for (const Item& it : g.items) {
+        if (groundOnly && (it.translucent || it.radius < kGroundOnly)) continue;
         if (!onLayer(mask, it.layer) || !frustum.sees(it.centre, it.radius)) continue;
         glm::vec3 d = it.centre - v.eye;
         float distance2 = glm::dot(d, d);
@@ -343,7 +362,8 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, glm::
         d.waveSpeed = w->waveSpeed;
         v.water.push_back(d);
     }
-    v.drawParticles = onLayer(mask, 0);  // particles are drawn by cameras that see layer 0
+    v.drawParticles = onLayer(mask, 0) && !groundOnly;  // particles are drawn by cameras that see layer 0
+    v.groundOnly = groundOnly;
     return v;
 }
 
@@ -412,13 +432,16 @@ void RenderSystem::drawFrame() {
         }
     if (!main && !g.cameras.empty()) main = g.cameras.front();
     plan.fine = m_shadowQuality == ShadowQuality::Full;
+    plan.cheap = !plan.fine && m_graphicsQuality == GraphicsQuality::Low;
     if (m_shadowQuality != ShadowQuality::Off) plan.shadow = shadowOf(g, main);
     plan.shadow.resolution = m_shadowResolution;
     m_mainViewObjects.clear();
 
     for (Camera* cam : g.cameras) {
+        // At the low level a corner view (the minimap) draws only the ground under its markers.
+        const bool groundOnly = plan.cheap && cam != main && !coversScreen(*cam);
         ViewPlan v = planView(*cam, g, m_target, plan.scene, plan.shadow.enabled && m_shadowQuality == ShadowQuality::Fast,
-                              m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
+                              groundOnly, m_recordDrawList && cam == main ? &m_mainViewObjects : nullptr);
         v.sunInView = v.clear == CameraClear::Sky && sunInView(v, -plan.environment.lightDirection);
         if (v.viewport.z > 0 && v.viewport.w > 0) plan.views.push_back(std::move(v));
     }

@@ -226,6 +226,7 @@ bool SceneManager::switchTo(const std::string& name, std::shared_ptr<SceneData> 
         SceneBuilder builder(
             m_world, data->file, [this](std::string_view t) { return findTemplate(t); },
             [this](std::string_view t) { return templateSource(t); });
+        builder.setChoices(m_choices);
         roots = builder.build(*objects);
         errors = builder.errors();
     }

@@ -11,6 +11,8 @@
 //                  { "template": "car", "id": "car1", "name": "Ford_Mustang",
 //                    "position": [..], "set": { "CarController/topSpeed": 180,
 //                                               "Body/Wheel1:MeshRenderer/colour": [1,0,0] } } ] }
+// An inactive instance may say "buildIf": {"level": 3}: a load builds it only when the game's
+// choice has that value (SceneManager::setChoices), else leaves an empty stand-in.
 // References: "@id" names an object by its id in the same file; "@id/Child/Leaf" a descendant
 // by names; "template:name" a template (content/templates/name.json). Ids are unique per file.
 #pragma once
@@ -23,6 +25,7 @@
 #include "platform/loop/world.h"
 #include "platform/object/reflect.h"
 #include "platform/scene/content_root.h"
+#include "platform/scene/scene_builder.h"
 
 namespace ir {
 
@@ -68,6 +71,10 @@ public:
     const std::string& activeSceneName() const { return m_activeName; }
     int activeSceneIndex() const { return buildIndexOf(m_activeName); }
 
+    // The choices a scene load builds its "buildIf" entries by (scene_builder.h). Checking a
+    // file and building from text build every entry.
+    void setChoices(SceneBuilder::ChoiceSource choices) { m_choices = std::move(choices); }
+
     // Templates: loaded on first use from content/templates/<name>.json and kept dormant.
     Object* findTemplate(std::string_view name);
 
@@ -93,6 +100,7 @@ private:
     std::vector<std::pair<std::string, Handle<Object>>> m_templates;
     std::map<std::string, std::unique_ptr<Json>, std::less<>> m_templateSources;
     bool m_deterministic = false;
+    SceneBuilder::ChoiceSource m_choices;
 };
 
 // The scene manager of a world (nullptr if none registered).

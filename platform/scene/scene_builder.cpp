@@ -10,7 +10,7 @@ constexpr int kMaxDepth = 64;
 
 const std::vector<std::string_view> kObjectKeys = {"id", "name", "tag", "active", "layer",
                                                    "position", "rotation", "scale", "components",
-                                                   "children", "template", "set"};
+                                                   "children", "template", "set", "buildIf"};
 
 std::string describe(const Json& j) { return jsonPreview(j, 60); }
 
@@ -58,6 +58,19 @@ Object* SceneBuilder::buildEntry(const Json& e, Transform* parent, int depth) {
     for (auto it = e.begin(); it != e.end(); ++it)
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
             error(where, "unknown key '" + it.key() + "'");
+    if (e.contains("buildIf")) {
+        Object* o = nullptr;
+        if (chosen(e, where)) {
+            o = buildInstance(e, parent, depth);
+        } else {
+            // Not chosen: an empty stand-in, so references to it and child indices stay as they are.
+            const Json& n = e.contains("name") ? e["name"] : e["template"];
+            o = &m_world.createDormantObject(n.is_string() ? n.get<std::string>() : "Object", parent);
+            applyPlacement(*o, e, true);
+        }
+        if (o) m_chosenOnly.emplace(o, m_scope);
+        return o;
+    }
     if (e.contains("template")) return buildInstance(e, parent, depth);
 
     std::string name = "Object";
@@ -76,6 +89,22 @@ Object* SceneBuilder::buildEntry(const Json& e, Transform* parent, int depth) {
             for (auto& c : e["children"]) buildEntry(c, &o.transform(), depth + 1);
     }
     return &o;
+}
+
+// Whether an entry with "buildIf" is built; false (after an error) when the entry is not an
+// inactive template instance with a {"choice": integer} condition.
+bool SceneBuilder::chosen(const Json& e, const std::string& where) {
+    const Json& cond = e["buildIf"];
+    if (!cond.is_object() || cond.size() != 1 || !cond.begin().value().is_number_integer()) {
+        error(where, "buildIf: expected {\"choice\": integer}, got " + describe(cond));
+        return false;
+    }
+    if (!e.contains("template") || !e.contains("active") || e["active"] != false) {
+        error(where, "buildIf: only on a template instance with \"active\": false");
+        return false;
+    }
+    std::optional<int> value = m_choices ? m_choices(cond.begin().key()) : std::nullopt;
+    return !value || *value == cond.begin().value().get<int>();
 }
 
 Object* SceneBuilder::buildInstance(const Json& e, Transform* parent, int depth) {
@@ -278,11 +307,18 @@ Object* SceneBuilder::resolveObject(const Json& ref) {
     size_t slash = s.find('/');
     std::string id = s.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     Object* o = nullptr;
+    size_t found = SIZE_MAX;
     for (size_t scope = m_scope; scope != SIZE_MAX && !o; scope = m_parentScope[scope]) {
         auto it = m_idScopes[scope].find(id);
-        if (it != m_idScopes[scope].end()) o = it->second;
+        if (it != m_idScopes[scope].end()) {
+            o = it->second;
+            found = scope;
+        }
     }
     if (!o) throw LoadError("reference " + s + ": no object has id '" + id + "'");
+    auto chosenOnly = m_chosenOnly.find(o);
+    if (slash != std::string::npos && chosenOnly != m_chosenOnly.end() && chosenOnly->second == found)
+        throw LoadError("reference " + s + ": '" + id + "' is built only by choice (buildIf); name it, not its insides");
     if (slash != std::string::npos) {
         Transform* t = o->transform().find(std::string_view(s).substr(slash + 1));
         if (!t) throw LoadError("reference " + s + ": " + o->path() + " has no such descendant");

@@ -118,6 +118,7 @@ TEST_F(SettingsTest, EachSettingIsSavedAtOnceTakesEffectAndComesBackAfterARestar
         {Setting::Shadows, 0, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Off; }},
         {Setting::Shadows, 2, [](World& w) { return renderer(w)->shadowQuality() == ShadowQuality::Full; }},
         {Setting::ShadowResolution, 1, [](World& w) { return renderer(w)->shadowResolution() == 2048; }},
+        {Setting::Graphics, 0, [](World& w) { return renderer(w)->graphicsQuality() == GraphicsQuality::Low; }},
         {Setting::RenderScale, 0.7f,
          [](World& w) { return renderer(w)->sceneSize({1000, 500}) == glm::ivec2(700, 350); }},
         {Setting::InvertLook, 1, [](World& w) { return lookVertical(w) == -0.5f; }},
@@ -146,6 +147,29 @@ TEST_F(SettingsTest, EachSettingIsSavedAtOnceTakesEffectAndComesBackAfterARestar
         EXPECT_TRUE(c.inEffect(*again)) << "in effect after a restart";
         prefs().deleteAll();
     }
+}
+
+// The graphics level starts low on a software rasteriser and high on a GPU (and headless, where
+// no renderer is known); once the player picks one it stays, whatever the renderer, and is
+// back after a restart.
+TEST_F(SettingsTest, TheGraphicsLevelFollowsTheRendererUntilThePlayerPicksOne) {
+    struct Case {
+        const char* renderer;
+        GraphicsQuality before, picked;
+    };
+    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", GraphicsQuality::Low, GraphicsQuality::High},
+                          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GraphicsQuality::High, GraphicsQuality::Low},
+                          Case{"", GraphicsQuality::High, GraphicsQuality::Low}}) {
+        SCOPED_TRACE(c.renderer);
+        prefs().deleteKey(screens::settingKey(Setting::Graphics));
+        screens::setGlRenderer(c.renderer);
+        EXPECT_EQ(renderer(*freshWorld())->graphicsQuality(), c.before) << "the renderer's default";
+        screens::changeSetting(*freshWorld(), Setting::Graphics, float(c.picked));
+        restart();
+        screens::setGlRenderer(c.before == GraphicsQuality::Low ? "Mesa Intel(R) UHD Graphics 620" : "llvmpipe");
+        EXPECT_EQ(renderer(*freshWorld())->graphicsQuality(), c.picked) << "the player's choice, after a restart";
+    }
+    screens::setGlRenderer("");
 }
 
 TEST_F(SettingsTest, BadStoredValuesAreClampedWithAWarningAndTheGameKeysAreLeftAlone) {
@@ -208,6 +232,11 @@ TEST_F(SettingsTest, TheScreenOpensFromTheMenuAndThePauseScreenAndChangesSetting
         w->runFrames(2, kFrame);
         EXPECT_NE(screens::setting(Setting::Shadows), shadows);
         EXPECT_EQ(renderer(*w)->shadowQuality(), ShadowQuality(int(screens::setting(Setting::Shadows))));
+        const float graphics = screens::setting(Setting::Graphics);
+        ASSERT_TRUE(ui(*w)->tap(box + "/setGraphics/Button"));
+        w->runFrames(2, kFrame);
+        EXPECT_NE(screens::setting(Setting::Graphics), graphics);
+        EXPECT_EQ(renderer(*w)->graphicsQuality(), GraphicsQuality(int(screens::setting(Setting::Graphics))));
         // The render scale steps down from the full size to half, then up by tenths.
         for (float expected : {0.5f, 0.6f}) {
             ASSERT_TRUE(ui(*w)->tap(box + "/setRenderScale/Button"));

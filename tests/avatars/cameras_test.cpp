@@ -119,6 +119,7 @@ TEST_F(GameTest, OrbitCameraClampsAStartPitchOf350To80AndOrbitsWithMouseX) {
 }
 
 TEST_F(GameTest, IntroCameraIsOnForSixSecondsLookingAtItsOwner) {
+    gm().playStarted = false;  // the briefing is still open
     Object& cam = object("IntroCam", {0, 5, -10});
     cam.setActive(false);
     Object& owner = object("Intro", {0, 0, 10});
@@ -131,6 +132,20 @@ TEST_F(GameTest, IntroCameraIsOnForSixSecondsLookingAtItsOwner) {
     runFor(5.9);
     EXPECT_TRUE(cam.activeSelf());
     runFor(0.2);
+    EXPECT_FALSE(cam.activeSelf());
+}
+
+// Closing the briefing hands the view to the player's camera: the introduction does not go on
+// circling for the rest of its six seconds while the player already walks or drives.
+TEST_F(GameTest, IntroCameraEndsWhenPlayStarts) {
+    gm().playStarted = false;
+    Object& cam = object("IntroCam", {0, 5, -10});
+    cam.setActive(false);
+    object("Intro", {0, 0, 10}).addComponent<avatars::RotatingCamScript>().rotatingCamera = &cam;
+    runFor(2);
+    ASSERT_TRUE(cam.activeSelf());
+    gm().playStarted = true;  // the briefing closed: what StartTimerNow sets
+    step();
     EXPECT_FALSE(cam.activeSelf());
 }
 

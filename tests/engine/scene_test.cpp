@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 #include "platform/scene/scene.h"
 #include "tests/engine/probe.h"
@@ -95,6 +97,11 @@ TEST_F(Scenes, BadDataIsReportedWithFileObjectAndFieldAndRefused) {
         {R"({"objects": [{"template": "missing"}]})", "template 'missing' not found"},
         {R"({"objects": [{"template": "../../etc/passwd"}]})", "template '../../etc/passwd' not found"},
         {R"({"objects": [{"id": "d", "name": "A"}, {"id": "d", "name": "B"}]})", "id 'd' is used twice"},
+        {R"({"objects": [{"name": "X", "active": false, "buildIf": {"level": 1}}]})", "buildIf: only on a template instance"},
+        {R"({"objects": [{"template": "pair", "buildIf": {"level": 1}}]})", "buildIf: only on a template instance"},
+        {R"({"objects": [{"template": "pair", "active": false, "buildIf": {"level": "1"}}]})", "buildIf: expected"},
+        {R"({"objects": [{"template": "pair", "id": "q", "active": false, "buildIf": {"level": 1}},
+            {"name": "X", "components": [{"type": "Probe", "other": "@q/Half"}]}]})", "'q' is built only by choice"},
         {R"({"objects": [)", "not valid JSON"},
         // Nesting is limited before anything walks the value; a value quoted in a message is cut
         // short however deep it is; brackets inside a text do not nest.
@@ -152,6 +159,48 @@ TEST_F(Scenes, BackgroundLoadReportsProgressAndSwitchesWhenReady) {
     EXPECT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(mgr->activeSceneName(), "B");
     EXPECT_EQ(world.find("InA"), nullptr);
+}
+
+// A scene load builds a "buildIf" instance only when the game's choice matches; an unchosen one
+// is an empty stand-in that keeps its name, placement and id. Checking a file builds them all.
+TEST_F(Scenes, ChoicesBuildOnlyTheChosenInstance) {
+    write("scenes/V.json", R"({"objects": [{"name": "Variants", "children": [
+        {"template": "pair", "id": "v0", "name": "V0", "active": false, "position": [2, 0, 0],
+         "buildIf": {"level": 0}, "set": {"Probe/ticks": 3}},
+        {"template": "pair", "id": "v1", "name": "V1", "active": false, "buildIf": {"level": 1},
+         "set": {"Probe/ticks": 4}}]},
+        {"name": "Picker", "components": [{"type": "Probe", "label": "picker", "other": "@v0"}]}]})");
+    mgr->setBuildList({{"V", "scenes/V.json"}});
+    struct Case {
+        const char* label;
+        SceneBuilder::ChoiceSource choices;
+        bool built0, built1;
+    } cases[] = {
+        {"no choices", nullptr, true, true},
+        {"level 1", [](std::string_view c) { return c == "level" ? std::optional<int>(1) : std::nullopt; }, false, true},
+        {"another choice", [](std::string_view c) { return c == "mode" ? std::optional<int>(1) : std::nullopt; }, true, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        mgr->setChoices(c.choices);
+        ASSERT_TRUE(mgr->loadSceneNow("V"));
+        Object& variants = *world.find("Variants");
+        Object& v0 = variants.transform().child(0).object();
+        Object& v1 = variants.transform().child(1).object();
+        EXPECT_EQ(v0.name(), "V0");
+        EXPECT_FALSE(v0.activeSelf());
+        EXPECT_EQ(v0.transform().position(), glm::vec3(2, 0, 0));
+        EXPECT_EQ(world.find("Picker")->getComponent<Probe>()->other.get(), &v0);
+        for (auto [o, built, ticks] : {std::tuple{&v0, c.built0, 3}, std::tuple{&v1, c.built1, 4}}) {
+            auto* probe = o->getComponent<Probe>();
+            EXPECT_EQ(probe != nullptr, built) << o->name();
+            EXPECT_EQ(o->transform().childCount(), built ? 1 : 0) << o->name();
+            if (probe) {
+                EXPECT_EQ(probe->ticks, ticks);
+            }
+        }
+    }
+    EXPECT_TRUE(mgr->check(root / "scenes/V.json").empty());
 }
 
 TEST_F(Scenes, TemplatesStayOutOfTheSceneAndSpawnCopies) {

@@ -144,15 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"triggerEnter Ball"}}),
     [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
 
-// A body's collider set off its centre (a compound inside) is reported as itself, with the
-// body's object hearing it too, and the volume keeps it while the body sleeps inside.
+// One collider of a body with two (a compound inside) is reported as itself, with the body's
+// object hearing it too, and the volume keeps it while the body sleeps inside.
 TEST_F(PhysicsTest, AnOffsetColliderOfABodyEntersAsItself) {
     ground();
     Object& zone = trigger("Pad", {0, 1, 0}, {3, 2, 3});
     auto& zoneLog = zone.addComponent<Recorder>();
     Object& cart = world.createObject("Cart");
     cart.transform().setPosition({0, 3, 0});
-    cart.addComponent<Rigidbody>();
+    cart.addComponent<Rigidbody>().freezeRotation = true;
+    auto& mast = cart.addComponent<BoxCollider>();  // high above the pad, never in it
+    mast.size = {0.3f, 0.3f, 0.3f};
+    mast.center = {0, 2.5f, 0};
     auto& cartLog = cart.addComponent<Recorder>();
     Object& leg = world.createObject("Leg", &cart.transform());
     leg.transform().setLocalPosition({0.4f, -0.5f, 0});
@@ -164,6 +167,62 @@ TEST_F(PhysicsTest, AnOffsetColliderOfABodyEntersAsItself) {
     size_t before = zoneLog.log.size();
     physicsSteps(5);
     EXPECT_EQ(zoneLog.log.size(), before + 5);
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// A box corner a centimetre into a box volume is inside, as Bullet's box test has it; a distance
+// test on margin-rounded corners would keep it out until the next step.
+TEST_F(PhysicsTest, ABoxCornerJustInsideAVolumeEnters) {
+    Object& zone = trigger("Zone", {0, 0, 0}, {2, 2, 2});
+    auto& zoneLog = zone.addComponent<Recorder>();
+    struct Placement {
+        float depth;  // how far the corner reaches past the volume's face
+        bool inside;
+    };
+    for (Placement p : {Placement{0.01f, true}, Placement{-0.01f, false}}) {
+        SCOPED_TRACE(p.depth);
+        zoneLog.log.clear();
+        Object& cart = world.createObject("Cart");
+        cart.transform().setPosition({1 + std::sqrt(0.5f) - p.depth, 0, 0});
+        cart.transform().setRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
+        cart.addComponent<Rigidbody>().isKinematic = true;
+        Object& crate = world.createObject("Crate", &cart.transform());
+        crate.addComponent<BoxCollider>().size = {1, 1, 1};
+        Object& ballast = world.createObject("Ballast", &cart.transform());  // two solids: a compound
+        ballast.transform().setLocalPosition({2, 0, 2});
+        ballast.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        physicsSteps(1);
+        EXPECT_EQ(zoneLog.count("triggerEnter Crate"), p.inside ? 1 : 0);
+        world.destroy(cart);
+        physicsSteps(1);
+    }
+}
+
+}  // namespace
+}  // namespace ir::test
+
+namespace ir::test {
+namespace {
+
+// A kinematic body whose collider is a triangle mesh goes through a volume on the general
+// contact test (no distance test for meshes): in once, out once.
+TEST_F(PhysicsTest, AKinematicMeshBodyCrossesAVolume) {
+    Object& zone = trigger("Zone", {0, 0, 0}, {2, 2, 2});
+    auto& zoneLog = zone.addComponent<Recorder>();
+    Object& ramp = world.createObject("Ramp");
+    ramp.addComponent<Rigidbody>().isKinematic = true;
+    ramp.addComponent<MeshCollider>().setProceduralShape("box");
+    for (int i = 0; i < 40; ++i) {
+        ramp.transform().setPosition({-4 + 0.2f * float(i), 0, 0});
+        physicsSteps(1);
+    }
+    const std::vector<std::string> through = {"triggerEnter Ramp", "triggerStay Ramp", "triggerExit Ramp"};
+    EXPECT_EQ(zoneLog.folded(), through);
 }
 
 }  // namespace

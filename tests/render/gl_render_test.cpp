@@ -244,6 +244,7 @@ TEST_F(GlRender, ParticlesAreDrawnAsBillboards) {
     EXPECT_GT(orange, 500);
 }
 
+// At both graphics levels (the low one works the fog out per vertex).
 TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
     camera({0, 1, 0});
     Object& settings = world.createObject("Settings");
@@ -254,18 +255,21 @@ TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
     world.createObject("Sun").addComponent<Light>();
     shape("box", {-3, 1, 8}, {1, 0, 0, 1}, {3, 3, 1});
     shape("box", {60, 1, 95}, {1, 0, 0, 1}, {60, 60, 1});
-    Frame img = frame();
-    ASSERT_FALSE(img.rgba.empty());
-    Camera* c = renderer(world)->mainCamera();
-    auto pixel = [&](glm::vec3 p) {
-        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
-        glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
-        return img.at(int(n.x), int(n.y));
-    };
-    glm::ivec3 nearBox = pixel({-3, 1, 7.5f}), farBox = pixel({40, 1, 94.5f});
-    EXPECT_TRUE(reddish(nearBox)) << nearBox.g;
-    EXPECT_GT(farBox.g, 180) << farBox.r;
-    EXPECT_LT(farBox.r, 100);
+    for (GraphicsQuality q : {GraphicsQuality::High, GraphicsQuality::Low}) {
+        renderer(world)->setGraphicsQuality(q);
+        Frame img = frame();
+        ASSERT_FALSE(img.rgba.empty());
+        Camera* c = renderer(world)->mainCamera();
+        auto pixel = [&](glm::vec3 p) {
+            glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+            glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
+            return img.at(int(n.x), int(n.y));
+        };
+        glm::ivec3 nearBox = pixel({-3, 1, 7.5f}), farBox = pixel({40, 1, 94.5f});
+        EXPECT_TRUE(reddish(nearBox)) << nearBox.g << " at level " << int(q);
+        EXPECT_GT(farBox.g, 180) << farBox.r << " at level " << int(q);
+        EXPECT_LT(farBox.r, 100) << " at level " << int(q);
+    }
 }
 
 // A field seen from above: by default the grid-shaped "ground" draws as the plain plane does;
@@ -342,6 +346,7 @@ TEST_F(GlRender, AStandingBoxCastsItsShadowAwayFromTheSun) {
     EXPECT_LT(shaded.g * 4, left.g * 3) << shaded.g << " vs " << left.g;
 }
 
+// At both graphics levels (the low one lights the water per vertex only).
 TEST_F(GlRender, WaterIsTranslucentAndItsWavesMove) {
     camera({0, 6, -6}, {45, 0, 0});
     world.createObject("Sun").addComponent<Light>();
@@ -351,17 +356,20 @@ TEST_F(GlRender, WaterIsTranslucentAndItsWavesMove) {
     water.size = {40, 40};
     water.colour = {0, 0.2f, 1, 0.6f};
     water.waveHeight = 0.3f;
-    Frame a = frame();
-    runFor(0.5);
-    Frame b = frame();
-    ASSERT_FALSE(a.rgba.empty());
-    glm::ivec3 c = a.at(a.w / 2, a.h / 2);
-    EXPECT_GT(c.b, c.g);
-    EXPECT_GT(c.r, 20);  // the red floor shows through
-    int changed = 0;
-    for (int y = 0; y < a.h; y += 4)
-        for (int x = 0; x < a.w; x += 4) changed += a.at(x, y) != b.at(x, y);
-    EXPECT_GT(changed, 20);
+    for (GraphicsQuality q : {GraphicsQuality::High, GraphicsQuality::Low}) {
+        renderer(world)->setGraphicsQuality(q);
+        Frame a = frame();
+        runFor(0.5);
+        Frame b = frame();
+        ASSERT_FALSE(a.rgba.empty());
+        glm::ivec3 c = a.at(a.w / 2, a.h / 2);
+        EXPECT_GT(c.b, c.g) << "at level " << int(q);
+        EXPECT_GT(c.r, 20) << "the red floor shows through at level " << int(q);
+        int changed = 0;
+        for (int y = 0; y < a.h; y += 4)
+            for (int x = 0; x < a.w; x += 4) changed += a.at(x, y) != b.at(x, y);
+        EXPECT_GT(changed, 20) << "at level " << int(q);
+    }
 }
 
 TEST_F(GlRender, AGltfModelIsDrawnInItsMaterialColour) {

@@ -95,6 +95,55 @@ TEST_F(NullRenderer, ShadowQualityLevelsSplitLargeReceiversFromSmallThings) {
     }
 }
 
+// The low graphics level's minimap: a corner camera draws only the opaque things at least a few
+// metres across (the ground, a building), not the car-sized box nor the see-through sheet;
+// the main view still draws all four, and the high level's minimap too.
+TEST_F(NullRenderer, AtTheLowGraphicsLevelTheMinimapDrawsOnlyTheGround) {
+    camera({0, 10, -60});
+    Object& mini = camera({0, 80, 0}, 1);
+    mini.transform().setEulerAngles({90, 0, 0});
+    auto* m = mini.getComponent<Camera>();
+    m->viewportPosition = {0.72f, 0.68f};
+    m->viewportSize = {0.26f, 0.3f};
+    m->orthographic = true;
+    m->orthographicSize = 60;
+    shape("plane", {0, 0, 0}).transform().setLocalScale({200, 1, 200});
+    shape("box", {0, 10, 30}).transform().setLocalScale({20, 20, 20});
+    shape("box", {0, 0.5f, 0}).transform().setLocalScale({2, 1, 4});
+    shape("box", {10, 1, 0}, {0.5f, 0.5f, 0.5f, 0.3f}).transform().setLocalScale({30, 2, 0.1f});
+    r->recordDrawList(true);
+    frame();  // the minimap follows its camera's placement from the first frame on
+    struct Case {
+        GraphicsQuality quality;
+        ShadowQuality shadows;
+        bool groundOnly;
+    };
+    for (const Case& c : {Case{GraphicsQuality::Low, ShadowQuality::Fast, true}, Case{GraphicsQuality::Low, ShadowQuality::Full, false},
+                          Case{GraphicsQuality::High, ShadowQuality::Fast, false}}) {
+        r->setGraphicsQuality(c.quality);
+        r->setShadowQuality(c.shadows);
+        const int instances = frame().instances;
+        ASSERT_EQ(r->mainViewObjects().size(), 4u) << "the main view draws everything";
+        const int minimap = instances - 4;
+        if (c.groundOnly) EXPECT_EQ(minimap, 2) << "the ground and the building";
+        else EXPECT_GT(minimap, 2) << int(c.quality) << " " << int(c.shadows);
+    }
+}
+
+TEST(GraphicsQuality, SoftwareRasterisersAndWeakGpusAreLowEnd) {
+    struct Case {
+        const char* renderer;
+        bool lowEnd;
+    };
+    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                          Case{"Software Rasterizer", true}, Case{"Google SwiftShader", true},
+                          Case{"Mali-T720", true}, Case{"Adreno (TM) 306", true},
+                          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, Case{"Mali-G78", false},
+                          Case{"Adreno (TM) 650", false}, Case{"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+                          Case{"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", false}, Case{"", false}})
+        EXPECT_EQ(isLowEndRenderer(c.renderer), c.lowEnd) << c.renderer;
+}
+
 TEST_F(NullRenderer, CullingDropsWhatTheCameraCannotSee) {
     camera({0, 0, 0});  // looks along +z
     shape("box", {0, 0, 10});

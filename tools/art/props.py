@@ -184,11 +184,11 @@ def hangar_door():
 
 def pointer():
     """The arrow over the player's car that points the way: a flat arrowhead and shaft, 0.6 m
-    across and 1 m long with its tip at +z, glowing yellow on its faces with dark edges, so it
-    reads as an arrow from behind and above; origin at its middle."""
+    across and 1 m long with its tip at +z, glowing yellow with orange edges; origin at its
+    middle. The car's template tilts it tip up, so the chase camera sees its face."""
     m = Model(PALETTE)
     t = 0.06
-    pick = lambda centre, normal: "gold" if abs(normal[1]) > 0.5 else "band"
+    pick = lambda centre, normal: "gold" if abs(normal[1]) > 0.5 else "reflector"
     head = [(0.0, 0.5), (0.3, 0.02), (-0.3, 0.02)]
     shaft = [(0.12, 0.02), (0.12, -0.5), (-0.12, -0.5), (-0.12, 0.02)]
     for outline in (head, shaft):

@@ -229,9 +229,16 @@ def scene(level_wiring):
           car_controlCanvas="@panelCar"),
         c("LevelTimer", slider="@timerSlider"),
         c("AudioSource", playOnAwake=False, clip="audio/click.wav")])
-    levels = obj("levels", "Levels", children=[
-        inst("levels/level%d" % i, id="L%d" % i, name="Level%d" % i, active=False, set=level_wiring[i] or None)
-        for i in range(LEVEL_COUNT)])
+    # A load builds only the level about to be played ("buildIf"), but levels 1 and 7 always: this
+    # scene names objects inside them (the car camera's first target, the walking robots' route).
+    always_built = {1, 7}
+
+    def level(i):
+        entry = inst("levels/level%d" % i, id="L%d" % i, name="Level%d" % i, active=False, set=level_wiring[i] or None)
+        if i not in always_built:
+            entry["buildIf"] = {"level": i}
+        return entry
+    levels = obj("levels", "Levels", children=[level(i) for i in range(LEVEL_COUNT)])
     objects = [
         director,
         obj("host", "HostBridge", comps=[c("SendMsgAndroidUtil")]),

@@ -350,7 +350,8 @@ def car(id, name, body_model):
                                           emissive="#1aa0c0")]),
         model("Shell", body_model)])
     arrow = obj("arrow", "Arrow", pos=[0, 2.3, 0], comps=[c("ArrowLookAt")], children=[
-        model("Pointer", "pointer", shadows=False)])
+        # Tip up, so the chase camera, a little above it, sees the arrow's face and not its edge.
+        model("Pointer", "pointer", rot=[-30, 0, 0], shadows=False)])
     hubs = [("WheelFL", [-0.82, 0.36, 1.35]), ("WheelFR", [0.82, 0.36, 1.35]),
             ("WheelRL", [-0.82, 0.36, -1.35]), ("WheelRR", [0.82, 0.36, -1.35])]
     wheels = [wheel(n, p) for n, p in hubs]
