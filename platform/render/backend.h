@@ -49,6 +49,9 @@ struct ViewPlan {
     std::vector<Batch> batches;  // opaque first, then translucent
     std::vector<WaterDraw> water;
     bool drawParticles = true;
+    // The low graphics level's corner view (the minimap): the ground only, its water on a
+    // coarse grid (see GraphicsQuality).
+    bool groundOnly = false;
 };
 
 struct ShadowPlan {

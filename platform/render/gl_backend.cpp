@@ -34,7 +34,10 @@ void sampleClamped(GLint filter) {
 }
 
 constexpr int kShadowSize = 1024;  // until a plan asks for another size
-constexpr int kWaterGrid = 64;
+// Cells along each side of the water's grid: the full level's, the low level's (a quarter of the
+// vertices, which a software rasteriser shades on the thread that draws) and the minimap's at
+// the low level, seen from high above.
+constexpr int kWaterGrid = 64, kWaterGridLow = 32, kWaterGridMap = 8;
 constexpr int kSkyGrid = 24;
 constexpr uint64_t kErrorCheckFrames = 256;  // frames between checks for OpenGL errors
 
@@ -133,7 +136,7 @@ private:
     GLuint m_instanceVbo = 0;
     GLuint m_shadowFbo = 0, m_shadowTex = 0;
     int m_shadowSize = kShadowSize;
-    GpuMesh m_waterGrid, m_skyGrid;
+    GpuMesh m_waterGrid, m_waterGridLow, m_waterGridMap, m_skyGrid;
     GLuint m_sunVao = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
     GLuint m_overlayVao = 0, m_overlayVbo = 0, m_atlasTex = 0;
@@ -267,6 +270,8 @@ bool GlBackend::init() {
     // The water grid: kWaterGrid² cells over the unit square in x-z, for the wave displacement;
     // the sky grid covers the screen in normalised device coordinates, for its per-vertex colour.
     m_waterGrid = uploadGrid(kWaterGrid, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
+    m_waterGridLow = uploadGrid(kWaterGridLow, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
+    m_waterGridMap = uploadGrid(kWaterGridMap, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1});
     m_skyGrid = uploadGrid(kSkyGrid, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0});
 
     // Particles: one quad, instanced with position, size and colour.
@@ -561,12 +566,13 @@ void GlBackend::drawView(const FramePlan& plan, const ViewPlan& v, size_t viewIn
         glUseProgram(water.id);
         setEnvironment(water, plan, v);
         water.set("uHorizonWater", e.horizon);
-        glBindVertexArray(m_waterGrid.vao);
+        const GpuMesh& grid = v.groundOnly ? m_waterGridMap : plan.cheap ? m_waterGridLow : m_waterGrid;
+        glBindVertexArray(grid.vao);
         for (const WaterDraw& w : v.water) {
             water.set("uModel", w.model);
             water.set("uWave", glm::vec4(w.waveHeight, w.waveLength, w.waveSpeed, plan.time));
             water.set("uWaterColour", w.colour);
-            glDrawElements(GL_TRIANGLES, m_waterGrid.indexCount, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, grid.indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
         }
         glEnable(GL_CULL_FACE);

@@ -180,8 +180,9 @@ enum class ShadowQuality { Off = 0, Fast = 1, Full = 2 };
 
 // The settings' graphics level. Low is the pixel path for software rasterisers and weak GPUs,
 // which pay for every instruction of every pixel: fog from a value each vertex works out (exact
-// for fog by view depth), the water's highlight per vertex, and a minimap that draws only the
-// land, roads and buildings under its markers (nothing small or see-through). High is the
+// for fog by view depth), the water's highlight per vertex on a coarser grid, and a minimap
+// that draws only the land, roads, buildings and water under its markers (nothing small or
+// see-through, no particles). High is the
 // full path. Shadows stay, per the shadow setting, at both levels; the shadow setting's Full
 // level draws the full path whatever this says.
 enum class GraphicsQuality { Low = 0, High = 1 };

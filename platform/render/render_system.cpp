@@ -362,7 +362,8 @@ ViewPlan planView(const Camera& cam, const Gathered& g, glm::ivec2 target, glm::
         d.waveSpeed = w->waveSpeed;
         v.water.push_back(d);
     }
-    v.drawParticles = onLayer(mask, 0);  // particles are drawn by cameras that see layer 0
+    v.drawParticles = onLayer(mask, 0) && !groundOnly;  // particles are drawn by cameras that see layer 0
+    v.groundOnly = groundOnly;
     return v;
 }
 
