@@ -9,6 +9,7 @@
 #include "screens/objective_arrow.h"
 #include "screens/parking_ring.h"
 #include "screens/settings_panel.h"
+#include "screens/slider_readout.h"
 #include "screens/ui_manager.h"
 
 void registerScreensClasses() {
@@ -19,6 +20,7 @@ void registerScreensClasses() {
     ir::registerClass<screens::MinimapIcons>();
     ir::registerClass<screens::Instruments>();
     ir::registerClass<screens::HitFeedback>();
+    ir::registerClass<screens::SliderReadout>();
     ir::registerClass<screens::SettingsPanel>();
     ir::registerClass<screens::KeysHelp>();
 }

@@ -81,8 +81,12 @@ void Image::populate(UiCanvasBatch& batch, const UiRect& r, float, const TextMea
 
 std::vector<std::string> wrapText(const TextMeasurer& m, std::string_view utf8, float fontSize,
                                   std::string_view font, float maxWidth, bool wrap) {
+    return wrapText(m, decodeUtf8ForDisplay(utf8), fontSize, font, maxWidth, wrap);
+}
+
+std::vector<std::string> wrapText(const TextMeasurer& m, const std::u32string& all, float fontSize,
+                                  std::string_view font, float maxWidth, bool wrap) {
     std::vector<std::string> lines;
-    std::u32string all = decodeUtf8ForDisplay(utf8);
     size_t start = 0;
     while (true) {
         size_t nl = all.find(U'\n', start);
@@ -124,7 +128,12 @@ std::vector<std::string> wrapText(const TextMeasurer& m, std::string_view utf8, 
 float fitWordsFontSize(const TextMeasurer& m, std::string_view utf8, float fontSize, std::string_view font,
                        float maxWidth, bool wrap) {
     if (!wrap || maxWidth <= 0 || fontSize <= 0) return fontSize;
-    const std::u32string all = decodeUtf8ForDisplay(utf8);
+    return fitWordsFontSize(m, decodeUtf8ForDisplay(utf8), fontSize, font, maxWidth, wrap);
+}
+
+float fitWordsFontSize(const TextMeasurer& m, const std::u32string& all, float fontSize, std::string_view font,
+                       float maxWidth, bool wrap) {
+    if (!wrap || maxWidth <= 0 || fontSize <= 0) return fontSize;
     float widest = 0, word = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i] == U'\n' || breakBefore(all, i)) word = 0;
@@ -178,8 +187,10 @@ size_t Text::length() const { return utf16Length(text); }
 void Text::appendUtf16(char16_t unit) { appendUtf16Unit(text, unit); }
 
 std::vector<std::string> Text::layoutLines() const {
-    UiRect r = canvasRectOf(object());
-    return wrapText(measurerOf(world()), text, drawnFontSize(), font, r.size().x, wrap);
+    const float width = canvasRectOf(object()).size().x;
+    const TextMeasurer& m = measurerOf(world());
+    const std::u32string decoded = decodeUtf8ForDisplay(text);
+    return wrapText(m, decoded, fitWordsFontSize(m, decoded, float(fontSize), font, width, wrap), font, width, wrap);
 }
 
 float Text::drawnFontSize() const {
@@ -196,8 +207,9 @@ float Text::preferredWidth() const {
 void Text::populate(UiCanvasBatch& batch, const UiRect& r, float scale,
                     const TextMeasurer& m) const {
     if (text.empty() || fontSize <= 0) return;
-    float px = fitWordsFontSize(m, text, float(fontSize) * scale, font, r.size().x, wrap);
-    std::vector<std::string> lines = wrapText(m, text, px, font, r.size().x, wrap);
+    const std::u32string decoded = decodeUtf8ForDisplay(text);
+    float px = fitWordsFontSize(m, decoded, float(fontSize) * scale, font, r.size().x, wrap);
+    std::vector<std::string> lines = wrapText(m, decoded, px, font, r.size().x, wrap);
     float lineH = m.lineHeight(px, font) * lineSpacing;
     float total = lineH * float(lines.size());
     int a = int(alignment);

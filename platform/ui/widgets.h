@@ -133,12 +133,17 @@ private:
 // two characters where it must; CJK text breaks anywhere). Explicit '\n' always breaks.
 std::vector<std::string> wrapText(const TextMeasurer& m, std::string_view utf8, float fontSize,
                                   std::string_view font, float maxWidth, bool wrap);
+// The same for text already decoded (decodeUtf8ForDisplay), for a caller that also fits it.
+std::vector<std::string> wrapText(const TextMeasurer& m, const std::u32string& decoded, float fontSize,
+                                  std::string_view font, float maxWidth, bool wrap);
 
 // The font size at which the longest unbreakable word of `utf8` fits `maxWidth`: `fontSize` when
 // it fits already, else smaller, down to 60 % of it. A word that needs still less (a long name, a
 // path) keeps the size and is cut, since text too small to read helps nobody. A short label in a narrow button then reads "Handbrake"
 // on one line instead of "Handbra" over "ke". Without wrapping or a width, `fontSize`.
 float fitWordsFontSize(const TextMeasurer& m, std::string_view utf8, float fontSize, std::string_view font,
+                       float maxWidth, bool wrap);
+float fitWordsFontSize(const TextMeasurer& m, const std::u32string& decoded, float fontSize, std::string_view font,
                        float maxWidth, bool wrap);
 
 // A widget with an interactable flag and colour tints for its states on a target graphic

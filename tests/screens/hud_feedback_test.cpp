@@ -1,6 +1,7 @@
 // The HUD during play: the instruments of a car and an aeroplane (speed, height, heading,
 // horizon, low speed and stall) and what a hit shows (red edges, a marker towards the shooter,
-// a short view shake on the main camera that the camera's own placement never sees).
+// a short view shake on the main camera that the camera's own placement never sees), and the
+// number on the health bar.
 #include "tests/core/mission_fixture.h"
 
 #include "platform/physics/physics.h"
@@ -14,6 +15,7 @@
 #include "screens/hud_shape.h"
 #include "screens/instruments.h"
 #include "screens/parking_ring.h"
+#include "screens/slider_readout.h"
 
 using namespace mission_test;
 using namespace ir;
@@ -183,6 +185,29 @@ TEST_F(HudFeedback, TheParkingRingShowsOnlyWhileTheCountRunsAndTheHintSaysWhatIs
         }
     }
     EXPECT_FLOAT_EQ(ring.ring->getComponent<screens::HudShape>()->fill, 0.4f);
+}
+
+// The number on a health bar follows the slider, rounded up so a sliver of health never reads
+// as none.
+TEST_F(HudFeedback, TheHealthBarShowsItsNumberRoundedUp) {
+    Object& bar = uiChild("Bar");
+    auto& slider = bar.addComponent<Slider>();
+    slider.maxValue = 100;
+    slider.setValue(100);
+    Object& value = label("Value", bar);
+    value.addComponent<screens::SliderReadout>().slider = &slider;
+    const Text& text = *value.getComponent<Text>();
+    step();
+    EXPECT_EQ(text.text, "100");
+    struct Case {
+        float health;
+        const char* reads;
+    } cases[] = {{72.4f, "73"}, {0.4f, "1"}, {0.0004f, "0"}, {-5.0f, "0"}, {55.0f, "55"}};
+    for (const Case& k : cases) {
+        slider.setValue(k.health);
+        step();
+        EXPECT_EQ(text.text, k.reads) << "at health " << k.health;
+    }
 }
 
 }  // namespace
