@@ -39,6 +39,11 @@ using namespace ir;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// The other engine hands Bullet its angular damping as it is (0.05 a step, as a factor per
+// second); ours turns a drag per second into Bullet's damping for the step length. This drag
+// gives Bullet the same 0.05 at 1/60 s steps, so the falling bodies spin down alike.
+const float kPeerAngularDrag = float((std::pow(1.0 - 0.05, -kFrame) - 1) / kFrame);
+
 // A per-frame callback that does the least a script can: count.
 class Counter : public Behaviour {
     IR_COMPONENT(Counter)
@@ -125,7 +130,7 @@ struct RawFalling {
                                                        float((i / 10) % 10) * 1.3f - 6)));
             b->setInterpolationWorldTransform(b->getWorldTransform());
             b->setLinearVelocity(btVector3(float(i % 5) - 2, 0, float(i % 3) - 1));
-            b->setDamping(0, 1 - std::pow(1 + 0.05f * dt, -1 / dt));
+            b->setDamping(0, 1 - std::pow(1 + kPeerAngularDrag * dt, -1 / dt));
             b->setSleepingThresholds(0.2f, 0.2f);
             b->setFriction(0.6f);
             b->setCcdMotionThreshold(0.4f);
@@ -206,6 +211,7 @@ void falling(Workload& w, int count) {
         else o.addComponent<SphereCollider>().radius = 0.4f;
         auto& rb = o.addComponent<Rigidbody>();
         rb.sleepThreshold = 0.2f;
+        rb.angularDrag = kPeerAngularDrag;
         rb.setVelocity({float(i % 5) - 2, 0, float(i % 3) - 1});
         w.bodies.push_back(&rb);
     }

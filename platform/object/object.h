@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object/handle.h"
@@ -46,6 +47,29 @@ enum class Space { Self, World };
 // Euler helpers, degrees. eulerFromQuat reads back in [0, 360).
 glm::quat quatFromEuler(const glm::vec3& eulerDegrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);
+
+namespace detail {
+// dynamic_cast<T*> of a component. Its answer depends on the component's class alone, and a
+// cast that fails compares type names along the class tree (a string compare a step), which
+// every scene walk looking for one kind of component pays for each component it passes; so
+// the answer is kept per class (by its type_info, which a class may have more than one of
+// across libraries: each gives the same answer).
+template <class T, class C>
+T* componentAs(C* c) {
+    if constexpr (std::is_same_v<T, C>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        thread_local std::unordered_map<const std::type_info*, bool> known;
+        const std::type_info* type = &typeid(*c);
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        if (!it->second) return nullptr;
+        if constexpr (std::is_base_of_v<C, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
 
 class Transform {
 public:
@@ -155,14 +179,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>

@@ -374,11 +374,15 @@ def car(id, name, body_model):
 
 
 def wake(id, pos):
+    # Foam that spreads and thins out behind the hull, rather than white discs that stay solid
+    # to the end of their life and pile up over the lower screen.
     return obj(id, id, pos=pos, rot=[0, 180, 0], comps=[
         c("ParticleSystem", playOnAwake=False, loop=True, duration=1, startLifetime=1.2, startSpeed=2,
-          startSize=0.9, startColor=rgb("#f4fbff", 0.8), simulationSpace=1, maxParticles=60,
-          emission={"rateOverTime": 16}, shape={"shape": 0, "angle": 20, "radius": 0.3},
-          sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2}])])
+          startSize=0.6, startColor=rgb("#f4fbff", 0.7), simulationSpace=1, maxParticles=60,
+          emission={"rateOverTime": 14}, shape={"shape": 0, "angle": 20, "radius": 0.3},
+          colorOverLifetime=[{"time": 0, "color": rgb("#ffffff", 0.75)}, {"time": 0.5, "color": rgb("#eef7fb", 0.45)},
+                             {"time": 1, "color": rgb("#e0eef5", 0)}],
+          sizeOverLifetime=[{"time": 0, "size": 0.5}, {"time": 1, "size": 2.2}])])
 
 
 def ship():
