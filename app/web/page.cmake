@@ -15,6 +15,13 @@ target_link_options(ironshift PRIVATE
   "SHELL:--preload-file ${_content}@/content" "SHELL:--exclude-file ${_content}/test"
   "SHELL:--exclude-file ${_content}/test-assets")
 set_property(TARGET ironshift APPEND PROPERTY LINK_DEPENDS "${_content}/build.json")
+# Which navigation the page was linked with, for the browser tests: the desktop's Detour when
+# scripts/web_deps.sh could build it for wasm, else the walkable grid.
+if(IRONSHIFT_WEB_DETOUR)
+  file(WRITE ${IRONSHIFT_WEB_PAGE_DIR}/navigation.txt "detour\n")
+else()
+  file(WRITE ${IRONSHIFT_WEB_PAGE_DIR}/navigation.txt "grid\n")
+endif()
 foreach(_f index.html page.js)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${_f} ${IRONSHIFT_WEB_PAGE_DIR}/${_f} COPYONLY)
 endforeach()

@@ -154,9 +154,19 @@ async function main() {
 
   // Mission 7's patrol robots walk on Detour in both builds. Its event lines are the desktop's,
   // event for event, within a few frames: here the two builds' floating-point results are not
-  // bit-identical (the robot reaches its first objective one frame apart). On the browser's old
-  // walkable grid the mission took 7 s less.
-  await check('the autopilot wins mission 7, its robots on Detour, with the native build\'s events within 0.1 s', async (open) => {
+  // bit-identical (the robot reaches its first objective one frame apart). A machine that could
+  // not build Detour for wasm links the walkable grid, on which the mission plays differently
+  // (7 s shorter): there the check asks for the win alone and says so.
+  const navigation = fs.readFileSync(path.join(root, 'navigation.txt'), 'utf8').trim();
+  if (navigation !== 'detour') {
+    await check('the autopilot wins mission 7 on the browser\'s walkable grid (no wasm Detour on this machine)', async (open) => {
+      const page = await open({ beforeLoad: 'window.ironshiftHost = null;' });
+      await page.goto(`${base}?headless&level=7&autopilot&events&seed=1`);
+      await page.waitFor('window.ironshift.exitStatus !== null', 240000, 'the end of the run');
+      const title = await page.eval('document.title');
+      if (title !== 'Ironshift — gameover win') throw new Error('title: ' + title);
+    });
+  } else await check('the autopilot wins mission 7, its robots on Detour, with the native build\'s events within 0.1 s', async (open) => {
     const split = (l) => { const at = l.indexOf(' '); return [Number(l.slice(0, at)), l.slice(at + 1)]; };
     const expected = nativeRun(['--headless', '--level', '7', '--autopilot', '--events', '--seed', '1']).trim().split('\n').map(split);
     const page = await open({ beforeLoad: 'window.ironshiftHost = null;' });
