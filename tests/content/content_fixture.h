@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
 #include "tests/support/world_fixture.h"
 
 namespace ir::test {
@@ -40,6 +41,21 @@ protected:
         return true;
     }
     Object* at(const std::string& path) const;
+    // Lets the mission's briefing show, then closes it as a player does (its OK button): play
+    // starts and the avatar's controls come on.
+    void closeBriefing() {
+        runFor(5);
+        Object* ok = at("/HUD/MissionDialog/MissionOk");
+        ASSERT_NE(ok, nullptr);
+        ok->getComponent<Button>()->press();
+        step(5);
+    }
+    // The gameplay scene on one level, its briefing closed.
+    void openMission(int level) {
+        prefs().setInt("OpenSelectedLevel", level);
+        ASSERT_TRUE(openScene("GamePlay"));
+        closeBriefing();
+    }
 
     SceneManager* sm = nullptr;
     bool loaded = false;

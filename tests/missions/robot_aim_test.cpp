@@ -36,11 +36,8 @@ protected:
         pc = gm->activePlayer->getComponent<avatars::PlayerController>();
         ASSERT_NE(pc, nullptr);
         // Close the briefing as a player does: the robot camera comes on with the controls.
-        runFor(5);
-        Object* ok = at("/HUD/MissionDialog/MissionOk");
-        ASSERT_NE(ok, nullptr);
-        ok->getComponent<Button>()->press();
-        step(5);
+        closeBriefing();
+        if (HasFatalFailure()) return;
         gm->GroundShootingMode();
         ASSERT_TRUE(pc->inShootingMode());
         look = pc->mainCam->getComponent<avatars::SmoothMouseLook>();

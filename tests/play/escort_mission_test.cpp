@@ -18,13 +18,8 @@ namespace {
 class EscortMission : public ContentTest {
 protected:
     void SetUp() override {
-        prefs().setInt("OpenSelectedLevel", 7);
-        ASSERT_TRUE(openScene("GamePlay"));
-        runFor(5);
-        Object* ok = at("/HUD/MissionDialog/MissionOk");
-        ASSERT_NE(ok, nullptr);
-        ok->getComponent<Button>()->press();
-        step(5);
+        openMission(7);
+        if (HasFatalFailure()) return;
         van = at("/Levels/Level7/Escort_obj2/SupplyVan");
         ASSERT_NE(van, nullptr);
         escort = van->getComponent<objectives::Escort>();

@@ -46,15 +46,6 @@ protected:
         EXPECT_GT(s.volume, 0.1f);
         EXPECT_LT(s.volume, 0.5f) << "under the effects";
     }
-    void openMission(int level) {
-        prefs().setInt("OpenSelectedLevel", level);
-        ASSERT_TRUE(openScene("GamePlay"));
-        runFor(5);
-        Object* ok = at("/HUD/MissionDialog/MissionOk");
-        ASSERT_NE(ok, nullptr);
-        ok->getComponent<Button>()->press();
-        step(5);
-    }
 };
 
 TEST_F(Music, TheMenuPlaysItsLoop) {

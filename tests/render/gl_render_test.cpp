@@ -98,6 +98,12 @@ protected:
         EXPECT_EQ(img.w, window->drawableSize().x);
         return img;
     }
+    // The pixel where the main camera draws a point of the world.
+    glm::ivec2 onScreen(glm::vec3 p) {
+        Camera* c = renderer(world)->mainCamera();
+        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
+        return glm::ivec2((glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));
+    }
     void healthBarBehindAWall();
     static Window* window;
 };
@@ -259,11 +265,9 @@ TEST_F(GlRender, FogTakesDistantThingsTowardsItsColour) {
         renderer(world)->setGraphicsQuality(q);
         Frame img = frame();
         ASSERT_FALSE(img.rgba.empty());
-        Camera* c = renderer(world)->mainCamera();
         auto pixel = [&](glm::vec3 p) {
-            glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
-            glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
-            return img.at(int(n.x), int(n.y));
+            glm::ivec2 at = onScreen(p);
+            return img.at(at.x, at.y);
         };
         glm::ivec3 nearBox = pixel({-3, 1, 7.5f}), farBox = pixel({40, 1, 94.5f});
         EXPECT_TRUE(reddish(nearBox)) << nearBox.g << " at level " << int(q);
@@ -334,11 +338,9 @@ TEST_F(GlRender, AStandingBoxCastsItsShadowAwayFromTheSun) {
     shape("box", {0, 2, 0}, {1, 0, 0, 1}, {2, 4, 2});
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
-    Camera* c = renderer(world)->mainCamera();
     auto pixel = [&](glm::vec3 p) {
-        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
-        glm::vec2 n = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize());
-        return img.at(int(n.x), int(n.y));
+        glm::ivec2 at = onScreen(p);
+        return img.at(at.x, at.y);
     };
     // The box is 4 m tall and the sun 45 degrees high: the shadow runs 4 m past its right side.
     glm::ivec3 shaded = pixel({3, 0, 0}), ahead = pixel({3, 0, -4}), left = pixel({-3, 0, 0});
@@ -522,15 +524,9 @@ TEST_F(GlRender, ShadowsDarkenTheGroundUnderABox) {
     // and one under it, both visible: the slab is thin and high, the camera looks down at it.
     Frame img = frame();
     ASSERT_FALSE(img.rgba.empty());
-    auto project = [&](glm::vec3 p) {
-        Camera* c = renderer(world)->mainCamera();
-        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
-        glm::vec2 n = glm::vec2(q) / q.w;
-        return glm::ivec2((n * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));
-    };
     // The shadow on the ground lies straight below the slab; the camera sees the ground under
     // the slab's near edge at z = 2.6 from above and in front.
-    glm::ivec2 shaded = project({0, 0, 3.0f}), lit = project({8, 0, 3.0f});
+    glm::ivec2 shaded = onScreen({0, 0, 3.0f}), lit = onScreen({8, 0, 3.0f});
     glm::ivec3 s = img.at(shaded.x, shaded.y), l = img.at(lit.x, lit.y);
     EXPECT_LT(s.r + s.g + s.b, (l.r + l.g + l.b) * 3 / 4) << "shaded " << s.r << " lit " << l.r;
 }
@@ -549,22 +545,17 @@ TEST_F(GlRender, TheFullQualityLevelSoftensShadowEdgesAndRollsOffHighlights) {
     for (float x : {-6.0f, -4.0f})
         shape("box", {x, 0.5f, 0}, {1, 1, 1, 1}, {1, 1, 1}).getComponent<MeshRenderer>()->emissive =
             Color{x < -5 ? 1.0f : 2.0f, x < -5 ? 1.0f : 2.0f, x < -5 ? 1.0f : 2.0f, 1};
-    auto project = [&](glm::vec3 p) {
-        Camera* c = renderer(world)->mainCamera();
-        glm::vec4 q = c->projectionMatrix(window->drawableSize()) * c->viewMatrix() * glm::vec4(p, 1);
-        return glm::ivec2((glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(window->drawableSize()));
-    };
     struct Seen { int penumbra, lampDifference; };
     auto look = [&](ShadowQuality q) {
         renderer(world)->setShadowQuality(q);
         Frame img = frame();
-        glm::ivec2 a = project({-3, 0, 3.0f}), b = project({0, 0, 3.0f});
+        glm::ivec2 a = onScreen({-3, 0, 3.0f}), b = onScreen({0, 0, 3.0f});
         auto level = [&](int x) { glm::ivec3 p = img.at(x, a.y); return p.r + p.g + p.b; };
         const int lit = level(a.x), shaded = level(b.x);
         Seen seen{0, 0};
         for (int x = a.x; x <= b.x; ++x)
             if (level(x) < lit - 15 && level(x) > shaded + 15) ++seen.penumbra;
-        glm::ivec2 dim = project({-6, 0.5f, -0.5f}), bright = project({-4, 0.5f, -0.5f});
+        glm::ivec2 dim = onScreen({-6, 0.5f, -0.5f}), bright = onScreen({-4, 0.5f, -0.5f});
         glm::ivec3 d = img.at(dim.x, dim.y), br = img.at(bright.x, bright.y);
         seen.lampDifference = (br.r + br.g + br.b) - (d.r + d.g + d.b);
         return seen;

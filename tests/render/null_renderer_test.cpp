@@ -28,6 +28,17 @@ protected:
         c.depth = depth;
         return o;
     }
+    // A minimap: an orthographic camera looking straight down, drawn in the top right corner.
+    Camera& minimapCamera() {
+        Object& mini = camera({0, 80, 0}, 1);
+        mini.transform().setEulerAngles({90, 0, 0});
+        auto& m = *mini.getComponent<Camera>();
+        m.viewportPosition = {0.72f, 0.68f};
+        m.viewportSize = {0.26f, 0.3f};
+        m.orthographic = true;
+        m.orthographicSize = 60;
+        return m;
+    }
     Object& shape(const char* mesh, glm::vec3 at, Color colour = {1, 1, 1, 1}, const char* texture = "") {
         Object& o = world.createObject(mesh);
         o.transform().setPosition(at);
@@ -46,14 +57,7 @@ protected:
 
 TEST_F(NullRenderer, ThreeHundredBoxesAndAMinimapStayWithinTheDrawCallBudget) {
     camera({0, 10, -60});
-    Object& mini = camera({0, 80, 0}, 1);
-    mini.transform().setEulerAngles({90, 0, 0});
-    auto* m = mini.getComponent<Camera>();
-    m->viewportPosition = {0.72f, 0.68f};
-    m->viewportSize = {0.26f, 0.3f};
-    m->orthographic = true;
-    m->orthographicSize = 60;
-    m->clearFlags = CameraClear::SolidColour;
+    minimapCamera().clearFlags = CameraClear::SolidColour;
     Object& sun = world.createObject("Sun");
     sun.transform().setEulerAngles({50, 30, 0});
     sun.addComponent<Light>();
@@ -100,13 +104,7 @@ TEST_F(NullRenderer, ShadowQualityLevelsSplitLargeReceiversFromSmallThings) {
 // the main view still draws all four, and the high level's minimap too.
 TEST_F(NullRenderer, AtTheLowGraphicsLevelTheMinimapDrawsOnlyTheGround) {
     camera({0, 10, -60});
-    Object& mini = camera({0, 80, 0}, 1);
-    mini.transform().setEulerAngles({90, 0, 0});
-    auto* m = mini.getComponent<Camera>();
-    m->viewportPosition = {0.72f, 0.68f};
-    m->viewportSize = {0.26f, 0.3f};
-    m->orthographic = true;
-    m->orthographicSize = 60;
+    minimapCamera();
     shape("plane", {0, 0, 0}).transform().setLocalScale({200, 1, 200});
     shape("box", {0, 10, 30}).transform().setLocalScale({20, 20, 20});
     shape("box", {0, 0.5f, 0}).transform().setLocalScale({2, 1, 4});
